@@ -1,0 +1,56 @@
+// Named bits of ASN.1 BIT STRING values: from names to bits and back.
+//
+// This file is C at its boundary and must stay free of the C++ runtime: no
+// exceptions, no RTTI, no allocation, no statics, nothing but strcmp and the
+// four host operations declared in asn1.h and bio.h. Its object file links
+// into a C program with the C compiler.
+
+#include "asn1.h"
+
+#include <string.h>
+
+namespace {
+
+// An entry with no short name is still found by its long name.
+bool entry_matches(const BIT_STRING_BITNAME &entry, const char *name) {
+    return (entry.sname != nullptr && strcmp(entry.sname, name) == 0) ||
+           strcmp(entry.lname, name) == 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int ASN1_BIT_STRING_name_print(BIO *out, ASN1_BIT_STRING *bs,
+                               BIT_STRING_BITNAME *tbl, int indent) {
+    BIO_printf(out, "%*s", indent, "");
+    bool first = true;
+    for (const BIT_STRING_BITNAME *entry = tbl; entry->lname != nullptr;
+         ++entry) {
+        if (ASN1_BIT_STRING_get_bit(bs, entry->bitnum) == 0) continue;
+        if (!first) BIO_puts(out, ", ");
+        BIO_puts(out, entry->lname);
+        first = false;
+    }
+    BIO_puts(out, "\n");
+    return 1;
+}
+
+int ASN1_BIT_STRING_num_asc(char *name, BIT_STRING_BITNAME *tbl) {
+    if (name == nullptr || tbl == nullptr) return -1;
+    for (const BIT_STRING_BITNAME *entry = tbl; entry->lname != nullptr;
+         ++entry) {
+        if (entry_matches(*entry, name)) return entry->bitnum;
+    }
+    return -1;
+}
+
+int ASN1_BIT_STRING_set_asc(ASN1_BIT_STRING *bs, char *name, int value,
+                            BIT_STRING_BITNAME *tbl) {
+    const int bitnum = ASN1_BIT_STRING_num_asc(name, tbl);
+    if (bitnum < 0) return 0;
+    if (bs == nullptr) return 1;
+    return ASN1_BIT_STRING_set_bit(bs, bitnum, value) != 0 ? 1 : 0;
+}
+
+}  // extern "C"
