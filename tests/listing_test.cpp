@@ -1,0 +1,98 @@
+// From bits to names: ASN1_BIT_STRING_name_print against the recording host.
+
+#include <limits.h>
+
+#include <initializer_list>
+#include <map>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "asn1.h"
+#include "fake_host.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+class NamePrint : public ::testing::Test {
+  protected:
+    void SetUp() override { host_calls().clear(); }
+
+    ASN1_BIT_STRING bs;
+    BIO out;
+};
+
+BIT_STRING_BITNAME table[] = {
+    {3, "Three", "three"},
+    {0, "Zero", "zero"},
+    {5, "Five", "five"},
+    {3, "Three Again", "threeAgain"},
+    {-1, nullptr, "terminator"},
+};
+
+TEST_F(NamePrint, WritesTheLongNamesOfSetBitsInTableOrder) {
+    const struct {
+        std::map<int, int> bits;  // bit -> get_bit's answer
+        int indent;
+        const char *line;
+    } cases[] = {
+        {{}, 4, "    \n"},
+        {{}, 0, "\n"},
+        {{{0, 1}}, 2, "  Zero\n"},
+        {{{0, 1}}, 0, "Zero\n"},
+        {{{5, 1}}, 1, " Five\n"},
+        {{{0, 1}, {3, 1}}, 0, "Three, Zero, Three Again\n"},  // table order, not bit order
+        {{{0, 1}, {5, 1}}, 3, "   Zero, Five\n"},
+        {{{1, 1}, {2, 1}, {7, 1}, {-1, 1}}, 0, "\n"},  // bits no entry names
+        {{{0, 2}, {5, -1}}, 0, "Zero, Five\n"},        // any non-zero answer is set
+        {{{0, 1}, {3, 1}, {5, 1}}, 0, "Three, Zero, Five, Three Again\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        bs.get_bit_answers = c.bits;
+        out.text.clear();
+        EXPECT_EQ(ASN1_BIT_STRING_name_print(&out, &bs, table, c.indent), 1);
+        EXPECT_EQ(out.text, c.line);
+    }
+}
+
+TEST_F(NamePrint, AsksForEveryEntrysBitAndWritesEachPieceAtOnce) {
+    bs.get_bit_answers = {{0, 1}, {3, 1}};
+    ASN1_BIT_STRING_name_print(&out, &bs, table, 2);
+    EXPECT_THAT(host_calls(),
+                ElementsAre(Indent(&out, 2), GetBit(&bs, 3), Puts(&out, "Three"), GetBit(&bs, 0),
+                            Puts(&out, ", "), Puts(&out, "Zero"), GetBit(&bs, 5), GetBit(&bs, 3),
+                            Puts(&out, ", "), Puts(&out, "Three Again"), Puts(&out, "\n")));
+}
+
+TEST_F(NamePrint, PassesTheIndentUnchanged) {
+    for (int indent : {0, 1, -7, INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(indent);
+        host_calls().clear();
+        out.reject_writes = true;  // keeps the fake from padding INT_MAX spaces
+        ASN1_BIT_STRING_name_print(&out, &bs, table, indent);
+        EXPECT_EQ(host_calls().front(), Indent(&out, indent));
+    }
+}
+
+TEST_F(NamePrint, TableOfOnlyTheTerminatorWritesAnEmptyLine) {
+    BIT_STRING_BITNAME empty[] = {{0, nullptr, "zero"}};
+    bs.get_bit_answers = {{0, 1}};
+    EXPECT_EQ(ASN1_BIT_STRING_name_print(&out, &bs, empty, 3), 1);
+    EXPECT_THAT(host_calls(), ElementsAre(Indent(&out, 3), Puts(&out, "\n")));
+}
+
+TEST_F(NamePrint, RejectedWritesAreStillAllMadeAndTheResultIsOne) {
+    out.reject_writes = true;
+    bs.get_bit_answers = {{0, 1}, {5, 1}};
+    EXPECT_EQ(ASN1_BIT_STRING_name_print(&out, &bs, table, 2), 1);
+    EXPECT_THAT(host_calls(),
+                ElementsAre(Indent(&out, 2), GetBit(&bs, 3), GetBit(&bs, 0), Puts(&out, "Zero"),
+                            GetBit(&bs, 5), Puts(&out, ", "), Puts(&out, "Five"), GetBit(&bs, 3),
+                            Puts(&out, "\n")));
+    EXPECT_EQ(out.text, "");
+}
+
+}  // namespace

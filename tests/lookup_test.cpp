@@ -1,0 +1,169 @@
+// From names to bits: ASN1_BIT_STRING_num_asc and ASN1_BIT_STRING_set_asc,
+// against the recording host.
+
+#include <limits.h>
+
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "asn1.h"
+#include "fake_host.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Shaped to catch the faults a lookup can have: names that collide across
+// entries, share a bit, differ only in case or by a prefix, sit on bit 0 or a
+// negative bit, are empty, lack a short name, or carry bytes above 127. The
+// terminator carries a bit number and a short name that must never be read.
+BIT_STRING_BITNAME table[] = {
+    {0, "Digital Signature", "digitalSignature"},
+    {3, "Data Encipherment", "dataEncipherment"},
+    {5, "alpha", "first"},
+    {7, "beta", "alpha"},  // short name equal to an earlier long name
+    {9, "Twin", "twin"},
+    {10, "Twin", "twin"},  // same names as the entry before
+    {12, "Same Bit A", "sameA"},
+    {12, "Same Bit B", "sameB"},
+    {-4, "Negative Bit", "negative"},
+    {INT_MIN, "Lowest Bit", "lowest"},
+    {20, "", "emptyLong"},
+    {21, "No Short Name", nullptr},
+    {22, "Caf\xc3\xa9", "caf\xe9"},
+    {99, nullptr, "ghost"},
+};
+
+BIT_STRING_BITNAME only_terminator[] = {{1, nullptr, "ghost"}};
+
+int num_asc(std::string name, BIT_STRING_BITNAME *tbl = table) {
+    return ASN1_BIT_STRING_num_asc(name.data(), tbl);
+}
+
+TEST(NumAsc, FindsTheFirstEntryCarryingTheNameExactly) {
+    const struct {
+        const char *name;
+        int bitnum;
+    } cases[] = {
+        {"digitalSignature", 0},
+        {"Digital Signature", 0},
+        {"dataEncipherment", 3},
+        {"Data Encipherment", 3},
+        {"alpha", 5},  // the earlier entry's long name wins over a later short name
+        {"beta", 7},
+        {"twin", 9},
+        {"Twin", 9},
+        {"sameA", 12},
+        {"Same Bit B", 12},
+        {"negative", -4},
+        {"Lowest Bit", INT_MIN},
+        {"", 20},
+        {"No Short Name", 21},
+        {"Caf\xc3\xa9", 22},
+        {"caf\xe9", 22},
+        // No near match counts.
+        {"digitalsignature", -1},
+        {"DIGITAL SIGNATURE", -1},
+        {"Digital", -1},
+        {"Digital Signature ", -1},
+        {" Digital Signature", -1},
+        {"Digital Signatures", -1},
+        {"Caf\xc3\x89", -1},
+        {"caf", -1},
+        {"ghost", -1},  // the terminator's short name is not an entry
+        {"unknown", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(num_asc(c.name), c.bitnum);
+    }
+}
+
+TEST(NumAsc, EmptyNameMatchesOnlyAnEmptyName) {
+    BIT_STRING_BITNAME no_empty_names[] = {{1, "One", "one"}, {2, "Two", "two"}, {0, nullptr, nullptr}};
+    EXPECT_EQ(num_asc("", no_empty_names), -1);
+    BIT_STRING_BITNAME empty_short[] = {{1, "One", "one"}, {6, "Six", ""}, {0, nullptr, nullptr}};
+    EXPECT_EQ(num_asc("", empty_short), 6);
+}
+
+TEST(NumAsc, TableOfOnlyTheTerminatorHasNoNames) {
+    for (const char *name : {"", "ghost", "digitalSignature"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(num_asc(name, only_terminator), -1);
+    }
+}
+
+TEST(NumAsc, NullNameOrTableFindsNothing) {
+    EXPECT_EQ(ASN1_BIT_STRING_num_asc(nullptr, table), -1);
+    char name[] = "digitalSignature";
+    EXPECT_EQ(ASN1_BIT_STRING_num_asc(name, nullptr), -1);
+}
+
+class SetAsc : public ::testing::Test {
+  protected:
+    void SetUp() override { host_calls().clear(); }
+
+    int set_asc(ASN1_BIT_STRING *target, std::string name, int value,
+                BIT_STRING_BITNAME *tbl = table) {
+        return ASN1_BIT_STRING_set_asc(target, name.data(), value, tbl);
+    }
+
+    ASN1_BIT_STRING bs;
+};
+
+TEST_F(SetAsc, WritesTheNamedBitWithTheCallersValue) {
+    const struct {
+        const char *name;
+        int value;
+        int bitnum;
+    } cases[] = {
+        {"dataEncipherment", 1, 3},
+        {"Data Encipherment", 0, 3},
+        {"digitalSignature", 7, 0},  // bit 0 is a bit like any other
+        {"Same Bit B", -3, 12},
+        {"No Short Name", INT_MIN, 21},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        host_calls().clear();
+        EXPECT_EQ(set_asc(&bs, c.name, c.value), 1);
+        EXPECT_THAT(host_calls(), ElementsAre(SetBit(&bs, c.bitnum, c.value)));
+    }
+}
+
+TEST_F(SetAsc, AnyNonZeroAnswerOfTheHostIsSuccess) {
+    const struct {
+        int answer;
+        int result;
+    } cases[] = {{1, 1}, {2, 1}, {-1, 1}, {INT_MAX, 1}, {INT_MIN, 1}, {0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        bs.set_bit_answer = c.answer;
+        EXPECT_EQ(set_asc(&bs, "dataEncipherment", 1), c.result);
+    }
+}
+
+TEST_F(SetAsc, UnknownOrNegativeBitFailsWithoutCallingTheHost) {
+    for (const char *name : {"unknown", "Digital", "negative", "Lowest Bit", "ghost"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(set_asc(&bs, name, 1), 0);
+        EXPECT_EQ(set_asc(nullptr, name, 1), 0);
+    }
+    EXPECT_EQ(set_asc(&bs, "digitalSignature", 1, only_terminator), 0);
+    EXPECT_EQ(set_asc(nullptr, "digitalSignature", 1, only_terminator), 0);
+    EXPECT_EQ(ASN1_BIT_STRING_set_asc(&bs, nullptr, 1, table), 0);
+    EXPECT_THAT(host_calls(), IsEmpty());
+}
+
+TEST_F(SetAsc, NullBitStringOnlyChecksTheName) {
+    EXPECT_EQ(set_asc(nullptr, "digitalSignature", 1), 1);
+    EXPECT_EQ(set_asc(nullptr, "Twin", 0), 1);
+    EXPECT_EQ(set_asc(nullptr, "twins", 1), 0);
+    EXPECT_THAT(host_calls(), IsEmpty());
+}
+
+}  // namespace
