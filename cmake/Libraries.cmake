@@ -27,7 +27,11 @@ function(bitnames_libraries name objects includes exports)
         VERSION ${PROJECT_VERSION}
         SOVERSION ${PROJECT_VERSION_MAJOR}
         LINK_DEPENDS ${script})
-    target_link_options(${name}_shared PRIVATE
-        -Wl,--version-script=${script} -Wl,-z,defs)
+    target_link_options(${name}_shared PRIVATE -Wl,--version-script=${script})
+    # A sanitizer's runtime lives in the executable, so its symbols are
+    # undefined in an instrumented shared library.
+    if(NOT BITNAMES_SANITIZE)
+        target_link_options(${name}_shared PRIVATE -Wl,-z,defs)
+    endif()
     target_link_libraries(${name}_shared PRIVATE ${ARGN})
 endfunction()

@@ -1,0 +1,52 @@
+// Many threads on one shared table, each with its own bit string and stream.
+// Run under ThreadSanitizer to show the operations share no mutable state.
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "asn1.h"
+#include "host_fixtures.h"
+
+namespace {
+
+BIT_STRING_BITNAME shared_table[] = {
+    {0, "Digital Signature", "digitalSignature"},
+    {2, "Key Encipherment", "keyEncipherment"},
+    {5, "Certificate Sign", "keyCertSign"},
+    {6, "CRL Sign", "cRLSign"},
+    {-1, nullptr, nullptr},
+};
+
+TEST(Threads, ShareOneTableSafely) {
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 2000;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&failures] {
+            BitString bs(ASN1_BIT_STRING_new());
+            Stream out(BIO_new_mem());
+            std::string short_name = "keyCertSign", long_name = "CRL Sign", unknown = "cRLsign";
+            std::string expected;
+            for (int round = 0; round < kRounds; ++round) {
+                const bool ok = ASN1_BIT_STRING_num_asc(short_name.data(), shared_table) == 5 &&
+                                ASN1_BIT_STRING_num_asc(unknown.data(), shared_table) == -1 &&
+                                ASN1_BIT_STRING_set_asc(bs.get(), short_name.data(), 1, shared_table) == 1 &&
+                                ASN1_BIT_STRING_set_asc(bs.get(), long_name.data(), round & 1, shared_table) == 1 &&
+                                ASN1_BIT_STRING_set_asc(nullptr, unknown.data(), 1, shared_table) == 0 &&
+                                ASN1_BIT_STRING_name_print(out.get(), bs.get(), shared_table, 1) == 1;
+                if (!ok) failures.fetch_add(1);
+                expected += (round & 1) != 0 ? " Certificate Sign, CRL Sign\n" : " Certificate Sign\n";
+            }
+            if (contents(out.get()) != expected) failures.fetch_add(1);
+        });
+    }
+    for (auto &thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+}  // namespace
