@@ -1,0 +1,36 @@
+// The module allocates nothing: every malloc, calloc and realloc of the code
+// linked into this binary is counted while the operations run. (The fake host
+// allocates through operator new, which is not counted; the module cannot
+// reach operator new, as the check of its object's symbols shows.)
+
+#include <stdint.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "asn1.h"
+#include "failing_allocator.h"
+#include "fake_host.h"
+
+namespace {
+
+TEST(NoAllocation, NoOperationAllocates) {
+    BIT_STRING_BITNAME table[] = {{0, "Zero", "zero"}, {1, "One", "one"}, {0, nullptr, nullptr}};
+    std::string known = "one", unknown = "two";
+    ASN1_BIT_STRING bs;
+    bs.get_bit_answers = {{0, 1}, {1, 1}};
+    BIO out;
+    out.text.reserve(64);
+
+    FailingAllocations counted(SIZE_MAX);
+    EXPECT_EQ(ASN1_BIT_STRING_num_asc(known.data(), table), 1);
+    EXPECT_EQ(ASN1_BIT_STRING_num_asc(unknown.data(), table), -1);
+    EXPECT_EQ(ASN1_BIT_STRING_set_asc(&bs, known.data(), 1, table), 1);
+    EXPECT_EQ(ASN1_BIT_STRING_set_asc(nullptr, known.data(), 1, table), 1);
+    EXPECT_EQ(ASN1_BIT_STRING_set_asc(&bs, unknown.data(), 1, table), 0);
+    EXPECT_EQ(ASN1_BIT_STRING_name_print(&out, &bs, table, 3), 1);
+    EXPECT_EQ(counted.count(), 0u);
+}
+
+}  // namespace
