@@ -14,8 +14,8 @@
 #include <string.h>
 
 #include "asn1.h"
-#include "bitnames_host/stream.h"
 #include "bitnames_host/bit_string.h"
+#include "bitnames_host/stream.h"
 
 /* KeyUsage ::= BIT STRING, as X.509 names its bits. */
 static BIT_STRING_BITNAME key_usage_bits[] = {
@@ -80,8 +80,7 @@ static int set_names(ASN1_BIT_STRING *bs, char *names) {
 static int show_names(BIO *out, const char *hex) {
     ASN1_BIT_STRING *bs = bit_string_from_hex(hex);
     if (bs == NULL) {
-        fprintf(stderr, "key_usage: \"%s\" is not a value in hex (1 to 64 octets, e.g. a0)\n",
-                hex);
+        fprintf(stderr, "key_usage: \"%s\" is not a value in hex (1 to 64 octets, e.g. a0)\n", hex);
         return EXIT_USAGE;
     }
     ASN1_BIT_STRING_name_print(out, bs, key_usage_bits, 0);

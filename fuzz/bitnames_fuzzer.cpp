@@ -83,9 +83,7 @@ std::string near(std::string s, Input &in) {
     return s;
 }
 
-const std::string &existing(Case &c, Input &in) {
-    return c.names[in.byte() % c.names.size()];
-}
+const std::string &existing(Case &c, Input &in) { return c.names[in.byte() % c.names.size()]; }
 
 const char *new_name(Case &c, Input &in) {
     std::string name;

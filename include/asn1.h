@@ -46,8 +46,7 @@ typedef struct BIT_STRING_BITNAME_st {
  * for each time it appears. Every entry costs one ASN1_BIT_STRING_get_bit
  * call. Results of the stream writes are not examined. Returns 1.
  */
-int ASN1_BIT_STRING_name_print(BIO *out, ASN1_BIT_STRING *bs,
-                               BIT_STRING_BITNAME *tbl, int indent);
+int ASN1_BIT_STRING_name_print(BIO *out, ASN1_BIT_STRING *bs, BIT_STRING_BITNAME *tbl, int indent);
 
 /*
  * Returns the bitnum of the first entry of tbl whose sname or lname equals
@@ -64,8 +63,7 @@ int ASN1_BIT_STRING_num_asc(char *name, BIT_STRING_BITNAME *tbl);
  * ASN1_BIT_STRING_set_bit(bs, bitnum, value) and returns 1 if it returned
  * non-zero, 0 if it returned 0.
  */
-int ASN1_BIT_STRING_set_asc(ASN1_BIT_STRING *bs, char *name, int value,
-                            BIT_STRING_BITNAME *tbl);
+int ASN1_BIT_STRING_set_asc(ASN1_BIT_STRING *bs, char *name, int value, BIT_STRING_BITNAME *tbl);
 
 /*
  * Provided by the host library. Bit n of bs: non-zero when set, 0 when

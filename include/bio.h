@@ -12,8 +12,7 @@ extern "C" {
 typedef struct bio_st BIO;
 
 #if defined(__GNUC__) || defined(__clang__)
-#define BITNAMES_PRINTF_FORMAT(fmt, args) \
-    __attribute__((format(printf, fmt, args)))
+#define BITNAMES_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
 #else
 #define BITNAMES_PRINTF_FORMAT(fmt, args)
 #endif

@@ -8,9 +8,12 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 cmake --workflow --preset fuzz >/dev/null
 mkdir -p build/fuzz/new-corpus
+status=0
 build/fuzz/fuzz/bitnames_fuzzer -max_total_time="$seconds" -print_final_stats=1 \
     -dict=fuzz/bitnames.dict -artifact_prefix=build/fuzz/ \
-    build/fuzz/new-corpus fuzz/corpus 2>&1 | tee build/fuzz/fuzz.log | grep -E '^(#[0-9]+ +DONE|Done|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|mismatch)' || true
-status=${PIPESTATUS[0]}
+    build/fuzz/new-corpus fuzz/corpus >build/fuzz/fuzz.log 2>&1 || status=$?
+grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)|ERROR|mismatch|Test unit written' \
+    build/fuzz/fuzz.log || true
+[ "$status" -eq 0 ] || echo "fuzzing FAILED (status $status); the log is build/fuzz/fuzz.log"
 echo "corpus: $(ls fuzz/corpus | wc -l) committed inputs, $(ls build/fuzz/new-corpus | wc -l) new"
 exit "$status"

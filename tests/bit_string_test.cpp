@@ -22,10 +22,10 @@ TEST(BitString, NumbersBitsFromTheMostSignificantBitOfTheFirstOctet) {
         int bit;
         int expected;
     } cases[] = {
-        {{0x80}, 0, 1}, {{0x80}, 1, 0},   {{0x01}, 7, 1},      {{0x01}, 0, 0},
-        {{0x40}, 1, 1}, {{0x00, 0x80}, 8, 1}, {{0x00, 0x80}, 0, 0}, {{0x00, 0x01}, 15, 1},
-        {{0xff}, 8, 0},                  // past the end reads as clear
-        {{0xff}, -1, 0},   {{0xff}, INT_MIN, 0}, {{0xff}, INT_MAX, 0},
+        {{0x80}, 0, 1},       {{0x80}, 1, 0},        {{0x01}, 7, 1},
+        {{0x01}, 0, 0},       {{0x40}, 1, 1},        {{0x00, 0x80}, 8, 1},
+        {{0x00, 0x80}, 0, 0}, {{0x00, 0x01}, 15, 1}, {{0xff}, 8, 0},  // past the end reads as clear
+        {{0xff}, -1, 0},      {{0xff}, INT_MIN, 0},  {{0xff}, INT_MAX, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bit);
@@ -41,11 +41,11 @@ TEST(BitString, WritesKeepTheMinimalForm) {
         Octets after;
     } cases[] = {
         {{}, 0, 1, {0x80}},
-        {{}, 9, 1, {0x00, 0x40}},             // grows with zero octets
+        {{}, 9, 1, {0x00, 0x40}},  // grows with zero octets
         {{0x80}, 7, 1, {0x81}},
-        {{0x80}, 0, 1, {0x80}},               // setting a set bit
+        {{0x80}, 0, 1, {0x80}},  // setting a set bit
         {{0x80}, 23, 1, {0x80, 0x00, 0x01}},
-        {{0x80}, 2, 2, {0xa0}},               // any non-zero value sets
+        {{0x80}, 2, 2, {0xa0}},  // any non-zero value sets
         {{0x80}, 2, -1, {0xa0}},
         {{0x80}, 2, INT_MIN, {0xa0}},
         {{0x81}, 7, 0, {0x80}},

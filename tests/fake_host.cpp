@@ -10,9 +10,7 @@ std::vector<HostCall> &host_calls() {
     return calls;
 }
 
-HostCall GetBit(const ASN1_BIT_STRING *bs, int n) {
-    return {HostCall::Op::kGetBit, bs, n, 0, ""};
-}
+HostCall GetBit(const ASN1_BIT_STRING *bs, int n) { return {HostCall::Op::kGetBit, bs, n, 0, ""}; }
 
 HostCall SetBit(const ASN1_BIT_STRING *bs, int n, int value) {
     return {HostCall::Op::kSetBit, bs, n, value, ""};
@@ -28,8 +26,8 @@ HostCall Puts(const BIO *out, std::string s) {
 
 void PrintTo(const HostCall &call, std::ostream *os) {
     static const char *const names[] = {"get_bit", "set_bit", "printf", "puts"};
-    *os << names[static_cast<int>(call.op)] << "(" << call.object << ", " << call.number
-        << ", " << call.value << ", \"" << call.text << "\")";
+    *os << names[static_cast<int>(call.op)] << "(" << call.object << ", " << call.number << ", "
+        << call.value << ", \"" << call.text << "\")";
 }
 
 namespace {

@@ -100,9 +100,15 @@ TEST(FaultInjection, ListingSucceedsWhateverTheStreamCouldKeep) {
         {3, "The Fourth Rather Long Name Of A Bit", "fourth"},
         {0, nullptr, nullptr},
     };
-    const std::vector<std::string> pieces = {
-        std::string(300, ' '), table[0].lname, ", ", table[1].lname, ", ", table[2].lname,
-        ", ", table[3].lname, "\n"};
+    const std::vector<std::string> pieces = {std::string(300, ' '),
+                                             table[0].lname,
+                                             ", ",
+                                             table[1].lname,
+                                             ", ",
+                                             table[2].lname,
+                                             ", ",
+                                             table[3].lname,
+                                             "\n"};
     const size_t total = fail_each_allocation([&] {
         BitString bs = bit_string({0xf0});
         Stream out(BIO_new_mem());

@@ -25,10 +25,8 @@ class NamePrint : public ::testing::Test {
 };
 
 BIT_STRING_BITNAME table[] = {
-    {3, "Three", "three"},
-    {0, "Zero", "zero"},
-    {5, "Five", "five"},
-    {3, "Three Again", "threeAgain"},
+    {3, "Three", "three"},       {0, "Zero", "zero"},
+    {5, "Five", "five"},         {3, "Three Again", "threeAgain"},
     {-1, nullptr, "terminator"},
 };
 
@@ -88,10 +86,9 @@ TEST_F(NamePrint, RejectedWritesAreStillAllMadeAndTheResultIsOne) {
     out.reject_writes = true;
     bs.get_bit_answers = {{0, 1}, {5, 1}};
     EXPECT_EQ(ASN1_BIT_STRING_name_print(&out, &bs, table, 2), 1);
-    EXPECT_THAT(host_calls(),
-                ElementsAre(Indent(&out, 2), GetBit(&bs, 3), GetBit(&bs, 0), Puts(&out, "Zero"),
-                            GetBit(&bs, 5), Puts(&out, ", "), Puts(&out, "Five"), GetBit(&bs, 3),
-                            Puts(&out, "\n")));
+    EXPECT_THAT(host_calls(), ElementsAre(Indent(&out, 2), GetBit(&bs, 3), GetBit(&bs, 0),
+                                          Puts(&out, "Zero"), GetBit(&bs, 5), Puts(&out, ", "),
+                                          Puts(&out, "Five"), GetBit(&bs, 3), Puts(&out, "\n")));
     EXPECT_EQ(out.text, "");
 }
 

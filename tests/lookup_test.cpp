@@ -84,7 +84,8 @@ TEST(NumAsc, FindsTheFirstEntryCarryingTheNameExactly) {
 }
 
 TEST(NumAsc, EmptyNameMatchesOnlyAnEmptyName) {
-    BIT_STRING_BITNAME no_empty_names[] = {{1, "One", "one"}, {2, "Two", "two"}, {0, nullptr, nullptr}};
+    BIT_STRING_BITNAME no_empty_names[] = {
+        {1, "One", "one"}, {2, "Two", "two"}, {0, nullptr, nullptr}};
     EXPECT_EQ(num_asc("", no_empty_names), -1);
     BIT_STRING_BITNAME empty_short[] = {{1, "One", "one"}, {6, "Six", ""}, {0, nullptr, nullptr}};
     EXPECT_EQ(num_asc("", empty_short), 6);
@@ -121,11 +122,9 @@ TEST_F(SetAsc, WritesTheNamedBitWithTheCallersValue) {
         int value;
         int bitnum;
     } cases[] = {
-        {"dataEncipherment", 1, 3},
-        {"Data Encipherment", 0, 3},
+        {"dataEncipherment", 1, 3}, {"Data Encipherment", 0, 3},
         {"digitalSignature", 7, 0},  // bit 0 is a bit like any other
-        {"Same Bit B", -3, 12},
-        {"No Short Name", INT_MIN, 21},
+        {"Same Bit B", -3, 12},     {"No Short Name", INT_MIN, 21},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -101,7 +101,7 @@ TEST(MemoryStream, FailedGrowthKeepsEarlierContents) {
     FailingAllocations none(0);
     EXPECT_EQ(BIO_puts(out.get(), std::string(1000, 'x').c_str()), -1);
     EXPECT_EQ(BIO_printf(out.get(), "%*s", 1000, ""), -1);  // the format buffer
-    EXPECT_EQ(BIO_puts(out.get(), "!"), 1);  // fits in what is already allocated
+    EXPECT_EQ(BIO_puts(out.get(), "!"), 1);                 // fits in what is already allocated
     EXPECT_EQ(contents(out.get()), "kept!");
 }
 

@@ -33,14 +33,17 @@ TEST(Threads, ShareOneTableSafely) {
             std::string short_name = "keyCertSign", long_name = "CRL Sign", unknown = "cRLsign";
             std::string expected;
             for (int round = 0; round < kRounds; ++round) {
-                const bool ok = ASN1_BIT_STRING_num_asc(short_name.data(), shared_table) == 5 &&
-                                ASN1_BIT_STRING_num_asc(unknown.data(), shared_table) == -1 &&
-                                ASN1_BIT_STRING_set_asc(bs.get(), short_name.data(), 1, shared_table) == 1 &&
-                                ASN1_BIT_STRING_set_asc(bs.get(), long_name.data(), round & 1, shared_table) == 1 &&
-                                ASN1_BIT_STRING_set_asc(nullptr, unknown.data(), 1, shared_table) == 0 &&
-                                ASN1_BIT_STRING_name_print(out.get(), bs.get(), shared_table, 1) == 1;
+                const bool ok =
+                    ASN1_BIT_STRING_num_asc(short_name.data(), shared_table) == 5 &&
+                    ASN1_BIT_STRING_num_asc(unknown.data(), shared_table) == -1 &&
+                    ASN1_BIT_STRING_set_asc(bs.get(), short_name.data(), 1, shared_table) == 1 &&
+                    ASN1_BIT_STRING_set_asc(bs.get(), long_name.data(), round & 1, shared_table) ==
+                        1 &&
+                    ASN1_BIT_STRING_set_asc(nullptr, unknown.data(), 1, shared_table) == 0 &&
+                    ASN1_BIT_STRING_name_print(out.get(), bs.get(), shared_table, 1) == 1;
                 if (!ok) failures.fetch_add(1);
-                expected += (round & 1) != 0 ? " Certificate Sign, CRL Sign\n" : " Certificate Sign\n";
+                expected +=
+                    (round & 1) != 0 ? " Certificate Sign, CRL Sign\n" : " Certificate Sign\n";
             }
             if (contents(out.get()) != expected) failures.fetch_add(1);
         });

@@ -21,12 +21,10 @@ bool entry_matches(const BIT_STRING_BITNAME &entry, const char *name) {
 
 extern "C" {
 
-int ASN1_BIT_STRING_name_print(BIO *out, ASN1_BIT_STRING *bs,
-                               BIT_STRING_BITNAME *tbl, int indent) {
+int ASN1_BIT_STRING_name_print(BIO *out, ASN1_BIT_STRING *bs, BIT_STRING_BITNAME *tbl, int indent) {
     BIO_printf(out, "%*s", indent, "");
     bool first = true;
-    for (const BIT_STRING_BITNAME *entry = tbl; entry->lname != nullptr;
-         ++entry) {
+    for (const BIT_STRING_BITNAME *entry = tbl; entry->lname != nullptr; ++entry) {
         if (ASN1_BIT_STRING_get_bit(bs, entry->bitnum) == 0) continue;
         if (!first) BIO_puts(out, ", ");
         BIO_puts(out, entry->lname);
@@ -38,15 +36,13 @@ int ASN1_BIT_STRING_name_print(BIO *out, ASN1_BIT_STRING *bs,
 
 int ASN1_BIT_STRING_num_asc(char *name, BIT_STRING_BITNAME *tbl) {
     if (name == nullptr || tbl == nullptr) return -1;
-    for (const BIT_STRING_BITNAME *entry = tbl; entry->lname != nullptr;
-         ++entry) {
+    for (const BIT_STRING_BITNAME *entry = tbl; entry->lname != nullptr; ++entry) {
         if (entry_matches(*entry, name)) return entry->bitnum;
     }
     return -1;
 }
 
-int ASN1_BIT_STRING_set_asc(ASN1_BIT_STRING *bs, char *name, int value,
-                            BIT_STRING_BITNAME *tbl) {
+int ASN1_BIT_STRING_set_asc(ASN1_BIT_STRING *bs, char *name, int value, BIT_STRING_BITNAME *tbl) {
     const int bitnum = ASN1_BIT_STRING_num_asc(name, tbl);
     if (bitnum < 0) return 0;
     if (bs == nullptr) return 1;

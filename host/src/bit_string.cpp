@@ -15,9 +15,7 @@ namespace {
 
 constexpr int kBitsPerOctet = 8;
 
-unsigned char bit_mask(int n) {
-    return static_cast<unsigned char>(0x80u >> (n % kBitsPerOctet));
-}
+unsigned char bit_mask(int n) { return static_cast<unsigned char>(0x80u >> (n % kBitsPerOctet)); }
 
 void drop_trailing_zero_octets(ASN1_BIT_STRING *bs) {
     while (bs->length > 0 && bs->data[bs->length - 1] == 0) --bs->length;
@@ -42,12 +40,9 @@ bool grow(ASN1_BIT_STRING *bs, int length) {
 
 extern "C" {
 
-ASN1_BIT_STRING *ASN1_BIT_STRING_new(void) {
-    return ASN1_BIT_STRING_from_octets(nullptr, 0);
-}
+ASN1_BIT_STRING *ASN1_BIT_STRING_new(void) { return ASN1_BIT_STRING_from_octets(nullptr, 0); }
 
-ASN1_BIT_STRING *ASN1_BIT_STRING_from_octets(const unsigned char *octets,
-                                             int length) {
+ASN1_BIT_STRING *ASN1_BIT_STRING_from_octets(const unsigned char *octets, int length) {
     if (length < 0) return nullptr;
     auto *bs = static_cast<ASN1_BIT_STRING *>(malloc(sizeof(ASN1_BIT_STRING)));
     if (bs == nullptr) return nullptr;
@@ -72,9 +67,7 @@ void ASN1_BIT_STRING_free(ASN1_BIT_STRING *bs) {
 
 int ASN1_BIT_STRING_length(const ASN1_BIT_STRING *bs) { return bs->length; }
 
-const unsigned char *ASN1_BIT_STRING_octets(const ASN1_BIT_STRING *bs) {
-    return bs->data;
-}
+const unsigned char *ASN1_BIT_STRING_octets(const ASN1_BIT_STRING *bs) { return bs->data; }
 
 int ASN1_BIT_STRING_get_bit(const ASN1_BIT_STRING *bs, int n) {
     if (n < 0) return 0;

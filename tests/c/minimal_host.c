@@ -32,8 +32,10 @@ int ASN1_BIT_STRING_get_bit(const ASN1_BIT_STRING *bs, int n) {
 
 int ASN1_BIT_STRING_set_bit(ASN1_BIT_STRING *bs, int n, int value) {
     if (n < 0 || n >= 32) return 0;
-    if (value) bs->bits |= 1ul << n;
-    else bs->bits &= ~(1ul << n);
+    if (value)
+        bs->bits |= 1ul << n;
+    else
+        bs->bits &= ~(1ul << n);
     return 1;
 }
 

@@ -31,8 +31,7 @@ ASN1_BIT_STRING *ASN1_BIT_STRING_new(void);
  * (NULL allowed when length is 0), with trailing zero octets dropped. NULL
  * when length is negative or memory runs out.
  */
-ASN1_BIT_STRING *ASN1_BIT_STRING_from_octets(const unsigned char *octets,
-                                             int length);
+ASN1_BIT_STRING *ASN1_BIT_STRING_from_octets(const unsigned char *octets, int length);
 
 /* Releases bs and its octets; NULL is allowed. */
 void ASN1_BIT_STRING_free(ASN1_BIT_STRING *bs);
