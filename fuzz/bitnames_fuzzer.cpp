@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,9 +78,7 @@ std::string near(std::string s, Input &in) {
             break;
         default: s.resize(at); break;
     }
-    for (char &c : s) {
-        if (c == '\0') c = 'a';
-    }
+    std::replace(s.begin(), s.end(), '\0', 'a');
     return s;
 }
 
@@ -129,7 +128,7 @@ Case decode(Input &in) {
     c.table.push_back({in.word(), nullptr, (in.byte() & 1) != 0 ? new_name(c, in) : nullptr});
 
     c.octets.resize(in.byte() % 17);
-    for (unsigned char &octet : c.octets) octet = in.byte();
+    std::generate(c.octets.begin(), c.octets.end(), [&in] { return in.byte(); });
 
     const uint8_t choice = in.byte();
     if (c.names.empty() || choice % 4 == 2) {

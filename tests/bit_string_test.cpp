@@ -106,7 +106,7 @@ TEST(BitString, FailedGrowthLeavesTheStringUnchanged) {
     {
         FailingAllocations none(0);
         EXPECT_EQ(ASN1_BIT_STRING_set_bit(bs.get(), 100, 1), 0);
-        EXPECT_EQ(none.count(), 1u);
+        EXPECT_EQ(FailingAllocations::count(), 1u);
         EXPECT_EQ(ASN1_BIT_STRING_set_bit(bs.get(), 1, 1), 1);    // no growth needed
         EXPECT_EQ(ASN1_BIT_STRING_set_bit(bs.get(), 100, 0), 1);  // clearing never grows
     }

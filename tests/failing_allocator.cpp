@@ -32,7 +32,7 @@ FailingAllocations::FailingAllocations(size_t allowed) { budget = {true, allowed
 
 FailingAllocations::~FailingAllocations() { budget = {}; }
 
-size_t FailingAllocations::count() const { return budget.attempts; }
+size_t FailingAllocations::count() { return budget.attempts; }
 
 extern "C" {
 

@@ -16,7 +16,7 @@ class FailingAllocations {
     FailingAllocations(const FailingAllocations &) = delete;
     FailingAllocations &operator=(const FailingAllocations &) = delete;
 
-    size_t count() const;
+    static size_t count();  // of the calling thread, while armed
 };
 
 #endif  // BITNAMES_TESTS_FAILING_ALLOCATOR_H

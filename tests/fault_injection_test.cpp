@@ -24,7 +24,7 @@ size_t fail_each_allocation(const std::function<void()> &scenario) {
     {
         FailingAllocations counting(SIZE_MAX);
         scenario();
-        total = counting.count();
+        total = FailingAllocations::count();
     }
     for (size_t allowed = 0; allowed < total; ++allowed) {
         SCOPED_TRACE(::testing::Message() << "allocations allowed: " << allowed);

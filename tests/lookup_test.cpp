@@ -104,14 +104,13 @@ TEST(NumAsc, NullNameOrTableFindsNothing) {
     EXPECT_EQ(ASN1_BIT_STRING_num_asc(name, nullptr), -1);
 }
 
+int set_asc(ASN1_BIT_STRING *target, std::string name, int value, BIT_STRING_BITNAME *tbl = table) {
+    return ASN1_BIT_STRING_set_asc(target, name.data(), value, tbl);
+}
+
 class SetAsc : public ::testing::Test {
   protected:
     void SetUp() override { host_calls().clear(); }
-
-    int set_asc(ASN1_BIT_STRING *target, std::string name, int value,
-                BIT_STRING_BITNAME *tbl = table) {
-        return ASN1_BIT_STRING_set_asc(target, name.data(), value, tbl);
-    }
 
     ASN1_BIT_STRING bs;
 };

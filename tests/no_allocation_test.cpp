@@ -30,7 +30,7 @@ TEST(NoAllocation, NoOperationAllocates) {
     EXPECT_EQ(ASN1_BIT_STRING_set_asc(nullptr, known.data(), 1, table), 1);
     EXPECT_EQ(ASN1_BIT_STRING_set_asc(&bs, unknown.data(), 1, table), 0);
     EXPECT_EQ(ASN1_BIT_STRING_name_print(&out, &bs, table, 3), 1);
-    EXPECT_EQ(counted.count(), 0u);
+    EXPECT_EQ(FailingAllocations::count(), 0u);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST(MemoryStream, HugeWidthIsRefusedByACappedStream) {
     ASSERT_EQ(BIO_puts(out.get(), "kept"), 4);
     FailingAllocations none(0);
     EXPECT_EQ(BIO_printf(out.get(), "%*s", INT_MAX, ""), -1);
-    EXPECT_EQ(none.count(), 0u);
+    EXPECT_EQ(FailingAllocations::count(), 0u);
     EXPECT_EQ(contents(out.get()), "kept");
 }
 

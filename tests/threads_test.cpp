@@ -26,6 +26,7 @@ TEST(Threads, ShareOneTableSafely) {
     constexpr int kRounds = 2000;
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&failures] {
             BitString bs(ASN1_BIT_STRING_new());
