@@ -74,6 +74,32 @@ TEST(MemoryStream, CapRejectsWholeWritesAndKeepsEarlierContents) {
     EXPECT_EQ(contents(out.get()), "abcdef");
 }
 
+TEST(MemoryStream, ResetEmptiesAndKeepsTheMemoryAndTheCap) {
+    Stream out(BIO_new_mem());
+    ASSERT_EQ(BIO_set_mem_cap(out.get(), 100), 1);
+    ASSERT_EQ(BIO_printf(out.get(), "%*s", 100, ""), 100);
+    EXPECT_EQ(BIO_reset(out.get()), 1);
+    EXPECT_EQ(contents(out.get()), "");
+    {
+        FailingAllocations none(0);
+        EXPECT_EQ(BIO_printf(out.get(), "%*s", 100, ""), 100);
+        EXPECT_EQ(BIO_puts(out.get(), "x"), -1);  // still capped
+    }
+    EXPECT_EQ(contents(out.get()), std::string(100, ' '));
+}
+
+TEST(NullStream, AcceptsAndDiscardsEveryWrite) {
+    Stream out(BIO_new_null());
+    EXPECT_EQ(BIO_puts(out.get(), "abc"), 3);
+    EXPECT_EQ(BIO_printf(out.get(), "%*s%d", 300, "", 7), 301);
+    EXPECT_EQ(BIO_puts(out.get(), ""), 0);
+    const char *data = nullptr;
+    size_t length = 0;
+    EXPECT_EQ(BIO_mem_contents(out.get(), &data, &length), 0);
+    EXPECT_EQ(BIO_reset(out.get()), 0);
+    EXPECT_EQ(BIO_set_mem_cap(out.get(), 1), 0);
+}
+
 TEST(MemoryStream, CapOfZeroRejectsEveryNonEmptyWrite) {
     Stream out(BIO_new_mem());
     ASSERT_EQ(BIO_set_mem_cap(out.get(), 0), 1);
@@ -123,6 +149,7 @@ TEST(FileStream, WritesThroughToTheFile) {
         size_t length = 0;
         EXPECT_EQ(BIO_mem_contents(out.get(), &data, &length), 0);
         EXPECT_EQ(BIO_set_mem_cap(out.get(), 10), 0);
+        EXPECT_EQ(BIO_reset(out.get()), 0);
     }
     rewind(fp);  // the stream is freed and fp still open
     char buffer[512] = {};

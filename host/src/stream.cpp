@@ -1,5 +1,5 @@
 // The stand-in host's output streams: a growable memory buffer with an
-// optional cap, and a pass-through to a C FILE.
+// optional cap, a pass-through to a C FILE, and a sink that discards.
 
 #include "bitnames_host/stream.h"
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-enum class Sink { kMemory, kFile };
+enum class Sink { kMemory, kFile, kNull };
 
 }  // namespace
 
@@ -39,7 +39,7 @@ BIO *new_stream(Sink sink, FILE *fp) {
 }
 
 bool has_room(const BIO *out, size_t n) {
-    return out->sink == Sink::kFile || n <= out->cap - out->length;
+    return out->sink != Sink::kMemory || n <= out->cap - out->length;
 }
 
 // Makes room for n more bytes, growing geometrically so that appends cost
@@ -60,7 +60,7 @@ bool reserve(BIO *out, size_t n) {
 
 int write_all(BIO *out, const char *bytes, size_t n) {
     if (n > INT_MAX || !has_room(out, n)) return -1;
-    if (n == 0) return 0;
+    if (n == 0 || out->sink == Sink::kNull) return static_cast<int>(n);
     if (out->sink == Sink::kFile) {
         return fwrite(bytes, 1, n, out->fp) == n ? static_cast<int>(n) : -1;
     }
@@ -78,6 +78,8 @@ BIO *BIO_new_mem(void) { return new_stream(Sink::kMemory, nullptr); }
 
 BIO *BIO_new_fp(FILE *fp) { return new_stream(Sink::kFile, fp); }
 
+BIO *BIO_new_null(void) { return new_stream(Sink::kNull, nullptr); }
+
 void BIO_free(BIO *out) {
     if (out == nullptr) return;
     free(out->data);
@@ -87,6 +89,12 @@ void BIO_free(BIO *out) {
 int BIO_set_mem_cap(BIO *out, size_t cap) {
     if (out->sink != Sink::kMemory || out->length > cap) return 0;
     out->cap = cap;
+    return 1;
+}
+
+int BIO_reset(BIO *out) {
+    if (out->sink != Sink::kMemory) return 0;
+    out->length = 0;
     return 1;
 }
 

@@ -4,7 +4,7 @@
  *
  * A memory stream collects what is written so that the caller can read it
  * back; it may be given a cap, past which writes fail. A file stream writes
- * through to a C FILE. Every write is whole or not at all: a write that fails
+ * through to a C FILE. A null stream discards. Every write is whole or not at all: a write that fails
  * returns -1 and leaves what the stream held before intact.
  *
  * A stream is not locked: calls on one stream must be ordered by the callers;
@@ -33,6 +33,10 @@ BIO *BIO_new_mem(void);
  */
 BIO *BIO_new_fp(FILE *fp);
 
+/* A new stream that accepts every write and keeps nothing; NULL when out of
+ * memory. */
+BIO *BIO_new_null(void);
+
 /* Releases out and what it holds; NULL is allowed. */
 void BIO_free(BIO *out);
 
@@ -42,6 +46,13 @@ void BIO_free(BIO *out);
  * 0 when out is not a memory stream or already holds more than cap bytes.
  */
 int BIO_set_mem_cap(BIO *out, size_t cap);
+
+/*
+ * Empties the memory stream out, keeping its memory and its cap, so that
+ * later writes up to the size it had reached allocate nothing. Returns 1, or
+ * 0 when out is not a memory stream.
+ */
+int BIO_reset(BIO *out);
 
 /*
  * Sets *data and *length to what the memory stream out holds (not
