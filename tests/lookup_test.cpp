@@ -11,6 +11,7 @@
 
 #include "asn1.h"
 #include "fake_host.h"
+#include "reference_lookup.h"
 
 namespace {
 
@@ -106,6 +107,45 @@ TEST(NumAsc, NullNameOrTableFindsNothing) {
 
 int set_asc(ASN1_BIT_STRING *target, std::string name, int value, BIT_STRING_BITNAME *tbl = table) {
     return ASN1_BIT_STRING_set_asc(target, name.data(), value, tbl);
+}
+
+// Names built to defeat shortcuts that look at only part of a name: shared
+// first bytes and prefixes, empty names, one-byte names, bytes above 127 and
+// names that are prefixes of each other.
+TEST(NumAsc, AgreesWithThePlainLoopOnAdversarialNames) {
+    const std::vector<std::string> words = {
+        "", "a", "ab", "abc", "abd", "abc ", "b", "A", "AB", "aB", "\x80", "\x80\x80", "\xff",
+        "\xff\xfe", "\xc3\xa9", "\xc3\xa9t\xc3\xa9", "\x7f", "\x01", "key", "keyA", "keyB",
+        "keyAgreement", "keyAgreemenT", "keyCertSign", "Key Agreement", "K"};
+    std::vector<BIT_STRING_BITNAME> tbl;
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        // Pair every word with its neighbour, both ways round, over several bits.
+        tbl.push_back({static_cast<int>(i % 7), words[i].c_str(), words[i + 1].c_str()});
+        tbl.push_back({static_cast<int>(i), words[i + 1].c_str(), words[i].c_str()});
+    }
+    tbl.push_back({3, "x", nullptr});
+    tbl.push_back({0, nullptr, nullptr});
+
+    std::vector<std::string> names = words;
+    for (const std::string &word : words) {
+        names.push_back(word + "x");
+        names.push_back(word + "\x80");
+        if (!word.empty()) names.push_back(word.substr(1));
+    }
+    names.emplace_back("x");
+    for (std::string &name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ASN1_BIT_STRING_num_asc(name.data(), tbl.data()),
+                  reference_num_asc(name.c_str(), tbl.data()));
+    }
+    // Every suffix of the table, so that each entry in turn comes first.
+    for (size_t start = 0; start + 1 < tbl.size(); ++start) {
+        for (std::string &name : names) {
+            ASSERT_EQ(ASN1_BIT_STRING_num_asc(name.data(), tbl.data() + start),
+                      reference_num_asc(name.c_str(), tbl.data() + start))
+                << "name \"" << name << "\" from entry " << start;
+        }
+    }
 }
 
 class SetAsc : public ::testing::Test {

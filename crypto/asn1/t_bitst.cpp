@@ -11,10 +11,24 @@
 
 namespace {
 
+// Equal names have equal first two bytes: comparing those settles nearly every
+// mismatch without a call to strcmp, and strcmp settles the rest. The name's
+// two bytes are read once per lookup; a candidate's second byte is read only
+// when its first is not the terminating NUL, so no read passes a string's end.
+struct NameStart {
+    char first;
+    char second;  // NUL when the name is ""
+};
+
+inline bool same_name(const char *candidate, const char *name, NameStart start) {
+    return candidate[0] == start.first && (start.first == '\0' || candidate[1] == start.second) &&
+           strcmp(candidate, name) == 0;
+}
+
 // An entry with no short name is still found by its long name.
-bool entry_matches(const BIT_STRING_BITNAME &entry, const char *name) {
-    return (entry.sname != nullptr && strcmp(entry.sname, name) == 0) ||
-           strcmp(entry.lname, name) == 0;
+inline bool entry_matches(const BIT_STRING_BITNAME &entry, const char *name, NameStart start) {
+    return (entry.sname != nullptr && same_name(entry.sname, name, start)) ||
+           same_name(entry.lname, name, start);
 }
 
 }  // namespace
@@ -36,8 +50,9 @@ int ASN1_BIT_STRING_name_print(BIO *out, ASN1_BIT_STRING *bs, BIT_STRING_BITNAME
 
 int ASN1_BIT_STRING_num_asc(char *name, BIT_STRING_BITNAME *tbl) {
     if (name == nullptr || tbl == nullptr) return -1;
+    const NameStart start = {name[0], name[0] != '\0' ? name[1] : '\0'};
     for (const BIT_STRING_BITNAME *entry = tbl; entry->lname != nullptr; ++entry) {
-        if (entry_matches(*entry, name)) return entry->bitnum;
+        if (entry_matches(*entry, name, start)) return entry->bitnum;
     }
     return -1;
 }

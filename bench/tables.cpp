@@ -1,0 +1,108 @@
+#include "tables.h"
+
+#include <ctype.h>
+#include <stdint.h>
+
+namespace {
+
+BenchTable from_rows(std::vector<BIT_STRING_BITNAME> rows) {
+    rows.push_back({-1, nullptr, nullptr});
+    return {{}, std::move(rows)};
+}
+
+// splitmix64: a fixed, well-spread sequence.
+uint64_t next(uint64_t &state) {
+    uint64_t z = (state += 0x9e3779b97f4a7c15u);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+    return z ^ (z >> 31);
+}
+
+std::string word(uint64_t &state, bool capital) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz";
+    const size_t length = 3 + next(state) % 7;
+    std::string w;
+    for (size_t i = 0; i < length; ++i) w += letters[next(state) % 26];
+    if (capital) w[0] = static_cast<char>(toupper(w[0]));
+    return w;
+}
+
+}  // namespace
+
+BenchTable key_usage_table() {
+    return from_rows({
+        {0, "Digital Signature", "digitalSignature"},
+        {1, "Content Commitment", "contentCommitment"},
+        {2, "Key Encipherment", "keyEncipherment"},
+        {3, "Data Encipherment", "dataEncipherment"},
+        {4, "Key Agreement", "keyAgreement"},
+        {5, "Certificate Sign", "keyCertSign"},
+        {6, "CRL Sign", "cRLSign"},
+        {7, "Encipher Only", "encipherOnly"},
+        {8, "Decipher Only", "decipherOnly"},
+    });
+}
+
+BenchTable crl_reason_table() {
+    return from_rows({
+        {0, "Unused", "unused"},
+        {1, "Key Compromise", "keyCompromise"},
+        {2, "CA Compromise", "cACompromise"},
+        {3, "Affiliation Changed", "affiliationChanged"},
+        {4, "Superseded", "superseded"},
+        {5, "Cessation Of Operation", "cessationOfOperation"},
+        {6, "Certificate Hold", "certificateHold"},
+        {7, "Privilege Withdrawn", "privilegeWithdrawn"},
+        {8, "AA Compromise", "aACompromise"},
+    });
+}
+
+BenchTable cert_type_table() {
+    return from_rows({
+        {0, "SSL Client", "client"},
+        {1, "SSL Server", "server"},
+        {2, "S/MIME", "email"},
+        {3, "Object Signing", "objsign"},
+        {4, "Unused", "reserved"},
+        {5, "SSL CA", "sslCA"},
+        {6, "S/MIME CA", "emailCA"},
+        {7, "Object Signing CA", "objCA"},
+    });
+}
+
+BenchTable synthetic_table(size_t size, const std::string &prefix) {
+    BenchTable table;
+    std::vector<size_t> offsets;  // of each short name, then its long name
+    uint64_t state = size;
+    for (size_t i = 0; i < size; ++i) {
+        const std::string first = word(state, false), second = word(state, true);
+        std::string lname = first + " " + second;
+        lname[0] = static_cast<char>(toupper(lname[0]));
+        for (const std::string &name : {prefix + first + second, prefix + lname}) {
+            offsets.push_back(table.names.size());
+            table.names.append(name).push_back('\0');
+        }
+    }
+    const char *base = table.names.data();  // fixed from here on
+    for (size_t i = 0; i < size; ++i) {
+        table.entries.push_back(
+            {static_cast<int>(i), base + offsets[2 * i + 1], base + offsets[2 * i]});
+    }
+    table.entries.push_back({-1, nullptr, nullptr});
+    return table;
+}
+
+std::vector<std::string> every_name_and_misses(const BenchTable &table) {
+    std::vector<std::string> names;
+    for (const BIT_STRING_BITNAME &entry : table.entries) {
+        if (entry.lname == nullptr) break;
+        names.emplace_back(entry.sname);
+        names.emplace_back(entry.lname);
+    }
+    names.emplace_back("unknownBitName");
+    std::string other_case = table.entries[0].sname;
+    other_case[0] =
+        static_cast<char>(isupper(other_case[0]) ? tolower(other_case[0]) : toupper(other_case[0]));
+    names.push_back(other_case);
+    return names;
+}
