@@ -12,11 +12,11 @@
 #include <benchmark/benchmark.h>
 
 #include "asn1.h"
+#include "baseline_lookup.h"
 #include "bitnames_host/bit_string.h"
 #include "bitnames_host/stream.h"
 #include "failing_allocator.h"
 #include "ratio_reporter.h"
-#include "reference_lookup.h"
 #include "tables.h"
 
 namespace {
@@ -40,11 +40,9 @@ class AllocationCount {
     FailingAllocations counting_{SIZE_MAX};
 };
 
-int module_lookup(char *name, BIT_STRING_BITNAME *tbl) {
-    return ASN1_BIT_STRING_num_asc(name, tbl);
-}
-int baseline_lookup(char *name, BIT_STRING_BITNAME *tbl) { return reference_num_asc(name, tbl); }
+// Both are called through this pointer, the module's operation directly.
 using Lookup = int (*)(char *, BIT_STRING_BITNAME *);
+const Lookup module_lookup = ASN1_BIT_STRING_num_asc;
 
 // One iteration looks up every short and long name of the table and two
 // misses; the time is per lookup.
