@@ -75,10 +75,14 @@ BenchTable synthetic_table(size_t size, const std::string &prefix) {
     std::vector<size_t> offsets;  // of each short name, then its long name
     uint64_t state = size;
     for (size_t i = 0; i < size; ++i) {
-        const std::string first = word(state, false), second = word(state, true);
-        std::string lname = first + " " + second;
-        lname[0] = static_cast<char>(toupper(lname[0]));
-        for (const std::string &name : {prefix + first + second, prefix + lname}) {
+        std::string first = word(state, false);
+        const std::string second = word(state, true);
+        std::string sname = prefix;
+        sname.append(first).append(second);
+        first[0] = static_cast<char>(toupper(first[0]));
+        std::string lname = prefix;
+        lname.append(first).append(" ").append(second);
+        for (const std::string &name : {sname, lname}) {
             offsets.push_back(table.names.size());
             table.names.append(name).push_back('\0');
         }

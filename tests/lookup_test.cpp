@@ -113,10 +113,32 @@ int set_asc(ASN1_BIT_STRING *target, std::string name, int value, BIT_STRING_BIT
 // first bytes and prefixes, empty names, one-byte names, bytes above 127 and
 // names that are prefixes of each other.
 TEST(NumAsc, AgreesWithThePlainLoopOnAdversarialNames) {
-    const std::vector<std::string> words = {
-        "", "a", "ab", "abc", "abd", "abc ", "b", "A", "AB", "aB", "\x80", "\x80\x80", "\xff",
-        "\xff\xfe", "\xc3\xa9", "\xc3\xa9t\xc3\xa9", "\x7f", "\x01", "key", "keyA", "keyB",
-        "keyAgreement", "keyAgreemenT", "keyCertSign", "Key Agreement", "K"};
+    const std::vector<std::string> words = {"",
+                                            "a",
+                                            "ab",
+                                            "abc",
+                                            "abd",
+                                            "abc ",
+                                            "b",
+                                            "A",
+                                            "AB",
+                                            "aB",
+                                            "\x80",
+                                            "\x80\x80",
+                                            "\xff",
+                                            "\xff\xfe",
+                                            "\xc3\xa9",
+                                            "\xc3\xa9t\xc3\xa9",
+                                            "\x7f",
+                                            "\x01",
+                                            "key",
+                                            "keyA",
+                                            "keyB",
+                                            "keyAgreement",
+                                            "keyAgreemenT",
+                                            "keyCertSign",
+                                            "Key Agreement",
+                                            "K"};
     std::vector<BIT_STRING_BITNAME> tbl;
     for (size_t i = 0; i + 1 < words.size(); ++i) {
         // Pair every word with its neighbour, both ways round, over several bits.

@@ -4,8 +4,8 @@
  *
  * A memory stream collects what is written so that the caller can read it
  * back; it may be given a cap, past which writes fail. A file stream writes
- * through to a C FILE. A null stream discards. Every write is whole or not at all: a write that fails
- * returns -1 and leaves what the stream held before intact.
+ * through to a C FILE. A null stream discards. Every write is whole or not at all: a write that
+ * fails returns -1 and leaves what the stream held before intact.
  *
  * A stream is not locked: calls on one stream must be ordered by the callers;
  * distinct streams may be used from distinct threads freely.
