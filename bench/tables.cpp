@@ -1,7 +1,11 @@
 #include "tables.h"
 
+#include "key_usage_bits.h"
+
 #include <ctype.h>
 #include <stdint.h>
+
+#include <iterator>
 
 namespace {
 
@@ -30,17 +34,8 @@ std::string word(uint64_t &state, bool capital) {
 }  // namespace
 
 BenchTable key_usage_table() {
-    return from_rows({
-        {0, "Digital Signature", "digitalSignature"},
-        {1, "Content Commitment", "contentCommitment"},
-        {2, "Key Encipherment", "keyEncipherment"},
-        {3, "Data Encipherment", "dataEncipherment"},
-        {4, "Key Agreement", "keyAgreement"},
-        {5, "Certificate Sign", "keyCertSign"},
-        {6, "CRL Sign", "cRLSign"},
-        {7, "Encipher Only", "encipherOnly"},
-        {8, "Decipher Only", "decipherOnly"},
-    });
+    // Without its terminator, which from_rows adds.
+    return from_rows({std::begin(key_usage_bits), std::end(key_usage_bits) - 1});
 }
 
 BenchTable crl_reason_table() {

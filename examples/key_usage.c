@@ -16,20 +16,7 @@
 #include "asn1.h"
 #include "bitnames_host/bit_string.h"
 #include "bitnames_host/stream.h"
-
-/* KeyUsage ::= BIT STRING, as X.509 names its bits. */
-static BIT_STRING_BITNAME key_usage_bits[] = {
-    {0, "Digital Signature", "digitalSignature"},
-    {1, "Content Commitment", "contentCommitment"},
-    {2, "Key Encipherment", "keyEncipherment"},
-    {3, "Data Encipherment", "dataEncipherment"},
-    {4, "Key Agreement", "keyAgreement"},
-    {5, "Certificate Sign", "keyCertSign"},
-    {6, "CRL Sign", "cRLSign"},
-    {7, "Encipher Only", "encipherOnly"},
-    {8, "Decipher Only", "decipherOnly"},
-    {-1, NULL, NULL},
-};
+#include "key_usage_bits.h"
 
 enum { EXIT_OK = 0, EXIT_USAGE = 2 };
 

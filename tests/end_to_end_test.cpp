@@ -8,28 +8,16 @@
 
 #include "asn1.h"
 #include "host_fixtures.h"
+#include "key_usage_bits.h"
 
 namespace {
 
 using ::testing::ElementsAre;
 
-BIT_STRING_BITNAME key_usage[] = {
-    {0, "Digital Signature", "digitalSignature"},
-    {1, "Content Commitment", "contentCommitment"},
-    {2, "Key Encipherment", "keyEncipherment"},
-    {3, "Data Encipherment", "dataEncipherment"},
-    {4, "Key Agreement", "keyAgreement"},
-    {5, "Certificate Sign", "keyCertSign"},
-    {6, "CRL Sign", "cRLSign"},
-    {7, "Encipher Only", "encipherOnly"},
-    {8, "Decipher Only", "decipherOnly"},
-    {-1, nullptr, nullptr},
-};
-
 std::string line(const std::vector<unsigned char> &value, int indent) {
     BitString bs = bit_string(value);
     Stream out(BIO_new_mem());
-    EXPECT_EQ(ASN1_BIT_STRING_name_print(out.get(), bs.get(), key_usage, indent), 1);
+    EXPECT_EQ(ASN1_BIT_STRING_name_print(out.get(), bs.get(), key_usage_bits, indent), 1);
     return contents(out.get());
 }
 
@@ -45,15 +33,15 @@ TEST(EndToEnd, ListsTheNamedBitsOfKeyUsageValues) {
 TEST(EndToEnd, NamesWriteABitStringThatListsThemBack) {
     BitString bs(ASN1_BIT_STRING_new());
     for (std::string name : {"decipherOnly", "Key Agreement", "digitalSignature"}) {
-        EXPECT_EQ(ASN1_BIT_STRING_set_asc(bs.get(), name.data(), 1, key_usage), 1) << name;
+        EXPECT_EQ(ASN1_BIT_STRING_set_asc(bs.get(), name.data(), 1, key_usage_bits), 1) << name;
     }
     EXPECT_THAT(octets(bs.get()), ElementsAre(0x88, 0x80));
     std::string clear = "Decipher Only";
-    EXPECT_EQ(ASN1_BIT_STRING_set_asc(bs.get(), clear.data(), 0, key_usage), 1);
+    EXPECT_EQ(ASN1_BIT_STRING_set_asc(bs.get(), clear.data(), 0, key_usage_bits), 1);
     EXPECT_THAT(octets(bs.get()), ElementsAre(0x88));
 
     Stream out(BIO_new_mem());
-    ASN1_BIT_STRING_name_print(out.get(), bs.get(), key_usage, 1);
+    ASN1_BIT_STRING_name_print(out.get(), bs.get(), key_usage_bits, 1);
     EXPECT_EQ(contents(out.get()), " Digital Signature, Key Agreement\n");
 }
 
@@ -84,7 +72,7 @@ TEST(EndToEnd, ACappedStreamKeepsWhatFitAndTheListingStillSucceeds) {
         SCOPED_TRACE(c.cap);
         Stream out(BIO_new_mem());
         ASSERT_EQ(BIO_set_mem_cap(out.get(), c.cap), 1);
-        EXPECT_EQ(ASN1_BIT_STRING_name_print(out.get(), bs.get(), key_usage, 2), 1);
+        EXPECT_EQ(ASN1_BIT_STRING_name_print(out.get(), bs.get(), key_usage_bits, 2), 1);
         EXPECT_EQ(contents(out.get()), c.kept);
     }
 }
