@@ -88,8 +88,9 @@ TEST(MemoryStream, ResetEmptiesAndKeepsTheMemoryAndTheCap) {
     EXPECT_EQ(contents(out.get()), std::string(100, ' '));
 }
 
-TEST(NullStream, AcceptsAndDiscardsEveryWrite) {
+TEST(NullStream, AcceptsAndDiscardsEveryWriteWithoutAllocating) {
     Stream out(BIO_new_null());
+    FailingAllocations none(0);
     EXPECT_EQ(BIO_puts(out.get(), "abc"), 3);
     EXPECT_EQ(BIO_printf(out.get(), "%*s%d", 300, "", 7), 301);
     EXPECT_EQ(BIO_puts(out.get(), ""), 0);

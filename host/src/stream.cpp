@@ -117,8 +117,8 @@ int BIO_printf(BIO *out, const char *format, ...) {
     va_end(args);
 
     int written = -1;
-    if (n >= 0 && static_cast<size_t>(n) < sizeof small) {
-        written = write_all(out, small, static_cast<size_t>(n));
+    if (n >= 0 && (static_cast<size_t>(n) < sizeof small || out->sink == Sink::kNull)) {
+        written = write_all(out, small, static_cast<size_t>(n));  // a null sink reads nothing
     } else if (n >= 0 && has_room(out, static_cast<size_t>(n))) {
         // Long output is formatted a second time into a buffer of its size;
         // the room check first spares a huge allocation that the stream

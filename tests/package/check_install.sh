@@ -26,6 +26,6 @@ expect_line "$scratch/cmake/consumer_shared"
 libdir=$(dirname "$(find "$prefix" -name bitnames.pc)")/..
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
 # shellcheck disable=SC2046
-cc -std=c11 -o "$scratch/consumer_pkgconfig" "$here/consumer.c" \
+"${CC:-cc}" -std=c11 -o "$scratch/consumer_pkgconfig" "$here/consumer.c" \
     $(pkg-config --cflags --libs bitnames bitnames-host)
 LD_LIBRARY_PATH=$libdir expect_line "$scratch/consumer_pkgconfig"
