@@ -26,8 +26,8 @@ struct bio_st {
 
 namespace {
 
-// Formats that fit here need no allocation; a named-bit listing's
-// indentation always does unless it is very deep.
+// Formats that fit here need no allocation: a named-bit listing's
+// indentation does unless it is deeper than 255 columns.
 constexpr size_t kStackFormatBuffer = 256;
 constexpr size_t kFirstCapacity = 64;
 

@@ -7,7 +7,7 @@ actual=$(nm -D --defined-only "$library" | awk '{print $3}' | sort)
 expected=$(sort "$list")
 if [ "$actual" != "$expected" ]; then
     echo "FAIL: $library exports differ from $list:"
-    printf '%s\n' "$actual" | diff - "$(printf '%s\n' "$list")" || true
+    printf '%s\n' "$actual" | diff - "$list" || true
     exit 1
 fi
 echo "$library exports exactly: $(echo $actual)"
