@@ -6,6 +6,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -44,38 +46,60 @@ class AllocationCount {
 using Lookup = int (*)(char *, BIT_STRING_BITNAME *);
 const Lookup module_lookup = ASN1_BIT_STRING_num_asc;
 
-// One iteration looks up every short and long name of the table and two
-// misses; the time is per lookup.
-void lookup_every_name(State &state, BenchTable *table, Lookup lookup) {
-    std::vector<std::string> names = every_name_and_misses(*table);
-    AllocationCount allocations(state);
-    for (auto _ : state) {
-        for (std::string &name : names)
-            benchmark::DoNotOptimize(lookup(name.data(), table->entries.data()));
+// Seconds that `repeats` passes of lookup over every name take.
+double time_lookups(Lookup lookup, std::vector<std::string> &names, BIT_STRING_BITNAME *tbl,
+                    int repeats) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int r = 0; r < repeats; ++r) {
+        for (std::string &name : names) benchmark::DoNotOptimize(lookup(name.data(), tbl));
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(names.size()));
-    state.counters["time_per_lookup"] = Counter(
-        static_cast<double>(names.size()), Counter::kIsIterationInvariantRate | Counter::kInvert);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One lookup of a name that sits at `position` of the table (or a miss,
-// which scans it all); the time is also given per entry scanned.
-void lookup_in_synthetic(State &state, BenchTable *table, Lookup lookup, const char *position) {
-    const size_t size = table->entries.size() - 1;
-    size_t scanned = size;
-    // The miss starts like the first short name, so no table rejects it for free.
-    std::string name = std::string(table->entries[0].sname, 2) + "NotInTheTable";
-    if (strcmp(position, "miss") != 0) {
-        const size_t at = strcmp(position, "start") == 0    ? 0
-                          : strcmp(position, "middle") == 0 ? size / 2
-                                                            : size - 1;
-        name = table->entries[at].lname;  // the long name: both names of the entry are compared
-        scanned = at + 1;
+// Each iteration times the plain loop and the module over the same names,
+// one right after the other, in alternating order; baseline_ratio is the
+// median of their ratios (above 1: the module is faster), which a noisy
+// machine moves far less than it moves either time. The time reported is the
+// module's, per lookup.
+void compare_lookups(State &state, BenchTable *table, std::vector<std::string> names) {
+    BIT_STRING_BITNAME *tbl = table->entries.data();
+    int repeats = 1;  // enough passes for a round of about 20 us
+    while (time_lookups(baseline_lookup, names, tbl, repeats) < 20e-6 && repeats < (1 << 20)) {
+        repeats *= 2;
     }
+    std::vector<double> ratios;
+    bool baseline_first = true;
     AllocationCount allocations(state);
-    for (auto _ : state) benchmark::DoNotOptimize(lookup(name.data(), table->entries.data()));
-    state.counters["time_per_entry"] = Counter(
-        static_cast<double>(scanned), Counter::kIsIterationInvariantRate | Counter::kInvert);
+    for (auto _ : state) {
+        double baseline = 0, module = 0;
+        if (baseline_first) baseline = time_lookups(baseline_lookup, names, tbl, repeats);
+        module = time_lookups(module_lookup, names, tbl, repeats);
+        if (!baseline_first) baseline = time_lookups(baseline_lookup, names, tbl, repeats);
+        baseline_first = !baseline_first;
+        ratios.push_back(baseline / module);
+        state.SetIterationTime(module);
+    }
+    const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+    std::nth_element(ratios.begin(), middle, ratios.end());
+    state.counters["baseline_ratio"] = *middle;
+    state.counters["time_per_lookup"] =
+        Counter(static_cast<double>(names.size()) * repeats,
+                Counter::kIsIterationInvariantRate | Counter::kInvert);
+}
+
+// Names spread over a large table: every short and long name of `count`
+// entries at even steps, the last entry's, and a miss that starts like the
+// table's names, so that no first-byte check rejects it for free.
+std::vector<std::string> spread_names_and_a_miss(const BenchTable &table, size_t count) {
+    const size_t size = table.entries.size() - 1;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < count; ++i) {
+        const BIT_STRING_BITNAME &entry = table.entries[i * (size - 1) / (count - 1)];
+        names.emplace_back(entry.sname);
+        names.emplace_back(entry.lname);
+    }
+    names.push_back(std::string(table.entries[0].sname, 1) + "NotInTheTable");
+    return names;
 }
 
 void set_asc(State &state, BenchTable *table, bool with_bit_string) {
@@ -132,20 +156,17 @@ struct NamedTable {
 
 void register_all(std::vector<NamedTable> &real, std::vector<NamedTable> &synthetic) {
     for (NamedTable &t : real) {
-        const std::string prefix = "num_asc/" + t.name;
-        benchmark::RegisterBenchmark((prefix + "/baseline").c_str(), lookup_every_name, &t.table,
-                                     baseline_lookup);
-        benchmark::RegisterBenchmark((prefix + "/module").c_str(), lookup_every_name, &t.table,
-                                     module_lookup);
+        benchmark::RegisterBenchmark(("num_asc/" + t.name).c_str(), compare_lookups, &t.table,
+                                     every_name_and_misses(t.table))
+            ->UseManualTime();
     }
     for (NamedTable &t : synthetic) {
-        for (const char *position : {"start", "middle", "end", "miss"}) {
-            const std::string prefix = "num_asc/" + t.name + "/" + position;
-            benchmark::RegisterBenchmark((prefix + "/baseline").c_str(), lookup_in_synthetic,
-                                         &t.table, baseline_lookup, position);
-            benchmark::RegisterBenchmark((prefix + "/module").c_str(), lookup_in_synthetic,
-                                         &t.table, module_lookup, position);
-        }
+        const size_t size = t.table.entries.size() - 1;
+        std::vector<std::string> names =
+            size <= 8 ? every_name_and_misses(t.table) : spread_names_and_a_miss(t.table, 16);
+        benchmark::RegisterBenchmark(("num_asc/" + t.name).c_str(), compare_lookups, &t.table,
+                                     std::move(names))
+            ->UseManualTime();
     }
     BenchTable *key_usage = &real[0].table;
     benchmark::RegisterBenchmark("set_asc/key_usage/null_bit_string", set_asc, key_usage, false);
@@ -177,7 +198,15 @@ int main(int argc, char **argv) {
     for (size_t size : {8U, 64U, 1024U, 65536U}) {
         synthetic.push_back({"synthetic_" + std::to_string(size), synthetic_table(size)});
     }
-    synthetic.push_back({"shared_prefix_1024", synthetic_table(1024, "key")});
+    // Names that share their first bytes: the worst case for checks of a
+    // name's first bytes.
+    for (const char *prefix : {"ke", "keyU", "keyUsage", "keyUsageExtended"}) {
+        for (size_t size : {8U, 256U, 1024U}) {
+            synthetic.push_back(
+                {"shared_prefix_" + std::to_string(strlen(prefix)) + "/" + std::to_string(size),
+                 synthetic_table(size, prefix)});
+        }
+    }
     register_all(real, synthetic);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

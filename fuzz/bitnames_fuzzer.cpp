@@ -1,15 +1,20 @@
-// Differential fuzzer of the three operations over the stand-in host: builds
-// a bit-name table, a bit string, a name, a value and an indent from the input
-// and compares each result, each octet and each byte of output with a model
-// written from the rules alone.
+// Differential fuzzer of the module over the stand-in host. Each input builds
+// a bit-name table, a bit string and a stream (memory, capped memory, null, a
+// file, or a file on a full device), then runs a sequence of operations on
+// them: the module's three, the host's bit and stream operations, and
+// allocation failures switched on and off at points the input chooses. Every
+// result, octet and byte of output is compared with the model in model.h.
 
 #include <limits.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +22,8 @@
 #include "asn1.h"
 #include "bitnames_host/bit_string.h"
 #include "bitnames_host/stream.h"
+#include "failing_allocator.h"
+#include "model.h"
 
 namespace {
 
@@ -24,6 +31,8 @@ namespace {
 class Input {
   public:
     Input(const uint8_t *data, size_t size) : data_(data), size_(size) {}
+
+    bool empty() const { return at_ >= size_; }
 
     uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
 
@@ -49,16 +58,21 @@ class Input {
     size_t at_ = 0;
 };
 
-constexpr size_t kMaxEntries = 64;
+constexpr size_t kMaxEntries = 16;
+constexpr int kMaxOperations = 12;
 
-struct Case {
-    std::vector<std::string> names;  // owns every name; never reallocates
-    std::vector<BIT_STRING_BITNAME> table;
-    std::vector<unsigned char> octets;
-    std::string name;
-    bool with_bit_string = true;
-    int value = 1;
-    int indent = 0;
+[[noreturn]] void mismatch(const char *what) {
+    fprintf(stderr, "mismatch: %s\n", what);
+    abort();
+}
+
+void expect(bool same, const char *what) {
+    if (!same) mismatch(what);
+}
+
+struct Table {
+    std::vector<std::string> names;  // owns every name; reserved, never reallocates
+    std::vector<BIT_STRING_BITNAME> entries;
 };
 
 // A name one small edit away from s: case flipped, a byte changed, added or
@@ -82,138 +96,363 @@ std::string near(std::string s, Input &in) {
     return s;
 }
 
-const std::string &existing(Case &c, Input &in) { return c.names[in.byte() % c.names.size()]; }
+const std::string &existing(const Table &t, Input &in) {
+    return t.names[in.byte() % t.names.size()];
+}
 
-const char *new_name(Case &c, Input &in) {
+const char *new_name(Table &t, Input &in) {
     std::string name;
-    switch (c.names.empty() ? in.byte() % 4 : in.byte() % 8) {
+    switch (t.names.empty() ? in.byte() % 4 : in.byte() % 8) {
         case 0: break;  // empty
         case 1:
         case 2: name = in.text(12); break;
         case 3: name = in.text(6, 0x80); break;  // bytes above 127
         case 4:
-        case 5: name = existing(c, in); break;  // duplicated
-        default: name = near(existing(c, in), in); break;
+        case 5: name = existing(t, in); break;  // duplicated
+        default: name = near(existing(t, in), in); break;
     }
-    c.names.push_back(std::move(name));
-    return c.names.back().c_str();
+    t.names.push_back(std::move(name));
+    return t.names.back().c_str();
 }
 
-// No INT_MAX: setting it makes the stand-in allocate 256 MiB on every run;
-// the unit tests cover it.
-int new_bitnum(Case &c, Input &in) {
+// Bit numbers the stand-in can set without holding more than 8 KiB, and
+// negative ones, which it refuses.
+int new_bitnum(const Table &t, Input &in) {
     switch (in.byte() % 8) {
         case 0: return 0;
         case 1:
         case 2: return in.byte() % 32;
         case 3: return -1 - in.byte() % 8;
         case 4: return INT_MIN;
-        case 5: return in.word() & 0xfffff;
-        case 6: return c.table.empty() ? 1 : c.table[in.byte() % c.table.size()].bitnum;
+        case 5: return in.byte() % 16 == 0 ? in.word() & 0xffff : in.word() & 0x3ff;
+        case 6: {
+            // An entry's, but never the terminator's, which may be anything.
+            const size_t named =
+                t.entries.size() - (t.entries.empty() || t.entries.back().lname != nullptr ? 0 : 1);
+            return named == 0 ? 1 : t.entries[in.byte() % named].bitnum;
+        }
         default: return in.byte() % 16;
     }
 }
 
-Case decode(Input &in) {
-    Case c;
+Table new_table(Input &in) {
+    Table t;
     const size_t entries = in.byte() % (kMaxEntries + 1);
-    c.names.reserve(2 * entries + 2);
+    t.names.reserve(2 * entries + 2);
     for (size_t i = 0; i < entries; ++i) {
-        const int bitnum = new_bitnum(c, in);
-        const char *lname = new_name(c, in);
-        const char *sname = in.byte() % 16 == 0 ? nullptr : new_name(c, in);
-        c.table.push_back({bitnum, lname, sname});
+        const int bitnum = new_bitnum(t, in);
+        const char *lname = new_name(t, in);
+        const char *sname = in.byte() % 16 == 0 ? nullptr : new_name(t, in);
+        t.entries.push_back({bitnum, lname, sname});
     }
     // The terminator's other fields must never be read: give them content.
-    c.table.push_back({in.word(), nullptr, (in.byte() & 1) != 0 ? new_name(c, in) : nullptr});
+    t.entries.push_back({in.word(), nullptr, (in.byte() & 1) != 0 ? new_name(t, in) : nullptr});
+    return t;
+}
 
-    c.octets.resize(in.byte() % 17);
-    std::generate(c.octets.begin(), c.octets.end(), [&in] { return in.byte(); });
-
+std::string lookup_name(const Table &t, Input &in) {
     const uint8_t choice = in.byte();
-    if (c.names.empty() || choice % 4 == 2) {
-        c.name = in.text(12);
-    } else if (choice % 4 == 3) {
-        c.name = near(existing(c, in), in);
-    } else {
-        c.name = existing(c, in);
+    if (t.names.empty() || choice % 4 == 2) return in.text(12);
+    if (choice % 4 == 3) return near(existing(t, in), in);
+    return existing(t, in);
+}
+
+int new_value(Input &in) { return in.byte() % 3 == 0 ? in.word() : in.byte() % 2; }
+
+// Files are opened once and reused, since opening one per input would cost
+// more than the rest of the run.
+FILE *scratch_file() {
+    static FILE *const fp = tmpfile();
+    return fp;
+}
+
+FILE *full_file() {
+    static FILE *const fp = [] {
+        FILE *full = fopen("/dev/full", "w");
+        if (full != nullptr) setvbuf(full, nullptr, _IONBF, 0);  // every write fails at once
+        return full;
+    }();
+    return fp;
+}
+
+FILE *file_for(model::Kind kind) {
+    FILE *fp = kind == model::Kind::kFile ? scratch_file() : full_file();
+    if (fp == nullptr) abort();
+    clearerr(fp);
+    if (kind == model::Kind::kFile && (ftruncate(fileno(fp), 0) != 0 || fseek(fp, 0, SEEK_SET))) {
+        abort();
     }
-    c.with_bit_string = in.byte() % 4 != 0;
-    c.value = in.byte() % 3 == 0 ? in.word() : in.byte() % 2;
-    c.indent = in.byte() % 97 - 16;
-    return c;
+    return fp;
 }
 
-// The model, from the rules alone.
-
-int model_lookup(const std::vector<BIT_STRING_BITNAME> &table, std::string_view name) {
-    for (const BIT_STRING_BITNAME &entry : table) {
-        if (entry.lname == nullptr) break;
-        if (entry.sname != nullptr && std::string_view(entry.sname) == name) return entry.bitnum;
-        if (std::string_view(entry.lname) == name) return entry.bitnum;
-    }
-    return -1;
+std::string file_contents(FILE *fp) {
+    fflush(fp);
+    rewind(fp);
+    std::string contents;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, fp)) > 0;) contents.append(buffer, n);
+    return contents;
 }
 
-void model_trim(std::vector<unsigned char> &octets) {
-    while (!octets.empty() && octets.back() == 0) octets.pop_back();
+// Compared in place, and only after the operations that write bits: a copy
+// or a comparison after every operation would cost more than the rest.
+bool same_octets(const ASN1_BIT_STRING *bs, const std::vector<unsigned char> &octets) {
+    return static_cast<size_t>(ASN1_BIT_STRING_length(bs)) == octets.size() &&
+           (octets.empty() ||
+            memcmp(ASN1_BIT_STRING_octets(bs), octets.data(), octets.size()) == 0);
 }
 
-bool model_bit(const std::vector<unsigned char> &octets, int n) {
-    if (n < 0 || static_cast<size_t>(n / 8) >= octets.size()) return false;
-    return (octets[static_cast<size_t>(n / 8)] >> (7 - n % 8) & 1) != 0;
-}
-
-void model_set(std::vector<unsigned char> &octets, int n, int value) {
-    const size_t octet = static_cast<size_t>(n / 8);
-    const auto mask = static_cast<unsigned char>(1u << (7 - n % 8));
-    if (value != 0) {
-        if (octets.size() <= octet) octets.resize(octet + 1, 0);
-        octets[octet] = static_cast<unsigned char>(octets[octet] | mask);
-    } else if (octet < octets.size()) {
-        octets[octet] = static_cast<unsigned char>(octets[octet] & ~mask);
-    }
-    model_trim(octets);
-}
-
-std::string model_line(const std::vector<BIT_STRING_BITNAME> &table,
-                       const std::vector<unsigned char> &octets, int indent) {
-    std::string line(static_cast<size_t>(indent < 0 ? -indent : indent), ' ');
-    bool first = true;
-    for (const BIT_STRING_BITNAME &entry : table) {
-        if (entry.lname == nullptr) break;
-        if (!model_bit(octets, entry.bitnum)) continue;
-        if (!first) line += ", ";
-        line += entry.lname;
-        first = false;
-    }
-    return line + "\n";
-}
-
-// The system under test.
-
-[[noreturn]] void mismatch(const char *what) {
-    fprintf(stderr, "mismatch: %s\n", what);
-    abort();
-}
-
-std::vector<unsigned char> octets_of(const ASN1_BIT_STRING *bs) {
-    const unsigned char *data = ASN1_BIT_STRING_octets(bs);
-    return {data, data + ASN1_BIT_STRING_length(bs)};
-}
-
-std::string listing(ASN1_BIT_STRING *bs, Case &c) {
-    BIO *out = BIO_new_mem();
-    if (out == nullptr) abort();
-    if (ASN1_BIT_STRING_name_print(out, bs, c.table.data(), c.indent) != 1) {
-        mismatch("name_print result");
-    }
+std::string_view memory_contents(const BIO *out) {
     const char *data = nullptr;
     size_t length = 0;
-    BIO_mem_contents(out, &data, &length);
-    std::string line(data, length);
-    BIO_free(out);
+    if (BIO_mem_contents(out, &data, &length) != 1) return {};
+    return {data, length};
+}
+
+// An indentation: mostly small, some past the formatter's stack buffer, and
+// the extremes, where the stream can refuse or discard them cheaply.
+int new_indent(Input &in, const model::Stream &out) {
+    switch (in.byte() % 8) {
+        case 6: return 257 + (in.word() & 1023);
+        case 7: {
+            const bool cheap = out.kind == model::Kind::kNull ||
+                               out.kind == model::Kind::kFullFile || out.cap < 4096;
+            if (in.byte() % 2 == 0) return INT_MIN;
+            return cheap ? INT_MAX : -257 - in.byte();
+        }
+        default: return in.byte() % 40 - 8;
+    }
+}
+
+// What printf makes of "%*s" with a non-empty string.
+std::string padded(const std::string &text, int width) {
+    const size_t size = static_cast<size_t>(width < 0 ? -width : width);
+    if (text.size() >= size) return text;
+    std::string line(size, ' ');
+    line.replace(width < 0 ? 0 : size - text.size(), text.size(), text);
     return line;
+}
+
+// One input's objects and their models; the allocator is armed and disarmed
+// as the input says.
+struct Run {
+    Table table;
+    model::Allocations allocations;
+    std::optional<FailingAllocations> failing;
+    model::BitString model_bs;
+    model::Stream model_out;
+    ASN1_BIT_STRING *bs = nullptr;
+    BIO *out = nullptr;
+    FILE *fp = nullptr;
+
+    void arm(size_t allowed, bool only_one) {
+        failing.reset();
+        failing.emplace(allowed, only_one ? FailingAllocations::Mode::kOnlyThatOne
+                                          : FailingAllocations::Mode::kFromThenOn);
+        allocations = {true, only_one, allowed, 0};
+    }
+
+    void disarm() {
+        failing.reset();
+        allocations = {};
+    }
+
+    void check_stream(const char *what) const {
+        if (model_out.kind == model::Kind::kMemory) {
+            expect(memory_contents(out) == model_out.contents, what);
+        }
+    }
+
+    void puts(const std::string &text) {
+        expect(BIO_puts(out, text.c_str()) == model::write(model_out, text, allocations), "puts");
+    }
+
+    void printf_op(Input &in) {
+        int result = 0, expected = 0;
+        switch (in.byte() % 5) {
+            case 0: {
+                const std::string text = in.text(40);
+                result = BIO_printf(out, "%s", text.c_str());
+                expected = model::print(model_out, text, allocations);
+                break;
+            }
+            case 1: {
+                const int value = in.word();
+                result = BIO_printf(out, "%d", value);
+                expected = model::print(model_out, std::to_string(value), allocations);
+                break;
+            }
+            case 2: {
+                std::string text = in.text(8);
+                if (text.empty()) text = "x";
+                const int width = static_cast<int>(in.word() % 1400);
+                result = BIO_printf(out, "%*s", width, text.c_str());
+                expected = model::print(model_out, padded(text, width), allocations);
+                break;
+            }
+            case 3: {
+                const int width = new_indent(in, model_out);
+                result = BIO_printf(out, "%*s", width, "");
+                expected = model::pad(model_out, width, allocations);
+                break;
+            }
+            default: {
+                const auto c = static_cast<char>(in.byte());
+                result = BIO_printf(out, "%c", c);
+                expected = model::print(model_out, std::string(1, c), allocations);
+                break;
+            }
+        }
+        expect(result == expected, "printf result");
+    }
+
+    // Writes part of the memory stream's own contents back to it, from an
+    // offset up to a NUL that the contents hold.
+    void puts_own(Input &in) {
+        if (model_out.kind != model::Kind::kMemory || model_out.contents.empty()) return;
+        const size_t offset = in.byte() % model_out.contents.size();
+        const size_t end = model_out.contents.find('\0', offset);
+        if (end == std::string::npos) return;
+        const char *data = nullptr;
+        size_t length = 0;
+        BIO_mem_contents(out, &data, &length);
+        const std::string piece = model_out.contents.substr(offset, end - offset);
+        expect(BIO_puts(out, data + offset) == model::write(model_out, piece, allocations),
+               "puts of own contents");
+    }
+
+    // The NULL rules: the module finds nothing in a NULL table or for a NULL
+    // name, and the host refuses NULL or reads it as empty.
+    void null_op(Input &in) {
+        std::string name = lookup_name(table, in);
+        switch (in.byte() % 6) {
+            case 0:
+                expect(ASN1_BIT_STRING_num_asc(nullptr, table.entries.data()) == -1,
+                       "num_asc NULL");
+                expect(ASN1_BIT_STRING_num_asc(name.data(), nullptr) == -1, "num_asc NULL table");
+                break;
+            case 1:
+                expect(ASN1_BIT_STRING_set_asc(bs, nullptr, 1, table.entries.data()) == 0,
+                       "set_asc NULL name");
+                expect(ASN1_BIT_STRING_set_asc(bs, name.data(), 1, nullptr) == 0,
+                       "set_asc NULL table");
+                break;
+            case 2: {
+                const int indent = new_indent(in, model_out);
+                const std::vector<BIT_STRING_BITNAME> none = {{0, nullptr, nullptr}};
+                model::name_print(model_out, model_bs, none, indent, allocations);
+                expect(ASN1_BIT_STRING_name_print(out, bs, nullptr, indent) == 1,
+                       "name_print NULL table");
+                break;
+            }
+            case 3:
+                expect(ASN1_BIT_STRING_get_bit(nullptr, in.byte()) == 0 &&
+                           ASN1_BIT_STRING_set_bit(nullptr, in.byte(), 1) == 0 &&
+                           ASN1_BIT_STRING_length(nullptr) == 0 &&
+                           ASN1_BIT_STRING_octets(nullptr) == nullptr &&
+                           ASN1_BIT_STRING_from_octets(nullptr, 1) == nullptr,
+                       "bit string NULL");
+                break;
+            case 4:
+                expect(BIO_puts(nullptr, "x") == -1 && BIO_puts(out, nullptr) == -1 &&
+                           BIO_printf(nullptr, "%s", "x") == -1 && BIO_flush(nullptr) == -1,
+                       "stream writes NULL");
+                break;
+            default: {
+                const char *data = nullptr;
+                size_t length = 0;
+                expect(BIO_set_mem_cap(nullptr, 1) == 0 && BIO_reset(nullptr) == 0 &&
+                           BIO_mem_contents(nullptr, &data, &length) == 0 &&
+                           BIO_mem_contents(out, nullptr, &length) == 0 &&
+                           BIO_mem_contents(out, &data, nullptr) == 0 &&
+                           BIO_new_fp(nullptr) == nullptr,
+                       "stream NULL");
+                break;
+            }
+        }
+    }
+
+    void operation(Input &in) {
+        switch (in.byte() % 14) {
+            case 0: {
+                std::string name = lookup_name(table, in);
+                expect(ASN1_BIT_STRING_num_asc(name.data(), table.entries.data()) ==
+                           model::num_asc(table.entries, name),
+                       "num_asc");
+                break;
+            }
+            case 1:
+            case 2: {
+                std::string name = lookup_name(table, in);
+                const bool with_bs = in.byte() % 4 != 0;
+                const int value = new_value(in);
+                const int expected = model::set_asc(with_bs ? &model_bs : nullptr, table.entries,
+                                                    name, value, allocations);
+                expect(ASN1_BIT_STRING_set_asc(with_bs ? bs : nullptr, name.data(), value,
+                                               table.entries.data()) == expected,
+                       "set_asc result");
+                expect(same_octets(bs, model_bs.octets), "octets after set_asc");
+                break;
+            }
+            case 3:
+            case 4: {
+                const int indent = new_indent(in, model_out);
+                model::name_print(model_out, model_bs, table.entries, indent, allocations);
+                expect(ASN1_BIT_STRING_name_print(out, bs, table.entries.data(), indent) == 1,
+                       "name_print result");
+                break;
+            }
+            case 5: {
+                const int n = new_bitnum(table, in);
+                const int value = new_value(in);
+                expect(ASN1_BIT_STRING_set_bit(bs, n, value) ==
+                           model::set_bit(model_bs, n, value, allocations),
+                       "set_bit");
+                expect(same_octets(bs, model_bs.octets), "octets after set_bit");
+                break;
+            }
+            case 6: {
+                const int n = in.byte() % 8 == 0 ? INT_MAX : new_bitnum(table, in);
+                expect((ASN1_BIT_STRING_get_bit(bs, n) != 0) == model::get_bit(model_bs, n),
+                       "get_bit");
+                break;
+            }
+            case 7: puts(in.text(40)); break;
+            case 8: printf_op(in); break;
+            case 9:
+                check_stream("stream contents before reset");
+                expect(BIO_reset(out) == model::reset(model_out), "reset");
+                if (model_out.kind == model::Kind::kFile && in.byte() % 2 == 0) {
+                    expect(BIO_flush(out) == model::flush(model_out), "flush");
+                }
+                break;
+            case 10: {
+                const size_t cap = model_out.contents.size() + in.byte() % 600 - 100;
+                expect(BIO_set_mem_cap(out, cap) == model::set_cap(model_out, cap), "set_mem_cap");
+                break;
+            }
+            case 11: {
+                const uint8_t how = in.byte();
+                if (how % 4 == 0) {
+                    disarm();
+                } else {
+                    arm(in.byte() % 8, how % 4 == 1);
+                }
+                break;
+            }
+            case 12: puts_own(in); break;
+            default: null_op(in); break;
+        }
+    }
+};
+
+model::Kind new_kind(Input &in) {
+    switch (in.byte() % 8) {
+        case 0: return model::Kind::kNull;
+        case 1: return model::Kind::kFile;
+        case 2: return model::Kind::kFullFile;
+        default: return model::Kind::kMemory;
+    }
 }
 
 }  // namespace
@@ -222,31 +461,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Input in(data, size);
-    Case c = decode(in);
-
-    ASN1_BIT_STRING *bs =
-        ASN1_BIT_STRING_from_octets(c.octets.data(), static_cast<int>(c.octets.size()));
-    if (bs == nullptr) abort();
-    std::vector<unsigned char> model = c.octets;
-    model_trim(model);
-    if (octets_of(bs) != model) mismatch("octets on creation");
-    if (listing(bs, c) != model_line(c.table, model, c.indent)) mismatch("listing");
-
-    const int bitnum = model_lookup(c.table, c.name);
-    if (ASN1_BIT_STRING_num_asc(c.name.data(), c.table.data()) != bitnum) mismatch("num_asc");
-
-    int expected = 0;
-    if (bitnum >= 0) {
-        expected = 1;
-        if (c.with_bit_string) model_set(model, bitnum, c.value);
+    Run run;
+    run.table = new_table(in);
+    run.model_out.kind = new_kind(in);
+    std::vector<unsigned char> octets(in.byte() % 17);
+    std::generate(octets.begin(), octets.end(), [&in] { return in.byte(); });
+    if (run.model_out.kind == model::Kind::kFile || run.model_out.kind == model::Kind::kFullFile) {
+        run.fp = file_for(run.model_out.kind);
     }
-    if (ASN1_BIT_STRING_set_asc(c.with_bit_string ? bs : nullptr, c.name.data(), c.value,
-                                c.table.data()) != expected) {
-        mismatch("set_asc result");
-    }
-    if (octets_of(bs) != model) mismatch("octets after set_asc");
-    if (listing(bs, c) != model_line(c.table, model, c.indent)) mismatch("listing after set_asc");
+    if (in.byte() % 8 == 0) run.arm(in.byte() % 4, in.byte() % 2 == 0);  // creation may fail
 
-    ASN1_BIT_STRING_free(bs);
+    const bool bs_made = model::create(run.model_bs, octets, run.allocations);
+    run.bs = octets.empty() && in.byte() % 2 == 0
+                 ? ASN1_BIT_STRING_new()
+                 : ASN1_BIT_STRING_from_octets(octets.data(), static_cast<int>(octets.size()));
+    expect((run.bs != nullptr) == bs_made, "bit string creation");
+    const bool out_made = run.allocations.succeeds();
+    switch (run.model_out.kind) {
+        case model::Kind::kMemory: run.out = BIO_new_mem(); break;
+        case model::Kind::kNull: run.out = BIO_new_null(); break;
+        default: run.out = BIO_new_fp(run.fp); break;
+    }
+    expect((run.out != nullptr) == out_made, "stream creation");
+
+    if (run.bs != nullptr && run.out != nullptr) {
+        expect(same_octets(run.bs, run.model_bs.octets), "octets on creation");
+        for (int i = 0; i < kMaxOperations && !in.empty(); ++i) run.operation(in);
+        run.disarm();
+        run.check_stream("stream contents");
+        expect(BIO_flush(run.out) == model::flush(run.model_out), "final flush");
+        if (run.model_out.kind == model::Kind::kFile) {
+            expect(file_contents(run.fp) == run.model_out.contents, "file contents");
+        }
+    }
+    run.disarm();
+    BIO_free(run.out);
+    ASN1_BIT_STRING_free(run.bs);
     return 0;
 }

@@ -45,6 +45,10 @@ typedef struct BIT_STRING_BITNAME_st {
  * line feed. Bits that no entry names are not shown; an entry is shown once
  * for each time it appears. Every entry costs one ASN1_BIT_STRING_get_bit
  * call. Results of the stream writes are not examined. Returns 1.
+ * out and bs are handed to the host as they are, NULL included; a NULL tbl
+ * names no bits (indent spaces and a line feed are written). A negative
+ * indent is passed to BIO_printf's "%*s" unchanged: printf pads -indent
+ * spaces for it.
  */
 int ASN1_BIT_STRING_name_print(BIO *out, ASN1_BIT_STRING *bs, BIT_STRING_BITNAME *tbl, int indent);
 

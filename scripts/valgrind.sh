@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test program of the test build under valgrind memcheck; fails on
-# any error or leak. (The width-of-INT_MAX test is left out: the C library
-# alone takes minutes over it under valgrind.)
+# any error or leak. (libc_allocation_test is left out: it replaces malloc
+# itself, as valgrind does.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset test >/dev/null
@@ -13,7 +13,7 @@ run() {
         --errors-for-leak-kinds=definite,indirect,possible "$@"
 }
 run $dir/tests/module_test --gtest_brief=1
-run $dir/tests/host_test --gtest_brief=1 --gtest_filter=-MemoryStream.HugeWidthIsRefusedByACappedStream
+run $dir/tests/host_test --gtest_brief=1
 for program in c_program_stand_in c_program_minimal_host c_program_shared; do
     run $dir/tests/c/$program
 done

@@ -1,6 +1,7 @@
 // The stand-in host's bit string: numbering, growth, minimal form, failures.
 
 #include <limits.h>
+#include <malloc.h>
 
 #include <vector>
 
@@ -85,6 +86,36 @@ TEST(BitString, HighestBitNumberDoesNotOverflow) {
     EXPECT_EQ(ASN1_BIT_STRING_length(bs.get()), 0);
 }
 
+// A string that shrinks gives its memory back: all clear, it holds no
+// buffer; shrunk below a quarter, it holds only about what it needs.
+TEST(BitString, ShrinkingGivesMemoryBack) {
+    const long blocks = outstanding_blocks();
+    BitString bs(ASN1_BIT_STRING_new());
+    ASSERT_EQ(ASN1_BIT_STRING_set_bit(bs.get(), 8000, 1), 1);
+    ASSERT_EQ(ASN1_BIT_STRING_set_bit(bs.get(), 8000, 0), 1);
+    EXPECT_EQ(ASN1_BIT_STRING_octets(bs.get()), nullptr);
+    EXPECT_EQ(outstanding_blocks(), blocks + 1) << "only the string itself";
+
+    ASSERT_EQ(ASN1_BIT_STRING_set_bit(bs.get(), 0, 1), 1);
+    ASSERT_EQ(ASN1_BIT_STRING_set_bit(bs.get(), 8000, 1), 1);
+    ASSERT_EQ(ASN1_BIT_STRING_set_bit(bs.get(), 8000, 0), 1);
+    EXPECT_THAT(octets(bs.get()), ElementsAre(0x80));
+    auto *buffer = const_cast<unsigned char *>(ASN1_BIT_STRING_octets(bs.get()));
+    EXPECT_LT(malloc_usable_size(buffer), 100u);
+}
+
+// NULL reads as the empty string and cannot be written.
+TEST(BitString, NullIsEmptyAndCannotBeWritten) {
+    EXPECT_EQ(ASN1_BIT_STRING_get_bit(nullptr, 0), 0);
+    EXPECT_EQ(ASN1_BIT_STRING_get_bit(nullptr, -1), 0);
+    EXPECT_EQ(ASN1_BIT_STRING_set_bit(nullptr, 0, 1), 0);
+    EXPECT_EQ(ASN1_BIT_STRING_set_bit(nullptr, 0, 0), 0);
+    EXPECT_EQ(ASN1_BIT_STRING_length(nullptr), 0);
+    EXPECT_EQ(ASN1_BIT_STRING_octets(nullptr), nullptr);
+    EXPECT_EQ(ASN1_BIT_STRING_from_octets(nullptr, 1), nullptr);
+    ASN1_BIT_STRING_free(nullptr);
+}
+
 TEST(BitString, CreationCopiesAndTrims) {
     unsigned char source[] = {0x12, 0x00, 0x34, 0x00, 0x00};
     BitString bs(ASN1_BIT_STRING_from_octets(source, 5));
@@ -97,7 +128,6 @@ TEST(BitString, CreationCopiesAndTrims) {
     EXPECT_EQ(ASN1_BIT_STRING_octets(empty.get()), nullptr);
     EXPECT_NE(BitString(ASN1_BIT_STRING_from_octets(nullptr, 0)), nullptr);
     EXPECT_EQ(ASN1_BIT_STRING_from_octets(source, -1), nullptr);
-    ASN1_BIT_STRING_free(nullptr);
 }
 
 TEST(BitString, FailedGrowthLeavesTheStringUnchanged) {

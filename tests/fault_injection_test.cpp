@@ -1,7 +1,7 @@
-// Every allocation of the stand-in host failed in turn: first count the
-// allocations a scenario makes, then run it again failing the first, then the
-// second, and so on. Nothing may crash or leak (the sanitizer and valgrind
-// runs watch for that), and nothing written before a failure may be lost.
+// Every allocation of the stand-in host failed in turn, in both ways: the
+// k-th and every later one, and the k-th alone. Nothing may crash or leak
+// (the blocks held are counted after each case), and nothing written before
+// a failure may be lost.
 
 #include <stdint.h>
 
@@ -17,57 +17,92 @@
 
 namespace {
 
-// Runs scenario once per allocation it makes, failing that allocation and
-// every later one. Returns how many allocations the scenario makes.
-size_t fail_each_allocation(const std::function<void()> &scenario) {
+using Mode = FailingAllocations::Mode;
+using Octets = std::vector<unsigned char>;
+
+const char *name_of(Mode mode) {
+    return mode == Mode::kFromThenOn ? "from then on" : "only that one";
+}
+
+// Runs scenario with every allocation it makes failed in turn, both ways,
+// and checks that each run gives back every block it took.
+void fail_each_allocation(const std::function<void()> &scenario) {
     size_t total = 0;
     {
         FailingAllocations counting(SIZE_MAX);
         scenario();
         total = FailingAllocations::count();
     }
-    for (size_t allowed = 0; allowed < total; ++allowed) {
-        SCOPED_TRACE(::testing::Message() << "allocations allowed: " << allowed);
-        FailingAllocations failing(allowed);
-        scenario();
+    ASSERT_GT(total, 0u);
+    for (Mode mode : {Mode::kFromThenOn, Mode::kOnlyThatOne}) {
+        for (size_t failed = 0; failed <= total; ++failed) {
+            SCOPED_TRACE(::testing::Message()
+                         << "failing allocation " << failed << ", " << name_of(mode));
+            const long blocks = outstanding_blocks();
+            {
+                FailingAllocations failing(failed, mode);
+                scenario();
+            }
+            EXPECT_EQ(outstanding_blocks(), blocks) << "blocks leaked";
+        }
     }
-    return total;
 }
 
-TEST(FaultInjection, BitStringWritesAreWholeOrNotAtAll) {
+Octets with_octet(size_t length, size_t at, unsigned char octet, unsigned char first = 0) {
+    Octets octets(length, 0);
+    octets[0] = first;
+    octets[at] = octet;
+    return octets;
+}
+
+TEST(FaultInjection, ABitStringWriteIsWholeOrNotAtAll) {
     const struct {
+        const char *row;
+        Octets before;
         int bit;
         int value;
-    } writes[] = {{3, 1}, {40, 1}, {41, 1}, {40, 0}, {200, 1}, {2000, 1}, {2000, 0}, {7, 0}};
-    const size_t total = fail_each_allocation([&] {
-        const unsigned char start[] = {0x01, 0x02};
-        BitString bs(ASN1_BIT_STRING_from_octets(start, 2));
-        if (bs == nullptr) return;
-        std::vector<unsigned char> expected(start, start + 2);
-        for (const auto &w : writes) {
-            std::vector<unsigned char> before = octets(bs.get());
-            if (ASN1_BIT_STRING_set_bit(bs.get(), w.bit, w.value) == 0) {
-                EXPECT_EQ(octets(bs.get()), before) << "failed write of bit " << w.bit;
-                continue;
+        Octets after;
+    } cases[] = {
+        {"in place", {0x01, 0x02}, 3, 1, {0x11, 0x02}},
+        {"grows by one octet", {0x01, 0x02}, 16, 1, {0x01, 0x02, 0x80}},
+        {"grows by many octets", {0x01}, 2000, 1, with_octet(251, 250, 0x80, 0x01)},
+        {"grows from empty", {}, 7, 1, {0x01}},
+        {"clears in place", {0x11, 0x02}, 3, 0, {0x01, 0x02}},
+        {"clears past the end", {0x01}, 40, 0, {0x01}},
+        {"drops trailing zero octets", {0x01, 0x00, 0x80}, 16, 0, {0x01}},
+        {"gives memory back", with_octet(9, 8, 0x80, 0x01), 64, 0, {0x01}},
+        {"clears the last bit", {0x80}, 0, 0, {}},
+    };
+    for (const auto &c : cases) {
+        const bool grows = c.after.size() > c.before.size();
+        for (Mode mode : {Mode::kFromThenOn, Mode::kOnlyThatOne}) {
+            for (size_t failed : {size_t{0}, size_t{1}}) {
+                SCOPED_TRACE(::testing::Message() << c.row << ", failing allocation " << failed
+                                                  << ", " << name_of(mode));
+                const long blocks = outstanding_blocks();
+                {
+                    BitString bs = bit_string(c.before);
+                    ASSERT_NE(bs, nullptr);
+                    int result = 0;
+                    {
+                        FailingAllocations failing(failed, mode);
+                        result = ASN1_BIT_STRING_set_bit(bs.get(), c.bit, c.value);
+                    }
+                    // Only growth can fail; a shrink that gets no memory keeps
+                    // the larger buffer.
+                    const bool fails = grows && failed == 0;
+                    EXPECT_EQ(result, fails ? 0 : 1);
+                    EXPECT_EQ(octets(bs.get()), fails ? c.before : c.after);
+                }
+                EXPECT_EQ(outstanding_blocks(), blocks) << "blocks leaked";
             }
-            const size_t octet = static_cast<size_t>(w.bit / 8);
-            const auto mask = static_cast<unsigned char>(0x80u >> (w.bit % 8));
-            if (w.value != 0) {
-                if (expected.size() <= octet) expected.resize(octet + 1);
-                expected[octet] = static_cast<unsigned char>(expected[octet] | mask);
-            } else if (octet < expected.size()) {
-                expected[octet] = static_cast<unsigned char>(expected[octet] & ~mask);
-            }
-            while (!expected.empty() && expected.back() == 0) expected.pop_back();
-            EXPECT_EQ(octets(bs.get()), expected) << "after bit " << w.bit;
         }
-    });
-    EXPECT_GE(total, 4u);
+    }
 }
 
 TEST(FaultInjection, StreamKeepsEveryWriteThatSucceeded) {
     const std::string long_piece(1000, 'L');
-    const size_t total = fail_each_allocation([&] {
+    fail_each_allocation([&] {
         Stream out(BIO_new_mem());
         if (out == nullptr) return;
         std::string expected;
@@ -77,22 +112,29 @@ TEST(FaultInjection, StreamKeepsEveryWriteThatSucceeded) {
             if (i % 10 == 0 && BIO_printf(out.get(), "%s", long_piece.c_str()) > 0) {
                 expected += long_piece;
             }
-            ASSERT_EQ(contents(out.get()), expected);
+            ASSERT_EQ(contents(out.get()), expected) << "after piece " << i;
         }
     });
-    EXPECT_GE(total, 5u);
 }
 
-// True when text is some of pieces, each whole and in order.
-bool made_of_whole_pieces(const std::string &text, const std::vector<std::string> &pieces) {
-    size_t at = 0;
-    for (const std::string &piece : pieces) {
-        if (text.compare(at, piece.size(), piece) == 0) at += piece.size();
-    }
-    return at == text.size();
+TEST(FaultInjection, CreationFailsCleanly) {
+    fail_each_allocation([] {
+        const unsigned char value[] = {0x80, 0x01};
+        BitString bs(ASN1_BIT_STRING_from_octets(value, 2));
+        if (bs != nullptr) {
+            EXPECT_EQ(octets(bs.get()), Octets(value, value + 2));
+        }
+        Stream out(BIO_new_mem());
+        if (out != nullptr) {
+            EXPECT_EQ(contents(out.get()), "");
+        }
+    });
 }
 
-TEST(FaultInjection, ListingSucceedsWhateverTheStreamCouldKeep) {
+// A listing on a memory stream that starts empty allocates three times: 64
+// bytes for the indentation, 128 for the first name, 256 for the second. Each
+// row fails one of them, or it and the later ones, and states the line kept.
+TEST(FaultInjection, ListingKeepsExactlyThePiecesThatGotMemory) {
     BIT_STRING_BITNAME table[] = {
         {0, "The First Rather Long Name Of A Bit", "first"},
         {1, "The Second Rather Long Name Of A Bit", "second"},
@@ -100,23 +142,37 @@ TEST(FaultInjection, ListingSucceedsWhateverTheStreamCouldKeep) {
         {3, "The Fourth Rather Long Name Of A Bit", "fourth"},
         {0, nullptr, nullptr},
     };
-    const std::vector<std::string> pieces = {std::string(300, ' '),
-                                             table[0].lname,
-                                             ", ",
-                                             table[1].lname,
-                                             ", ",
-                                             table[2].lname,
-                                             ", ",
-                                             table[3].lname,
-                                             "\n"};
-    const size_t total = fail_each_allocation([&] {
-        BitString bs = bit_string({0xf0});
-        Stream out(BIO_new_mem());
-        if (bs == nullptr || out == nullptr) return;
-        EXPECT_EQ(ASN1_BIT_STRING_name_print(out.get(), bs.get(), table, 300), 1);
-        EXPECT_TRUE(made_of_whole_pieces(contents(out.get()), pieces)) << contents(out.get());
-    });
-    EXPECT_GE(total, 4u);
+    const std::string indent(60, ' ');
+    const std::string first = table[0].lname, second = table[1].lname, third = table[2].lname,
+                      fourth = table[3].lname;
+    const std::string whole = indent + first + ", " + second + ", " + third + ", " + fourth + "\n";
+    const struct {
+        size_t failed;
+        Mode mode;
+        std::string kept;
+    } cases[] = {
+        {0, Mode::kFromThenOn, ""},
+        {1, Mode::kFromThenOn, indent + ", , "},
+        {2, Mode::kFromThenOn, indent + first + ", , , \n"},
+        {3, Mode::kFromThenOn, whole},
+        {0, Mode::kOnlyThatOne, first + ", " + second + ", " + third + ", " + fourth + "\n"},
+        {1, Mode::kOnlyThatOne, indent + ", " + second + ", " + third + ", " + fourth + "\n"},
+        {2, Mode::kOnlyThatOne, indent + first + ", , " + third + ", " + fourth + "\n"},
+        {3, Mode::kOnlyThatOne, whole},
+    };
+    BitString bs = bit_string({0xf0});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "failing allocation " << c.failed << ", " << name_of(c.mode));
+        const long blocks = outstanding_blocks();
+        {
+            Stream out(BIO_new_mem());
+            FailingAllocations failing(c.failed, c.mode);
+            EXPECT_EQ(ASN1_BIT_STRING_name_print(out.get(), bs.get(), table, 60), 1);
+            EXPECT_EQ(contents(out.get()), c.kept);
+        }
+        EXPECT_EQ(outstanding_blocks(), blocks) << "blocks leaked";
+    }
 }
 
 }  // namespace

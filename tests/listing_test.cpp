@@ -75,6 +75,28 @@ TEST_F(NamePrint, PassesTheIndentUnchanged) {
     }
 }
 
+// The module never judges a bit number: it asks the host about every entry's,
+// negative and extreme ones too.
+TEST_F(NamePrint, AsksTheHostAboutEveryBitNumber) {
+    BIT_STRING_BITNAME extremes[] = {
+        {-1, "Minus One", "m1"}, {INT_MIN, "Lowest", "lo"}, {INT_MAX, "Highest", "hi"},
+        {0, "Zero", "zero"},     {-8, "Minus Eight", "m8"}, {0, nullptr, nullptr},
+    };
+    bs.get_bit_answers = {{-1, 1}, {INT_MIN, 1}, {INT_MAX, 1}};
+    EXPECT_EQ(ASN1_BIT_STRING_name_print(&out, &bs, extremes, 0), 1);
+    EXPECT_EQ(out.text, "Minus One, Lowest, Highest\n");
+    EXPECT_THAT(
+        host_calls(),
+        ElementsAre(Indent(&out, 0), GetBit(&bs, -1), Puts(&out, "Minus One"), GetBit(&bs, INT_MIN),
+                    Puts(&out, ", "), Puts(&out, "Lowest"), GetBit(&bs, INT_MAX), Puts(&out, ", "),
+                    Puts(&out, "Highest"), GetBit(&bs, 0), GetBit(&bs, -8), Puts(&out, "\n")));
+}
+
+TEST_F(NamePrint, ANullTableNamesNoBits) {
+    EXPECT_EQ(ASN1_BIT_STRING_name_print(&out, &bs, nullptr, 2), 1);
+    EXPECT_THAT(host_calls(), ElementsAre(Indent(&out, 2), Puts(&out, "\n")));
+}
+
 TEST_F(NamePrint, TableOfOnlyTheTerminatorWritesAnEmptyLine) {
     BIT_STRING_BITNAME empty[] = {{0, nullptr, "zero"}};
     bs.get_bit_answers = {{0, 1}};

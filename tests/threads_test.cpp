@@ -1,6 +1,8 @@
 // Many threads on one shared table, each with its own bit string and stream.
 // Run under ThreadSanitizer to show the operations share no mutable state.
 
+#include <stdio.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -51,6 +53,40 @@ TEST(Threads, ShareOneTableSafely) {
     }
     for (auto &thread : threads) thread.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+// Streams over one FILE from several threads: each listing is several
+// writes, and holding the FILE's lock around it keeps its line whole.
+TEST(Threads, LinesStayWholeUnderTheFilesLock) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 500;
+    FILE *fp = tmpfile();
+    ASSERT_NE(fp, nullptr);
+    std::vector<std::thread> threads;
+    threads.reserve(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([fp] {
+            BitString bs = bit_string({0xa6});
+            Stream out(BIO_new_fp(fp));
+            for (int round = 0; round < kRounds; ++round) {
+                flockfile(fp);
+                ASN1_BIT_STRING_name_print(out.get(), bs.get(), shared_table, 2);
+                funlockfile(fp);
+            }
+        });
+    }
+    for (auto &thread : threads) thread.join();
+    rewind(fp);
+    const std::string expected =
+        "  Digital Signature, Key Encipherment, Certificate Sign, CRL Sign\n";
+    char line[256];
+    int lines = 0;
+    while (fgets(line, sizeof line, fp) != nullptr) {
+        ASSERT_EQ(line, expected) << "line " << lines;
+        ++lines;
+    }
+    EXPECT_EQ(lines, kThreads * kRounds);
+    fclose(fp);
 }
 
 }  // namespace

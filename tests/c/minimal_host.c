@@ -40,7 +40,7 @@ int ASN1_BIT_STRING_set_bit(ASN1_BIT_STRING *bs, int n, int value) {
 }
 
 static int append(BIO *out, const char *s, size_t n) {
-    if (n >= sizeof out->text - out->length) return -1;
+    if (out == NULL || n >= sizeof out->text - out->length) return -1;
     memcpy(out->text + out->length, s, n);
     out->length += n;
     return (int)n;

@@ -9,7 +9,11 @@
  * with zero octets; clearing a bit past the end succeeds without growing it.
  * Any non-zero value sets a bit. A negative bit number reads as clear and
  * cannot be set (set_bit returns 0). When growth cannot get memory, set_bit
- * returns 0 and the string is unchanged.
+ * returns 0 and the string is unchanged. A string that shrinks to a quarter
+ * of the memory it holds gives the rest back; an all-clear string holds none.
+ *
+ * NULL: get_bit and length read a NULL string as empty (0), octets gives
+ * NULL, set_bit refuses it (0), and free does nothing.
  *
  * A string may be read from several threads at once; writes to one string
  * must be ordered by the callers.
@@ -29,7 +33,8 @@ ASN1_BIT_STRING *ASN1_BIT_STRING_new(void);
 /*
  * A new bit string holding a copy of the length content octets at octets
  * (NULL allowed when length is 0), with trailing zero octets dropped. NULL
- * when length is negative or memory runs out.
+ * when length is negative, octets is NULL with a positive length, or memory
+ * runs out.
  */
 ASN1_BIT_STRING *ASN1_BIT_STRING_from_octets(const unsigned char *octets, int length);
 
