@@ -47,8 +47,8 @@ int main(int argc, char **argv) {
             (std::string("name_print/key_usage/") + v.name + "/idle_host").c_str(), name_print,
             &key_usage, v.bits);
     }
-    benchmark::RegisterBenchmark("set_asc/key_usage/null_bit_string/idle_host", set_asc,
-                                 &key_usage, false);
+    benchmark::RegisterBenchmark("set_asc/key_usage/null_bit_string/idle_host", set_asc, &key_usage,
+                                 false);
     benchmark::RegisterBenchmark("set_asc/key_usage/bit_string/idle_host", set_asc, &key_usage,
                                  true);
     benchmark::Initialize(&argc, argv);

@@ -1,6 +1,6 @@
 #include "tables.h"
 
-#include "key_usage_bits.h"
+#include "bit_tables.h"
 
 #include <ctype.h>
 #include <stdint.h>
@@ -31,39 +31,23 @@ std::string word(uint64_t &state, bool capital) {
     return w;
 }
 
+// A copy of one of the tool's tables, without its terminator, which
+// from_rows adds.
+BenchTable copy_of(const BIT_STRING_BITNAME *tbl) {
+    std::vector<BIT_STRING_BITNAME> rows;
+    for (const BIT_STRING_BITNAME *entry = tbl; entry->lname != nullptr; ++entry) {
+        rows.push_back(*entry);
+    }
+    return from_rows(std::move(rows));
+}
+
 }  // namespace
 
-BenchTable key_usage_table() {
-    // Without its terminator, which from_rows adds.
-    return from_rows({std::begin(key_usage_bits), std::end(key_usage_bits) - 1});
-}
+BenchTable key_usage_table() { return copy_of(key_usage_bits); }
 
-BenchTable crl_reason_table() {
-    return from_rows({
-        {0, "Unused", "unused"},
-        {1, "Key Compromise", "keyCompromise"},
-        {2, "CA Compromise", "cACompromise"},
-        {3, "Affiliation Changed", "affiliationChanged"},
-        {4, "Superseded", "superseded"},
-        {5, "Cessation Of Operation", "cessationOfOperation"},
-        {6, "Certificate Hold", "certificateHold"},
-        {7, "Privilege Withdrawn", "privilegeWithdrawn"},
-        {8, "AA Compromise", "aACompromise"},
-    });
-}
+BenchTable crl_reason_table() { return copy_of(crl_reason_bits); }
 
-BenchTable cert_type_table() {
-    return from_rows({
-        {0, "SSL Client", "client"},
-        {1, "SSL Server", "server"},
-        {2, "S/MIME", "email"},
-        {3, "Object Signing", "objsign"},
-        {4, "Unused", "reserved"},
-        {5, "SSL CA", "sslCA"},
-        {6, "S/MIME CA", "emailCA"},
-        {7, "Object Signing CA", "objCA"},
-    });
-}
+BenchTable cert_type_table() { return copy_of(cert_type_bits); }
 
 BenchTable synthetic_table(size_t size, const std::string &prefix) {
     BenchTable table;

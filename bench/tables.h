@@ -17,7 +17,8 @@ struct BenchTable {
     std::vector<BIT_STRING_BITNAME> entries;
 };
 
-// KeyUsage, ReasonFlags (CRL reasons) and the certificate-type bits.
+// KeyUsage, ReasonFlags (CRL reasons) and the certificate-type bits, as the
+// bitnames tool has them.
 BenchTable key_usage_table();
 BenchTable crl_reason_table();
 BenchTable cert_type_table();

@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# Replays fuzzer inputs (default: the committed corpus) under clang's
-# source-based coverage and reports the regions of the module and the host
-# that they reach. Fails unless the module is covered completely and the host
-# to at least 95 % of its regions.
+# Replays the committed fuzz corpora under clang's source-based coverage and
+# reports the regions each reaches of the code it tests: fuzz/corpus of the
+# module and the host, fuzz/decode_corpus of the tool's decoding. Fails
+# unless the module is covered completely and the host and the decoding to at
+# least 95 % of their regions (what is left are guards no input reaches: a
+# size that cannot overflow, a C library that formats one way then another).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset coverage >/dev/null
 cmake --build --preset coverage >/dev/null
 dir=build/coverage
-rm -f "$dir"/replay.profraw
-LLVM_PROFILE_FILE="$dir/replay.profraw" "$dir/fuzz/fuzz_replay" "${@:-fuzz/corpus}"
-llvm-profdata merge -sparse "$dir/replay.profraw" -o "$dir/replay.profdata"
-llvm-cov report "$dir/fuzz/fuzz_replay" -instr-profile="$dir/replay.profdata" \
-    crypto/asn1 host/src | tee "$dir/coverage.txt"
+
+# replay BINARY CORPUS SOURCES...: the report of the files under SOURCES.
+replay() {
+    local binary=$1 corpus=$2
+    shift 2
+    rm -f "$dir/replay.profraw"
+    LLVM_PROFILE_FILE="$dir/replay.profraw" "$binary" "$corpus"
+    llvm-profdata merge -sparse "$dir/replay.profraw" -o "$dir/replay.profdata"
+    llvm-cov report "$binary" -instr-profile="$dir/replay.profdata" "$@"
+}
+
+replay "$dir/fuzz/fuzz_replay" fuzz/corpus crypto/asn1 host/src | tee "$dir/coverage.txt"
+replay "$dir/fuzz/decode_replay" fuzz/decode_corpus tool/content.c | tee -a "$dir/coverage.txt"
 
 # Regions and missed regions of the files under a path, as a percentage.
 covered() {
@@ -21,6 +31,7 @@ covered() {
 }
 module=$(covered crypto/asn1/)
 host=$(covered host/src/)
-echo "regions covered: module $module %, host $host %"
-awk -v m="$module" -v h="$host" 'BEGIN { exit !(m >= 100 && h >= 95) }' \
-    || { echo "coverage below 100 % of the module or 95 % of the host"; exit 1; }
+decoding=$(covered tool/content.c)
+echo "regions covered: module $module %, host $host %, decoding $decoding %"
+awk -v m="$module" -v h="$host" -v d="$decoding" 'BEGIN { exit !(m >= 100 && h >= 95 && d >= 95) }' \
+    || { echo "coverage below 100 % of the module, or 95 % of the host or the decoding"; exit 1; }

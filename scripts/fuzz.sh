@@ -1,22 +1,32 @@
 #!/usr/bin/env bash
-# Builds the differential fuzzer (clang, ASan+UBSan) and fuzzes for the given
-# number of seconds (default 60), starting from the committed corpus; then
-# replays that corpus under coverage (scripts/coverage.sh). New inputs go to
-# build/fuzz/new-corpus, never into the committed one. Prints the executions,
-# their rate and the coverage; fails on any finding, mismatch or coverage
-# below its floor.
+# Builds the fuzzers (clang, ASan+UBSan) and runs each for the given number of
+# seconds (default 60), starting from its committed corpus: bitnames_fuzzer
+# over the module and the host (fuzz/corpus), decode_fuzzer over the tool's
+# decoding (fuzz/decode_corpus). Then replays the corpora under coverage
+# (scripts/coverage.sh). New inputs go to build/fuzz/new-*, never into the
+# committed corpora. Prints each fuzzer's executions and their rate, and the
+# coverage; fails on any finding, mismatch or coverage below its floor.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 cmake --workflow --preset fuzz >/dev/null
-mkdir -p build/fuzz/new-corpus
-status=0
-build/fuzz/fuzz/bitnames_fuzzer -max_total_time="$seconds" -print_final_stats=1 \
-    -dict=fuzz/bitnames.dict -artifact_prefix=build/fuzz/ \
-    build/fuzz/new-corpus fuzz/corpus >build/fuzz/fuzz.log 2>&1 || status=$?
-grep -E '^(#[0-9]+ +DONE|stat::peak_rss_mb)|ERROR|mismatch|Test unit written' build/fuzz/fuzz.log || true
-executions=$(awk -F': *' '/^stat::number_of_executed_units/ { print $2 }' build/fuzz/fuzz.log)
-echo "executions: ${executions:-0} in $seconds s, $(( ${executions:-0} / seconds )) per second"
-[ "$status" -eq 0 ] || { echo "fuzzing FAILED (status $status); the log is build/fuzz/fuzz.log"; exit "$status"; }
-echo "corpus: $(ls fuzz/corpus | wc -l) committed inputs, $(ls build/fuzz/new-corpus | wc -l) new"
-scripts/coverage.sh fuzz/corpus | tail -1
+
+# fuzz NAME CORPUS [FLAGS...]
+fuzz() {
+    local name=$1 corpus=$2
+    shift 2
+    local log=build/fuzz/$name.log new=build/fuzz/new-$name status=0
+    mkdir -p "$new"
+    build/fuzz/fuzz/"$name" -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix=build/fuzz/ "$@" "$new" "$corpus" >"$log" 2>&1 || status=$?
+    grep -E '^(#[0-9]+ +DONE|stat::peak_rss_mb)|ERROR|mismatch|Test unit written' "$log" || true
+    local executions
+    executions=$(awk '/^stat::number_of_executed_units/ { print $NF }' "$log")
+    echo "$name: ${executions:-0} executions in $seconds s, $(( ${executions:-0} / seconds )) per second;" \
+        "corpus: $(ls "$corpus" | wc -l) committed inputs, $(ls "$new" | wc -l) new"
+    [ "$status" -eq 0 ] || { echo "$name FAILED (status $status); the log is $log"; exit "$status"; }
+}
+
+fuzz bitnames_fuzzer fuzz/corpus -dict=fuzz/bitnames.dict
+fuzz decode_fuzzer fuzz/decode_corpus
+scripts/coverage.sh | tail -1

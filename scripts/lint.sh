@@ -20,5 +20,5 @@ echo "clean"
 # covers them.
 echo "== cppcheck"
 cppcheck --quiet --error-exitcode=1 --enable=warning,style,performance,portability \
-    --std=c++20 --inline-suppr -I include -I host/include crypto host/src examples tests/c fuzz
+    --std=c++20 --inline-suppr -I include -I host/include crypto host/src tool tests/c fuzz
 echo "clean"

@@ -18,5 +18,10 @@ for program in c_program_stand_in c_program_minimal_host c_program_shared; do
     run $dir/tests/c/$program
 done
 run $dir/fuzz/fuzz_replay fuzz/corpus
-run $dir/examples/key_usage >/dev/null
+run $dir/fuzz/decode_replay fuzz/decode_corpus
+tool=$dir/tool/bitnames
+run $tool names 05a0 070600 00ffc0 >/dev/null
+run $tool --der value Digital Signature, nonRepudiation >/dev/null
+run $tool -t cert-type list >/dev/null
+printf '05a0\n\n0x03:08\nzz\n' | run $tool -t crl-reasons names >/dev/null || [ $? -eq 2 ]
 echo "valgrind: no errors, no leaks"

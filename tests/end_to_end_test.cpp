@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "asn1.h"
+#include "bit_tables.h"
 #include "host_fixtures.h"
-#include "key_usage_bits.h"
 
 namespace {
 

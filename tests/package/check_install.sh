@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the build tree given as $1 into a scratch prefix, lists what was
 # installed, and builds and runs consumer.c against it through find_package
-# (static and shared) and through pkg-config.
+# (static and shared) and through pkg-config; runs the installed tool.
 set -eu
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,3 +29,8 @@ export PKG_CONFIG_PATH="$libdir/pkgconfig"
 "${CC:-cc}" -std=c11 -o "$scratch/consumer_pkgconfig" "$here/consumer.c" \
     $(pkg-config --cflags --libs bitnames bitnames-host)
 LD_LIBRARY_PATH=$libdir expect_line "$scratch/consumer_pkgconfig"
+
+names=$("$prefix/bin/bitnames" names 05a0)
+[ "$names" = "Digital Signature, Key Encipherment" ] \
+    || { echo "FAIL: the installed bitnames printed '$names'"; exit 1; }
+echo "ok: bitnames names 05a0"

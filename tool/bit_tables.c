@@ -1,0 +1,61 @@
+/* The tables declared in bit_tables.h. */
+#include "bit_tables.h"
+
+#include <stddef.h>
+
+/* KeyUsage, RFC 5280 section 4.2.1.3. Recent editions of X.509 renamed bit
+ * 1 from nonRepudiation to contentCommitment; both are read. */
+BIT_STRING_BITNAME key_usage_bits[] = {
+    {0, "Digital Signature", "digitalSignature"},
+    {1, "Content Commitment", "contentCommitment"},
+    {2, "Key Encipherment", "keyEncipherment"},
+    {3, "Data Encipherment", "dataEncipherment"},
+    {4, "Key Agreement", "keyAgreement"},
+    {5, "Certificate Sign", "keyCertSign"},
+    {6, "CRL Sign", "cRLSign"},
+    {7, "Encipher Only", "encipherOnly"},
+    {8, "Decipher Only", "decipherOnly"},
+    {-1, NULL, NULL},
+};
+
+BIT_STRING_BITNAME key_usage_lookup[] = {
+    {0, "Digital Signature", "digitalSignature"},
+    {1, "Content Commitment", "contentCommitment"},
+    {2, "Key Encipherment", "keyEncipherment"},
+    {3, "Data Encipherment", "dataEncipherment"},
+    {4, "Key Agreement", "keyAgreement"},
+    {5, "Certificate Sign", "keyCertSign"},
+    {6, "CRL Sign", "cRLSign"},
+    {7, "Encipher Only", "encipherOnly"},
+    {8, "Decipher Only", "decipherOnly"},
+    {1, "Non Repudiation", "nonRepudiation"},
+    {-1, NULL, NULL},
+};
+
+/* ReasonFlags, RFC 5280 section 4.2.1.13, bit 0 included. */
+BIT_STRING_BITNAME crl_reason_bits[] = {
+    {0, "Unused", "unused"},
+    {1, "Key Compromise", "keyCompromise"},
+    {2, "CA Compromise", "cACompromise"},
+    {3, "Affiliation Changed", "affiliationChanged"},
+    {4, "Superseded", "superseded"},
+    {5, "Cessation Of Operation", "cessationOfOperation"},
+    {6, "Certificate Hold", "certificateHold"},
+    {7, "Privilege Withdrawn", "privilegeWithdrawn"},
+    {8, "AA Compromise", "aACompromise"},
+    {-1, NULL, NULL},
+};
+
+/* The Netscape certificate type extension (2.16.840.1.113730.1.1), as its
+ * published definition numbers the bits, reserved bit 4 included. */
+BIT_STRING_BITNAME cert_type_bits[] = {
+    {0, "SSL Client", "sslClient"},
+    {1, "SSL Server", "sslServer"},
+    {2, "S/MIME", "smime"},
+    {3, "Object Signing", "objectSigning"},
+    {4, "Reserved", "reserved"},
+    {5, "SSL CA", "sslCA"},
+    {6, "S/MIME CA", "smimeCA"},
+    {7, "Object Signing CA", "objectSigningCA"},
+    {-1, NULL, NULL},
+};
