@@ -1,8 +1,10 @@
 // The bitnames tool, run as a user runs it: arguments, standard input,
 // standard output and error, exit status.
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,12 +25,6 @@ struct Result {
     std::string err;
 };
 
-std::string quoted(const std::string &arg) {
-    std::string q = "'";
-    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 std::string slurp(const std::string &path) {
     std::string text;
     FILE *fp = fopen(path.c_str(), "rb");
@@ -41,19 +37,46 @@ std::string slurp(const std::string &path) {
 
 // Runs the tool with args and input on standard input; stdout may be sent
 // elsewhere (/dev/full) instead of being collected.
+// A non-zero address_space limits the tool's memory.
 Result run(const std::vector<std::string> &args, const std::string &input = "",
-           const std::string &stdout_to = "") {
+           const std::string &stdout_to = "", rlim_t address_space = 0) {
     // ctest runs each test in a process of its own, side by side.
     const std::string stem = ::testing::TempDir() + "bitnames_" + std::to_string(getpid());
     const std::string in = stem + "_in", out = stem + "_out", err = stem + "_err";
     std::ofstream(in, std::ios::binary) << input;
-    std::string command = quoted(BITNAMES_TOOL);
-    for (const std::string &arg : args) command += " " + quoted(arg);
-    command += " <" + quoted(in) + " >" + quoted(stdout_to.empty() ? out : stdout_to) + " 2>" +
-               quoted(err);
-    const int raw = system(command.c_str());
+    std::vector<std::string> argv_text{BITNAMES_TOOL};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    argv.reserve(argv_text.size() + 1);
+    for (std::string &arg : argv_text) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const struct {
+            const std::string &path;
+            int flags;
+            int fd;
+        } redirects[] = {
+            {in, O_RDONLY, STDIN_FILENO},
+            {stdout_to.empty() ? out : stdout_to, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO},
+            {err, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO},
+        };
+        for (const auto &r : redirects) {
+            const int fd = open(r.path.c_str(), r.flags, 0600);
+            if (fd < 0 || dup2(fd, r.fd) < 0) _exit(127);
+            close(fd);
+        }
+        const struct rlimit limit = {address_space, address_space};
+        if (address_space != 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int raw = 0;
     Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    if (child > 0 && waitpid(child, &raw, 0) == child && WIFEXITED(raw)) {
+        r.status = WEXITSTATUS(raw);
+    }
     r.out = stdout_to.empty() ? slurp(out) : "";
     r.err = slurp(err);
     for (const std::string &path : {in, out, err}) remove(path.c_str());
@@ -209,6 +232,20 @@ TEST(Tool, AFailedWriteExitsWithOne) {
         const Result r = run(args, "", "/dev/full");
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("cannot write the output"), std::string::npos) << r.err;
+    }
+}
+
+TEST(Tool, RunningOutOfMemoryExitsWithOne) {
+#ifdef BITNAMES_SANITIZED
+    GTEST_SKIP() << "a sanitizer's runtime needs more address space than the limit leaves";
+#endif
+    const std::string huge_value = "00" + std::string(size_t{64} << 20, 'f');  // 64 MiB
+    for (const auto &args :
+         {std::vector<std::string>{"names"}, std::vector<std::string>{"value"}}) {
+        SCOPED_TRACE(args[0]);
+        const Result r = run(args, huge_value + "\n", "", rlim_t{32} << 20);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "bitnames: out of memory\n");
     }
 }
 

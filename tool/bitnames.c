@@ -207,11 +207,12 @@ static int set_names(const struct options *o, ASN1_BIT_STRING *bs, char *list, c
 }
 
 static int show_value(const struct options *o, BIO *out, const char *list) {
-    char *copy = malloc(strlen(list) + 1);
+    const size_t size = strlen(list) + 1;
+    char *copy = malloc(size);
     ASN1_BIT_STRING *bs = ASN1_BIT_STRING_new();
     int status = copy == NULL || bs == NULL ? out_of_memory() : EXIT_DONE;
     if (status == EXIT_DONE) {
-        strcpy(copy, list);
+        memcpy(copy, list, size);
         status = set_names(o, bs, copy, list);
     }
     if (status == EXIT_DONE) {
@@ -253,11 +254,14 @@ static char *join(int argc, char **argv) {
     for (int i = 0; i < argc; i++) size += strlen(argv[i]) + 1;
     char *joined = malloc(size);
     if (joined == NULL) return NULL;
-    joined[0] = '\0';
+    char *end = joined;
     for (int i = 0; i < argc; i++) {
-        if (i > 0) strcat(joined, " ");
-        strcat(joined, argv[i]);
+        if (i > 0) *end++ = ' ';
+        const size_t length = strlen(argv[i]);
+        memcpy(end, argv[i], length);
+        end += length;
     }
+    *end = '\0';
     return joined;
 }
 
@@ -329,7 +333,8 @@ int main(int argc, char **argv) {
             if (fflush(stdout) == 0 && !ferror(stdout)) return EXIT_DONE;
             fprintf(stderr, "bitnames: cannot write the output: %s\n", strerror(errno));
             return EXIT_FAILED;
-        } else if (strcmp(argv[i], "--der") == 0) {
+        }
+        if (strcmp(argv[i], "--der") == 0) {
             o.der = 1;
         } else if (strcmp(argv[i], "-t") == 0) {
             if (i + 1 == argc) {
