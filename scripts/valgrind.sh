@@ -8,7 +8,7 @@ cmake --preset test >/dev/null
 cmake --build --preset test >/dev/null
 dir=build/test
 run() {
-    echo "== valgrind $*"
+    echo "== valgrind $*" >&2
     valgrind --quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect,possible \
         --errors-for-leak-kinds=definite,indirect,possible "$@"
 }
