@@ -1,32 +1,45 @@
-# cmake --install: headers, static and shared libraries, a CMake package
-# (find_package(asn1_bitnames) -> bitnames::bitnames, bitnames::host and their
-# _shared forms) and pkg-config files (bitnames, bitnames-host).
+# cmake --install: the module (headers, static and shared library, the CMake
+# package asn1_bitnames -> bitnames::bitnames and bitnames::bitnames_shared,
+# bitnames.pc) and, with BITNAMES_INSTALL_HOST, the stand-in host
+# (bitnames::host, bitnames::host_shared, bitnames-host.pc). Headers go under
+# include/bitnames, which the package and the .pc files add to the include
+# path, so that asn1.h and bio.h shadow no other library's headers.
+# Components: module, host, tool, so that a package can take the module alone.
 include(CMakePackageConfigHelpers)
 
-set_target_properties(bitnames PROPERTIES EXPORT_NAME bitnames)
-set_target_properties(bitnames_shared PROPERTIES EXPORT_NAME bitnames_shared)
-set_target_properties(bitnames_host PROPERTIES EXPORT_NAME host)
-set_target_properties(bitnames_host_shared PROPERTIES EXPORT_NAME host_shared)
-
-install(TARGETS bitnames bitnames_shared bitnames_host bitnames_host_shared
-    EXPORT asn1_bitnames-targets
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES include/asn1.h include/bio.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY host/include/bitnames_host DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-
+set(header_dir ${CMAKE_INSTALL_INCLUDEDIR}/bitnames)
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/asn1_bitnames)
-install(EXPORT asn1_bitnames-targets NAMESPACE bitnames:: DESTINATION ${package_dir})
+set(pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# `targets` with their export set `set`, its package file, and the .pc file
+# made from cmake/`pc`.pc.in, all in `component`.
+function(bitnames_install component set pc)
+    install(TARGETS ${ARGN} EXPORT ${set} COMPONENT ${component}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT ${component})
+    install(EXPORT ${set} NAMESPACE bitnames:: DESTINATION ${package_dir} COMPONENT ${component})
+    configure_file(cmake/${pc}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc DESTINATION ${pkgconfig_dir}
+        COMPONENT ${component})
+endfunction()
+
+bitnames_install(module asn1_bitnames-targets bitnames bitnames bitnames_shared)
+install(FILES include/asn1.h include/bio.h ${PROJECT_BINARY_DIR}/include/bitnames_version.h
+    DESTINATION ${header_dir} COMPONENT module)
 configure_package_config_file(cmake/asn1_bitnames-config.cmake.in
     ${CMAKE_CURRENT_BINARY_DIR}/asn1_bitnames-config.cmake INSTALL_DESTINATION ${package_dir})
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/asn1_bitnames-config-version.cmake
     COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/asn1_bitnames-config.cmake
-    ${CMAKE_CURRENT_BINARY_DIR}/asn1_bitnames-config-version.cmake DESTINATION ${package_dir})
+    ${CMAKE_CURRENT_BINARY_DIR}/asn1_bitnames-config-version.cmake
+    DESTINATION ${package_dir} COMPONENT module)
+install(FILES man/ASN1_BIT_STRING_name_print.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3
+    COMPONENT module)
 
-foreach(pc bitnames bitnames-host)
-    configure_file(cmake/${pc}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc @ONLY)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-endforeach()
+if(BITNAMES_INSTALL_HOST)
+    bitnames_install(host asn1_bitnames-host-targets bitnames-host bitnames_host
+        bitnames_host_shared)
+    install(DIRECTORY host/include/bitnames_host DESTINATION ${header_dir} COMPONENT host)
+    install(FILES man/ASN1_BIT_STRING_new.3 man/BIO_new_mem.3
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT host)
+endif()

@@ -35,8 +35,8 @@ typedef struct asn1_string_st ASN1_BIT_STRING;
  */
 typedef struct BIT_STRING_BITNAME_st {
     int bitnum;        /* handed unchanged to the host's bit operations */
-    const char *lname; /* long name: printed, and matched second */
-    const char *sname; /* short name: matched first, never printed */
+    const char *lname; /* long name: printed and matched */
+    const char *sname; /* short name: matched, never printed */
 } BIT_STRING_BITNAME;
 
 /*
@@ -45,18 +45,22 @@ typedef struct BIT_STRING_BITNAME_st {
  * line feed. Bits that no entry names are not shown; an entry is shown once
  * for each time it appears. Every entry costs one ASN1_BIT_STRING_get_bit
  * call. Results of the stream writes are not examined. Returns 1.
- * out and bs are handed to the host as they are, NULL included; a NULL tbl
- * names no bits (indent spaces and a line feed are written). A negative
- * indent is passed to BIO_printf's "%*s" unchanged: printf pads -indent
- * spaces for it.
+ * NULL: out and bs are handed to the host as they are, and what a NULL
+ * stream or bit string does is the host's (the stand-in refuses the writes
+ * and reads the bits as clear); a NULL tbl names no bits, so the line is
+ * the indentation and the line feed.
+ * A negative indent is passed to BIO_printf's "%*s" unchanged, and printf
+ * pads -indent spaces for it.
  */
 int ASN1_BIT_STRING_name_print(BIO *out, ASN1_BIT_STRING *bs, BIT_STRING_BITNAME *tbl, int indent);
 
 /*
  * Returns the bitnum of the first entry of tbl whose sname or lname equals
- * name (whole string, byte for byte, case-sensitive; within an entry the
- * short name is tried first), or -1 when no entry matches or name or tbl is
- * NULL. A negative bitnum stored in the table is returned as it is.
+ * name (whole string, byte for byte, case-sensitive), or -1 when no entry
+ * matches or name or tbl is NULL. A negative bitnum stored in the table is
+ * returned as it is.
+ * name is char * and not const char * so that this declaration and set_asc's
+ * match the ones callers already compile against; it is only read.
  */
 int ASN1_BIT_STRING_num_asc(char *name, BIT_STRING_BITNAME *tbl);
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Static checks: formatting drift (clang-format), clang-tidy with the checks in
-# .clang-tidy, and cppcheck. Fails on any finding.
+# .clang-tidy, cppcheck, and mandoc over the manual pages. Fails on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sources=$(git ls-files '*.c' '*.cpp' '*.h')
@@ -10,10 +10,9 @@ clang-format --dry-run --Werror $sources
 echo "formatted"
 
 echo "== clang-tidy"
-cmake --preset test >/dev/null
-cmake --build --preset test >/dev/null  # so the compile database is complete
-run-clang-tidy -quiet -p build/test $(git ls-files '*.c' '*.cpp') >build/test/clang-tidy.log 2>&1 \
-    || { grep -E 'warning:|error:' -A3 build/test/clang-tidy.log; exit 1; }
+cmake --preset lint >/dev/null
+run-clang-tidy -quiet -p build/lint $(git ls-files '*.c' '*.cpp') >build/lint/clang-tidy.log 2>&1 \
+    || { grep -E 'warning:|error:' -A3 build/lint/clang-tidy.log; exit 1; }
 echo "clean"
 
 # The test suites use gtest's macros, which cppcheck cannot read; clang-tidy
@@ -21,4 +20,8 @@ echo "clean"
 echo "== cppcheck"
 cppcheck --quiet --error-exitcode=1 --enable=warning,style,performance,portability \
     --std=c++20 --inline-suppr -I include -I host/include crypto host/src tool tests/c fuzz
+echo "clean"
+
+echo "== mandoc"
+mandoc -T lint -W warning $(git ls-files 'man/*.[0-9]')
 echo "clean"

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "bit_tables.h"
+#include "bitnames_version.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ TEST(Tool, AFailedWriteExitsWithOne) {
     for (const auto &args :
          {std::vector<std::string>{"names", "05a0"},
           std::vector<std::string>{"value", "keyCertSign"}, std::vector<std::string>{"list"},
-          std::vector<std::string>{"--help"}}) {
+          std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"}}) {
         SCOPED_TRACE(args[0]);
         const Result r = run(args, "", "/dev/full");
         EXPECT_EQ(r.status, 1);
@@ -256,6 +257,12 @@ TEST(Tool, HelpSaysWhatEachCommandTakes) {
                              "cert-type", "bitnames names 05a0", "Exit status"}) {
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
     }
+}
+
+TEST(Tool, VersionIsTheProjectVersion) {
+    const Result r = run({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "bitnames " BITNAMES_VERSION "\n");
 }
 
 }  // namespace

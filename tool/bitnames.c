@@ -18,6 +18,7 @@
 #include "bit_tables.h"
 #include "bitnames_host/bit_string.h"
 #include "bitnames_host/stream.h"
+#include "bitnames_version.h"
 #include "content.h"
 
 enum { EXIT_DONE = 0, EXIT_FAILED = 1, EXIT_BAD_INPUT = 2 };
@@ -68,6 +69,7 @@ static const char help[] =
     "  -t TYPE  key-usage (default), crl-reasons or cert-type\n"
     "  --der    values are whole DER encodings, tag and length included\n"
     "  --help   this text\n"
+    "  --version  the version of bitnames\n"
     "\n"
     "Examples:\n"
     "  bitnames names 05a0                  Digital Signature, Key Encipherment\n"
@@ -327,9 +329,14 @@ int main(int argc, char **argv) {
     struct options o = {&types[0], 0};
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; i++) {
-        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
-            fputs(synopsis, stdout);
-            fputs(help, stdout);
+        const int wants_help = strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0;
+        if (wants_help || strcmp(argv[i], "--version") == 0) {
+            if (wants_help) {
+                fputs(synopsis, stdout);
+                fputs(help, stdout);
+            } else {
+                puts("bitnames " BITNAMES_VERSION);
+            }
             if (fflush(stdout) == 0 && !ferror(stdout)) return EXIT_DONE;
             fprintf(stderr, "bitnames: cannot write the output: %s\n", strerror(errno));
             return EXIT_FAILED;

@@ -1,23 +1,23 @@
 #!/bin/sh
-# Checks the module's object file: it defines exactly the three operations,
-# needs nothing but strcmp and the four host operations (so no C++ runtime),
-# and has no writable data, thread-local data or static initialiser.
+# Checks the module's object file: it defines exactly the symbols of the list
+# file `exports`, needs nothing but strcmp and the symbols of the list file
+# `host_operations` (so no C++ runtime), and has no writable data,
+# thread-local data or static initialiser.
 set -eu
 object=$1
+exports=$2
+host_operations=$3
 status=0
 
-defined=$(nm -g --defined-only "$object" | awk '{print $3}' | sort | tr '\n' ' ')
-expected="ASN1_BIT_STRING_name_print ASN1_BIT_STRING_num_asc ASN1_BIT_STRING_set_asc "
-echo "defines: $defined"
-[ "$defined" = "$expected" ] || { echo "FAIL: expected to define: $expected"; status=1; }
+defined=$(nm -g --defined-only "$object" | awk '{print $3}' | sort)
+echo "defines: $(echo $defined)"
+[ "$defined" = "$(sort "$exports")" ] || { echo "FAIL: expected to define: $(echo $(cat "$exports"))"; status=1; }
 
-needed=$(nm -u "$object" | awk '{print $2}' | sort | tr '\n' ' ')
-echo "needs:   $needed"
+needed=$(nm -u "$object" | awk '{print $2}' | sort)
+echo "needs:   $(echo $needed)"
 for symbol in $needed; do
-    case $symbol in
-        strcmp | ASN1_BIT_STRING_get_bit | ASN1_BIT_STRING_set_bit | BIO_printf | BIO_puts) ;;
-        *) echo "FAIL: needs $symbol"; status=1 ;;
-    esac
+    [ "$symbol" = strcmp ] || grep -qx "$symbol" "$host_operations" \
+        || { echo "FAIL: needs $symbol"; status=1; }
 done
 
 # Sections that would mean writable or per-thread state, or code run at load.

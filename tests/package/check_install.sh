@@ -1,36 +1,63 @@
 #!/bin/sh
-# Installs the build tree given as $1 into a scratch prefix, lists what was
-# installed, and builds and runs consumer.c against it through find_package
-# (static and shared) and through pkg-config; runs the installed tool.
+# Installs the build tree $1 into scratch prefixes and builds programs against
+# what was installed, as a user would:
+#  - consumer.c through find_package (static and shared) and pkg-config;
+#  - the README's C program, with the README's command;
+#  - the module alone (no stand-in installed) under a program with its own
+#    host, against the shared module: it must bind no stand-in;
+#  - the installed tool.
 set -eu
 build=$1
+source=$2
+version=$3
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$build/package-check
 rm -rf "$scratch"
+mkdir -p "$scratch"
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 echo "installed:"
 (cd "$prefix" && find . -type f -o -type l | sort | sed 's/^\./  /')
 
-expect_line() {
+expect_output() {
+    expected=$1
+    shift
     output=$("$@")
-    [ "$output" = "One" ] || { echo "FAIL: $* printed '$output'"; exit 1; }
+    [ "$output" = "$expected" ] || { echo "FAIL: $* printed '$output'"; exit 1; }
     echo "ok: $*"
 }
 
-cmake -S "$here" -B "$scratch/cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake -S "$here" -B "$scratch/cmake" -DCMAKE_PREFIX_PATH="$prefix" -DVERSION="$version" >/dev/null
 cmake --build "$scratch/cmake" >/dev/null
-expect_line "$scratch/cmake/consumer_static"
-expect_line "$scratch/cmake/consumer_shared"
+expect_output One "$scratch/cmake/consumer_static"
+expect_output One "$scratch/cmake/consumer_shared"
 
-libdir=$(dirname "$(find "$prefix" -name bitnames.pc)")/..
-export PKG_CONFIG_PATH="$libdir/pkgconfig"
+pc_dir() { dirname "$(find "$1" -name bitnames.pc)"; }
+PKG_CONFIG_PATH=$(pc_dir "$prefix")
+export PKG_CONFIG_PATH
 # shellcheck disable=SC2046
 "${CC:-cc}" -std=c11 -o "$scratch/consumer_pkgconfig" "$here/consumer.c" \
-    $(pkg-config --cflags --libs bitnames bitnames-host)
-LD_LIBRARY_PATH=$libdir expect_line "$scratch/consumer_pkgconfig"
+    $(pkg-config --cflags --libs bitnames bitnames-host) \
+    -Wl,-rpath,"$(pkg-config --variable=libdir bitnames)"
+expect_output One "$scratch/consumer_pkgconfig"
 
-names=$("$prefix/bin/bitnames" names 05a0)
-[ "$names" = "Digital Signature, Key Encipherment" ] \
-    || { echo "FAIL: the installed bitnames printed '$names'"; exit 1; }
-echo "ok: bitnames names 05a0"
+# The README's program and build command, taken from the README itself.
+readme=$source/README.md
+sed -n '/^```c$/,/^```$/p' "$readme" | sed '1d;$d' >"$scratch/keyusage.c"
+command=$(sed -n '/^```sh$/,/^```$/p' "$readme" | sed '1d;$d')
+(cd "$scratch" && CC=${CC:-cc} sh -ec "$command")
+expect_output "    Digital Signature, Certificate Sign" "$scratch/keyusage"
+
+# The module alone, and a program that brings its own host.
+alone=$scratch/module-only
+cmake --install "$build" --prefix "$alone" --component module >/dev/null
+[ -z "$(find "$alone" -name '*bitnames_host*')" ] || { echo "FAIL: the module component holds the stand-in"; exit 1; }
+PKG_CONFIG_PATH=$(pc_dir "$alone")
+# shellcheck disable=SC2046
+"${CC:-cc}" -std=c11 -o "$scratch/own_host" -I"$source/tests/c" "$source/tests/c/program.c" \
+    "$source/tests/c/minimal_host.c" $(pkg-config --cflags --libs bitnames) \
+    -Wl,-rpath,"$(pkg-config --variable=libdir bitnames)" 2>"$scratch/own_host.log"
+[ ! -s "$scratch/own_host.log" ] || { cat "$scratch/own_host.log"; echo "FAIL: the link warned"; exit 1; }
+expect_output "C program: all checks passed" "$scratch/own_host"
+
+expect_output "Digital Signature, Key Encipherment" "$prefix/bin/bitnames" names 05a0
