@@ -84,8 +84,8 @@ std::vector<std::string> every_name_and_misses(const BenchTable &table) {
     }
     names.emplace_back("unknownBitName");
     std::string other_case = table.entries[0].sname;
-    other_case[0] =
-        static_cast<char>(isupper(other_case[0]) ? tolower(other_case[0]) : toupper(other_case[0]));
+    other_case[0] = static_cast<char>(isupper(other_case[0]) != 0 ? tolower(other_case[0])
+                                                                  : toupper(other_case[0]));
     names.push_back(other_case);
     return names;
 }

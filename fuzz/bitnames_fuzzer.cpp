@@ -179,7 +179,8 @@ FILE *file_for(model::Kind kind) {
     FILE *fp = kind == model::Kind::kFile ? scratch_file() : full_file();
     if (fp == nullptr) abort();
     clearerr(fp);
-    if (kind == model::Kind::kFile && (ftruncate(fileno(fp), 0) != 0 || fseek(fp, 0, SEEK_SET))) {
+    if (kind == model::Kind::kFile &&
+        (ftruncate(fileno(fp), 0) != 0 || fseek(fp, 0, SEEK_SET) != 0)) {
         abort();
     }
     return fp;

@@ -86,25 +86,29 @@ TEST(NumAsc, FindsTheFirstEntryCarryingTheNameExactly) {
     }
 }
 
-TEST(NumAsc, EmptyNameMatchesOnlyAnEmptyName) {
-    BIT_STRING_BITNAME no_empty_names[] = {
-        {1, "One", "one"}, {2, "Two", "two"}, {0, nullptr, nullptr}};
-    EXPECT_EQ(num_asc("", no_empty_names), -1);
-    BIT_STRING_BITNAME empty_short[] = {{1, "One", "one"}, {6, "Six", ""}, {0, nullptr, nullptr}};
-    EXPECT_EQ(num_asc("", empty_short), 6);
-}
+BIT_STRING_BITNAME no_empty_names[] = {{1, "One", "one"}, {2, "Two", "two"}, {0, nullptr, nullptr}};
+BIT_STRING_BITNAME empty_short_name[] = {{1, "One", "one"}, {6, "Six", ""}, {0, nullptr, nullptr}};
 
-TEST(NumAsc, TableOfOnlyTheTerminatorHasNoNames) {
-    for (const char *name : {"", "ghost", "digitalSignature"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(num_asc(name, only_terminator), -1);
+TEST(NumAsc, EmptyNullAndTerminatorOnlyCases) {
+    char digital_signature[] = "digitalSignature", empty[] = "", ghost[] = "ghost";
+    const struct {
+        const char *row;
+        char *name;
+        BIT_STRING_BITNAME *tbl;
+        int bitnum;
+    } cases[] = {
+        {"empty name, no empty names", empty, no_empty_names, -1},
+        {"empty name, an empty short name", empty, empty_short_name, 6},
+        {"empty name, only the terminator", empty, only_terminator, -1},
+        {"the terminator's short name", ghost, only_terminator, -1},
+        {"a real name, only the terminator", digital_signature, only_terminator, -1},
+        {"NULL name", nullptr, table, -1},
+        {"NULL table", digital_signature, nullptr, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(ASN1_BIT_STRING_num_asc(c.name, c.tbl), c.bitnum);
     }
-}
-
-TEST(NumAsc, NullNameOrTableFindsNothing) {
-    EXPECT_EQ(ASN1_BIT_STRING_num_asc(nullptr, table), -1);
-    char name[] = "digitalSignature";
-    EXPECT_EQ(ASN1_BIT_STRING_num_asc(name, nullptr), -1);
 }
 
 int set_asc(ASN1_BIT_STRING *target, std::string name, int value, BIT_STRING_BITNAME *tbl = table) {

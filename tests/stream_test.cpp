@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,20 +61,55 @@ TEST(MemoryStream, PaddingIsWhatPrintfWouldWrite) {
     EXPECT_EQ(contents(out.get()), "  ab|c    x");
 }
 
-TEST(MemoryStream, CapRejectsWholeWritesAndKeepsEarlierContents) {
-    Stream out(BIO_new_mem());
-    ASSERT_EQ(BIO_set_mem_cap(out.get(), 5), 1);
-    EXPECT_EQ(BIO_puts(out.get(), "abc"), 3);
-    EXPECT_EQ(BIO_puts(out.get(), "def"), -1);
-    EXPECT_EQ(BIO_printf(out.get(), "%s", "def"), -1);
-    EXPECT_EQ(BIO_printf(out.get(), "%*s", 1000, ""), -1);
-    EXPECT_EQ(contents(out.get()), "abc");
-    EXPECT_EQ(BIO_puts(out.get(), "de"), 2);  // exactly up to the cap
-    EXPECT_EQ(BIO_puts(out.get(), ""), 0);
-    EXPECT_EQ(BIO_puts(out.get(), "f"), -1);
-    EXPECT_EQ(contents(out.get()), "abcde");
+// Formatting a width of INT_MAX takes the C library seconds; padding is
+// written directly, so a capped stream refuses it at once, before anything
+// of that size is allocated.
+TEST(MemoryStream, ACapRefusesWholeEachWriteThatWouldPassIt) {
+    const struct {
+        const char *row;
+        size_t cap;
+        const char *before;
+        std::function<int(BIO *)> write;
+        int result;
+        std::string after;
+    } cases[] = {
+        {"a string past the cap", 5, "abc", [](BIO *b) { return BIO_puts(b, "def"); }, -1, "abc"},
+        {"a format past the cap", 5, "abc", [](BIO *b) { return BIO_printf(b, "%s", "def"); }, -1,
+         "abc"},
+        {"padding past the cap", 5, "abc", [](BIO *b) { return BIO_printf(b, "%*s", 1000, ""); },
+         -1, "abc"},
+        {"exactly up to the cap", 5, "abc", [](BIO *b) { return BIO_puts(b, "de"); }, 2, "abcde"},
+        {"nothing, at the cap", 3, "abc", [](BIO *b) { return BIO_puts(b, ""); }, 0, "abc"},
+        {"a byte past a cap of 0", 0, "", [](BIO *b) { return BIO_puts(b, "x"); }, -1, ""},
+        {"a space past a cap of 0", 0, "", [](BIO *b) { return BIO_printf(b, "%*s", 1, ""); }, -1,
+         ""},
+        {"no padding, cap of 0", 0, "", [](BIO *b) { return BIO_printf(b, "%*s", 0, ""); }, 0, ""},
+        {"a width of INT_MAX", 1 << 20, "kept",
+         [](BIO *b) { return BIO_printf(b, "%*s", INT_MAX, ""); }, -1, "kept"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        Stream out(BIO_new_mem());
+        ASSERT_EQ(BIO_set_mem_cap(out.get(), c.cap), 1);
+        ASSERT_EQ(BIO_puts(out.get(), c.before), static_cast<int>(strlen(c.before)));
+        int result = 0;
+        if (c.result < 0) {
+            FailingAllocations none(0);  // refused before anything is allocated
+            result = c.write(out.get());
+        } else {
+            result = c.write(out.get());
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(contents(out.get()), c.after);
+    }
+}
 
-    EXPECT_EQ(BIO_set_mem_cap(out.get(), 4), 0);  // below what it holds
+TEST(MemoryStream, ACapCanBeRaisedButNotSetBelowTheContents) {
+    Stream out(BIO_new_mem());
+    ASSERT_EQ(BIO_puts(out.get(), "abcde"), 5);
+    EXPECT_EQ(BIO_set_mem_cap(out.get(), 4), 0);
+    ASSERT_EQ(BIO_set_mem_cap(out.get(), 5), 1);
+    EXPECT_EQ(BIO_puts(out.get(), "f"), -1);
     EXPECT_EQ(BIO_set_mem_cap(out.get(), 6), 1);
     EXPECT_EQ(BIO_puts(out.get(), "f"), 1);
     EXPECT_EQ(contents(out.get()), "abcdef");
@@ -99,36 +135,13 @@ TEST(NullStream, AcceptsAndDiscardsEveryWriteWithoutAllocating) {
     EXPECT_EQ(BIO_puts(out.get(), "abc"), 3);
     EXPECT_EQ(BIO_printf(out.get(), "%*s%d", 300, "", 7), 301);
     EXPECT_EQ(BIO_puts(out.get(), ""), 0);
+    EXPECT_EQ(BIO_printf(out.get(), "%*s", INT_MAX, ""), INT_MAX);  // at once: nothing is kept
+    EXPECT_EQ(BIO_printf(out.get(), "%*s", INT_MIN + 1, ""), INT_MAX);
     const char *data = nullptr;
     size_t length = 0;
     EXPECT_EQ(BIO_mem_contents(out.get(), &data, &length), 0);
     EXPECT_EQ(BIO_reset(out.get()), 0);
     EXPECT_EQ(BIO_set_mem_cap(out.get(), 1), 0);
-}
-
-TEST(MemoryStream, CapOfZeroRejectsEveryNonEmptyWrite) {
-    Stream out(BIO_new_mem());
-    ASSERT_EQ(BIO_set_mem_cap(out.get(), 0), 1);
-    EXPECT_EQ(BIO_puts(out.get(), "x"), -1);
-    EXPECT_EQ(BIO_printf(out.get(), "%*s", 1, ""), -1);
-    EXPECT_EQ(BIO_printf(out.get(), "%*s", 0, ""), 0);
-    EXPECT_EQ(contents(out.get()), "");
-}
-
-// Formatting a width of INT_MAX takes the C library seconds; padding is
-// written directly, so a capped stream refuses it and a null stream discards
-// it at once, before anything of that size is allocated.
-TEST(MemoryStream, HugeWidthIsRefusedByACappedStreamAndDiscardedByANullOne) {
-    Stream out(BIO_new_mem());
-    ASSERT_EQ(BIO_set_mem_cap(out.get(), 1 << 20), 1);
-    ASSERT_EQ(BIO_puts(out.get(), "kept"), 4);
-    Stream null(BIO_new_null());
-    FailingAllocations none(0);
-    EXPECT_EQ(BIO_printf(out.get(), "%*s", INT_MAX, ""), -1);
-    EXPECT_EQ(BIO_printf(null.get(), "%*s", INT_MAX, ""), INT_MAX);
-    EXPECT_EQ(BIO_printf(null.get(), "%*s", INT_MIN + 1, ""), INT_MAX);
-    EXPECT_EQ(FailingAllocations::count(), 0u);
-    EXPECT_EQ(contents(out.get()), "kept");
 }
 
 // A result is an int: a string longer than INT_MAX bytes cannot be reported

@@ -50,6 +50,9 @@ int BIO_printf(BIO *out, const char *format, ...) {
     char buffer[256];
     va_list args;
     va_start(args, format);
+    /* args is started just above; clang-tidy 14's analyzer loses track of
+     * va_start here depending on the headers in front of it. */
+    /* NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized) */
     int n = vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     return n < 0 || (size_t)n >= sizeof buffer ? -1 : append(out, buffer, (size_t)n);
