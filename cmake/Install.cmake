@@ -11,6 +11,26 @@ set(header_dir ${CMAKE_INSTALL_INCLUDEDIR}/bitnames)
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/asn1_bitnames)
 set(pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
+# Installs the manual page man/`page` in `component`, and for every further
+# name its .Nm lines give, a page of that name that sources it, so that
+# `man ASN1_BIT_STRING_num_asc` finds the page of ASN1_BIT_STRING_name_print.
+function(bitnames_install_man component page)
+    string(REGEX MATCH "[0-9]$" section ${page})
+    get_filename_component(main ${page} NAME_WE)
+    set(dir ${CMAKE_INSTALL_MANDIR}/man${section})
+    install(FILES man/${page} DESTINATION ${dir} COMPONENT ${component})
+    file(STRINGS man/${page} lines REGEX "^\\.Nm [A-Za-z0-9_]+")
+    foreach(line ${lines})
+        string(REGEX REPLACE "^\\.Nm ([A-Za-z0-9_]+).*" "\\1" name "${line}")
+        if(NOT name STREQUAL main)
+            file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/man/${name}.${section} ".so man${section}/${page}\n")
+            install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/${name}.${section} DESTINATION ${dir}
+                COMPONENT ${component})
+        endif()
+    endforeach()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/${page})
+endfunction()
+
 # `targets` with their export set `set`, its package file, and the .pc file
 # made from cmake/`pc`.pc.in, all in `component`.
 function(bitnames_install component set pc)
@@ -33,13 +53,12 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/asn1_bitnames-confi
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/asn1_bitnames-config.cmake
     ${CMAKE_CURRENT_BINARY_DIR}/asn1_bitnames-config-version.cmake
     DESTINATION ${package_dir} COMPONENT module)
-install(FILES man/ASN1_BIT_STRING_name_print.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3
-    COMPONENT module)
+bitnames_install_man(module ASN1_BIT_STRING_name_print.3)
 
 if(BITNAMES_INSTALL_HOST)
     bitnames_install(host asn1_bitnames-host-targets bitnames-host bitnames_host
         bitnames_host_shared)
     install(DIRECTORY host/include/bitnames_host DESTINATION ${header_dir} COMPONENT host)
-    install(FILES man/ASN1_BIT_STRING_new.3 man/BIO_new_mem.3
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT host)
+    bitnames_install_man(host ASN1_BIT_STRING_new.3)
+    bitnames_install_man(host BIO_new_mem.3)
 endif()

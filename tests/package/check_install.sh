@@ -5,7 +5,7 @@
 #  - the README's C program, with the README's command;
 #  - the module alone (no stand-in installed) under a program with its own
 #    host, against the shared module: it must bind no stand-in;
-#  - the installed tool.
+#  - the installed tool, and the manual pages under every name.
 set -eu
 build=$1
 source=$2
@@ -18,6 +18,12 @@ prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 echo "installed:"
 (cd "$prefix" && find . -type f -o -type l | sort | sed 's/^\./  /')
+
+# Each function's name finds its manual page.
+for name in ASN1_BIT_STRING_num_asc ASN1_BIT_STRING_set_asc BIO_printf ASN1_BIT_STRING_get_bit; do
+    [ -f "$prefix/share/man/man3/$name.3" ] || { echo "FAIL: no manual page $name(3)"; exit 1; }
+done
+echo "ok: manual pages under every name"
 
 expect_output() {
     expected=$1
