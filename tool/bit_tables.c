@@ -4,30 +4,26 @@
 #include <stddef.h>
 
 /* KeyUsage, RFC 5280 section 4.2.1.3. Recent editions of X.509 renamed bit
- * 1 from nonRepudiation to contentCommitment; both are read. */
-BIT_STRING_BITNAME key_usage_bits[] = {
-    {0, "Digital Signature", "digitalSignature"},
-    {1, "Content Commitment", "contentCommitment"},
-    {2, "Key Encipherment", "keyEncipherment"},
-    {3, "Data Encipherment", "dataEncipherment"},
-    {4, "Key Agreement", "keyAgreement"},
-    {5, "Certificate Sign", "keyCertSign"},
-    {6, "CRL Sign", "cRLSign"},
-    {7, "Encipher Only", "encipherOnly"},
-    {8, "Decipher Only", "decipherOnly"},
-    {-1, NULL, NULL},
-};
+ * 1 from nonRepudiation to contentCommitment: listings print the new name,
+ * and the lookup table reads both, since its first match wins; the two
+ * tables share their rows. */
+/* clang-format off */
+#define KEY_USAGE_ROWS                                   \
+    {0, "Digital Signature", "digitalSignature"},        \
+    {1, "Content Commitment", "contentCommitment"},      \
+    {2, "Key Encipherment", "keyEncipherment"},          \
+    {3, "Data Encipherment", "dataEncipherment"},        \
+    {4, "Key Agreement", "keyAgreement"},                \
+    {5, "Certificate Sign", "keyCertSign"},              \
+    {6, "CRL Sign", "cRLSign"},                          \
+    {7, "Encipher Only", "encipherOnly"},                \
+    {8, "Decipher Only", "decipherOnly"}
+/* clang-format on */
+
+BIT_STRING_BITNAME key_usage_bits[] = {KEY_USAGE_ROWS, {-1, NULL, NULL}};
 
 BIT_STRING_BITNAME key_usage_lookup[] = {
-    {0, "Digital Signature", "digitalSignature"},
-    {1, "Content Commitment", "contentCommitment"},
-    {2, "Key Encipherment", "keyEncipherment"},
-    {3, "Data Encipherment", "dataEncipherment"},
-    {4, "Key Agreement", "keyAgreement"},
-    {5, "Certificate Sign", "keyCertSign"},
-    {6, "CRL Sign", "cRLSign"},
-    {7, "Encipher Only", "encipherOnly"},
-    {8, "Decipher Only", "decipherOnly"},
+    KEY_USAGE_ROWS,
     {1, "Non Repudiation", "nonRepudiation"},
     {-1, NULL, NULL},
 };
