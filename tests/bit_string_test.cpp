@@ -29,7 +29,7 @@ TEST(BitString, NumbersBitsFromTheMostSignificantBitOfTheFirstOctet) {
         {{0xff}, -1, 0},      {{0xff}, INT_MIN, 0},  {{0xff}, INT_MAX, 0},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.bit);
+        SCOPED_TRACE(::testing::Message() << "row " << &c - cases << ": bit " << c.bit);
         EXPECT_EQ(ASN1_BIT_STRING_get_bit(bit_string(c.octets).get(), c.bit), c.expected);
     }
 }
@@ -58,7 +58,8 @@ TEST(BitString, WritesKeepTheMinimalForm) {
         {{}, 5, 0, {}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(::testing::Message() << "bit " << c.bit << " value " << c.value);
+        SCOPED_TRACE(::testing::Message()
+                     << "row " << &c - cases << ": bit " << c.bit << " value " << c.value);
         BitString bs = bit_string(c.before);
         EXPECT_EQ(ASN1_BIT_STRING_set_bit(bs.get(), c.bit, c.value), 1);
         EXPECT_EQ(octets(bs.get()), c.after);
