@@ -10,6 +10,11 @@ include(CMakePackageConfigHelpers)
 set(header_dir ${CMAKE_INSTALL_INCLUDEDIR}/bitnames)
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/asn1_bitnames)
 set(pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# The .pc files find the prefix from where they lie, so that the installed
+# tree can be moved: one level up per component of the library directory
+# (lib/pkgconfig, or lib/x86_64-linux-gnu/pkgconfig on multiarch systems).
+file(RELATIVE_PATH pc_to_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
 
 # Installs the manual page man/`page` in `component`, and for every further
 # name its .Nm lines give, a page of that name that sources it, so that
