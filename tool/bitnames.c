@@ -196,13 +196,16 @@ static int set_names(const struct options *o, ASN1_BIT_STRING *bs, char *list, c
             complain_about("names", whole, "an empty name between commas");
             return EXIT_BAD_INPUT;
         }
-        if (!ASN1_BIT_STRING_set_asc(NULL, name, 1, o->type->lookup)) {
+        /* One lookup, so that an unknown name and a write that found no
+         * memory get their own messages. */
+        const int bit = ASN1_BIT_STRING_num_asc(name, o->type->lookup);
+        if (bit < 0) {
             char why[64];
             snprintf(why, sizeof why, "not a %s bit (see bitnames list)", o->type->option);
             complain_about("name", name, why);
             return EXIT_BAD_INPUT;
         }
-        if (!ASN1_BIT_STRING_set_asc(bs, name, 1, o->type->lookup)) return out_of_memory();
+        if (!ASN1_BIT_STRING_set_bit(bs, bit, 1)) return out_of_memory();
         name = comma != NULL ? comma + 1 : NULL;
     }
     return EXIT_DONE;

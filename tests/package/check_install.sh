@@ -4,7 +4,8 @@
 #  - consumer.c through find_package (static and shared) and pkg-config;
 #  - the README's C program, with the README's command;
 #  - the module alone (no stand-in installed) under a program with its own
-#    host, against the shared module: it must bind no stand-in;
+#    host, against the shared module, through pkg-config and find_package: it
+#    must bind no stand-in;
 #  - the installed tool, and the manual pages under every name.
 set -eu
 build=$1
@@ -41,6 +42,9 @@ expect_output One "$scratch/cmake/consumer_shared"
 pc_dir() { dirname "$(find "$1" -name bitnames.pc)"; }
 PKG_CONFIG_PATH=$(pc_dir "$prefix")
 export PKG_CONFIG_PATH
+# The .pc files find the prefix from where they lie.
+[ "$(cd "$(pkg-config --variable=prefix bitnames)" && pwd -P)" = "$(cd "$prefix" && pwd -P)" ] \
+    || { echo "FAIL: bitnames.pc names the prefix $(pkg-config --variable=prefix bitnames)"; exit 1; }
 # shellcheck disable=SC2046
 "${CC:-cc}" -std=c11 -o "$scratch/consumer_pkgconfig" "$here/consumer.c" \
     $(pkg-config --cflags --libs bitnames bitnames-host) \
@@ -65,5 +69,9 @@ PKG_CONFIG_PATH=$(pc_dir "$alone")
     -Wl,-rpath,"$(pkg-config --variable=libdir bitnames)" 2>"$scratch/own_host.log"
 [ ! -s "$scratch/own_host.log" ] || { cat "$scratch/own_host.log"; echo "FAIL: the link warned"; exit 1; }
 expect_output "C program: all checks passed" "$scratch/own_host"
+cmake -S "$here" -B "$scratch/cmake-module-only" -DCMAKE_PREFIX_PATH="$alone" -DVERSION="$version" \
+    -DMODULE_ONLY=ON >/dev/null
+cmake --build "$scratch/cmake-module-only" >/dev/null
+expect_output "C program: all checks passed" "$scratch/cmake-module-only/own_host"
 
 expect_output "Digital Signature, Key Encipherment" "$prefix/bin/bitnames" names 05a0
