@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "alike_tables.h"
 #include "asn1.h"
 #include "fake_host.h"
 #include "reference_lookup.h"
@@ -176,46 +177,16 @@ TEST(NumAsc, AgreesWithThePlainLoopOnAdversarialNames) {
     }
 }
 
-std::unique_ptr<char[]> exact_copy(const std::string &text) {
-    auto copy = std::make_unique<char[]>(text.size() + 1);
-    memcpy(copy.get(), text.c_str(), text.size() + 1);
-    return copy;
-}
-
-// Tables whose names look alike at the start, as generated names and names
-// with a common prefix do: the lookup changes how it compares as it meets
-// such names, and must give the plain loop's result in every stage. Each name
-// lives in a block of exactly its size, so that ASan sees a read past a NUL.
+// The lookup must give the plain loop's result in every way it compares.
 TEST(NumAsc, AgreesWithThePlainLoopOnNamesThatShareTheirStart) {
-    const std::vector<std::string> prefixes = {"",     "k",     "ke",       "key",
-                                               "keyU", "keyUs", "keyUsage", "keyUsageExtended"};
-    const std::vector<std::string> suffixes = {"",  "a",  "b",  "ab",  "ba",   "abc", "abd",
-                                               "A", "x1", "x2", "x10", "\x80", "zz",  "Zz"};
-    for (const std::string &prefix : prefixes) {
+    for (const std::string &prefix : alike_prefixes()) {
         SCOPED_TRACE("prefix \"" + prefix + "\"");
-        std::vector<std::unique_ptr<char[]>> storage;
-        auto exact = [&storage](const std::string &text) {
-            return storage.emplace_back(exact_copy(text)).get();
-        };
-        std::vector<std::string> names;
-        std::vector<BIT_STRING_BITNAME> tbl;
-        for (size_t i = 0; i < 40; ++i) {
-            const std::string sname =
-                prefix + suffixes[i % suffixes.size()] + std::to_string(i / 3);
-            const std::string lname = prefix + suffixes[(i * 5) % suffixes.size()];
-            tbl.push_back({static_cast<int>(i), exact(lname), i % 9 == 4 ? nullptr : exact(sname)});
-            names.push_back(sname);
-            names.push_back(lname);
-        }
-        tbl.push_back({0, nullptr, nullptr});
-        for (size_t cut = 0; cut <= prefix.size(); ++cut) names.push_back(prefix.substr(0, cut));
-        names.push_back(prefix + "missing");
-        names.push_back(prefix + "x1" + "0");
-        for (size_t start = 0; start + 1 < tbl.size(); ++start) {
-            for (const std::string &name : names) {
+        AlikeTable t = alike_table(prefix);
+        for (size_t start = 0; start + 1 < t.entries.size(); ++start) {
+            for (const std::string &name : t.names) {
                 const std::unique_ptr<char[]> copy = exact_copy(name);
-                ASSERT_EQ(ASN1_BIT_STRING_num_asc(copy.get(), tbl.data() + start),
-                          reference_num_asc(copy.get(), tbl.data() + start))
+                ASSERT_EQ(ASN1_BIT_STRING_num_asc(copy.get(), t.entries.data() + start),
+                          reference_num_asc(copy.get(), t.entries.data() + start))
                     << "name \"" << name << "\" from entry " << start;
             }
         }
