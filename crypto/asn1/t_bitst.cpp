@@ -48,11 +48,25 @@ NameStart first_four(NameStart s, const char *name) {
 // byte before it matched a byte of the name that is not its NUL, so no read
 // passes the candidate's end.
 template <int kBytes>
-bool starts_like(const char *candidate, NameStart s) {
+bool starts_like(const char *candidate, NameStart s);
+
+// In the first stage nearly every candidate differs in its first byte. Saying
+// so keeps clang from laying the loop out for the rare match, which costs a
+// real table about a tenth of its speed; g++ lays it out so unasked.
+template <>
+bool starts_like<2>(const char *candidate, NameStart s) {
+    if (candidate[0] != s.b0) [[likely]]
+        return false;
+    return s.b0 == '\0' || candidate[1] == s.b1;
+}
+
+// The second stage meets names that share their first bytes: no hint.
+template <>
+bool starts_like<4>(const char *candidate, NameStart s) {
     return candidate[0] == s.b0 &&
-           (s.b0 == '\0' || (candidate[1] == s.b1 &&
-                             (kBytes == 2 || s.b1 == '\0' ||
-                              (candidate[2] == s.b2 && (s.b2 == '\0' || candidate[3] == s.b3)))));
+           (s.b0 == '\0' ||
+            (candidate[1] == s.b1 &&
+             (s.b1 == '\0' || (candidate[2] == s.b2 && (s.b2 == '\0' || candidate[3] == s.b3)))));
 }
 
 // True when candidate equals name; one that passes the check in place and
