@@ -52,7 +52,7 @@ bool starts_like(const char *candidate, NameStart s);
 
 // In the first stage nearly every candidate differs in its first byte. Saying
 // so keeps clang from laying the loop out for the rare match, which costs a
-// real table about a tenth of its speed; g++ lays it out so unasked.
+// real table 5 to 10 % of its speed; g++ lays it out so unasked.
 template <>
 bool starts_like<2>(const char *candidate, NameStart s) {
     if (candidate[0] != s.b0) [[likely]]
