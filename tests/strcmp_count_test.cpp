@@ -60,7 +60,9 @@ int plain_loop_calls(const std::string &name, const BIT_STRING_BITNAME *tbl) {
     return strcmp_calls([&] { result_sink = reference_num_asc(name.c_str(), tbl); });
 }
 
-std::vector<std::string> every_name_and_misses(const BIT_STRING_BITNAME *tbl) {
+// Every name of the table, a longer and a shorter variant of each, and names
+// found nowhere.
+std::vector<std::string> names_and_near_misses(const BIT_STRING_BITNAME *tbl) {
     std::vector<std::string> names = {"", "unknownBitName", "x"};
     for (const BIT_STRING_BITNAME *entry = tbl; entry->lname != nullptr; ++entry) {
         names.emplace_back(entry->sname);
@@ -104,7 +106,7 @@ int names_starting_alike(const std::string &name, const BIT_STRING_BITNAME *tbl)
 // more bytes, after meeting two such names).
 TEST(StrcmpCalls, RealTablesCompareOnlyNamesThatStartAlike) {
     for (const RealTable &t : real_tables) {
-        for (const std::string &name : every_name_and_misses(t.tbl)) {
+        for (const std::string &name : names_and_near_misses(t.tbl)) {
             SCOPED_TRACE(std::string(t.name) + ": \"" + name + "\"");
             EXPECT_LE(module_calls(name, t.tbl), names_starting_alike(name, t.tbl));
         }
@@ -115,7 +117,7 @@ TEST(StrcmpCalls, RealTablesCompareOnlyNamesThatStartAlike) {
 // plain loop, which compares each name it passes once.
 TEST(StrcmpCalls, NeverMoreThanThePlainLoop) {
     for (const RealTable &t : real_tables) {
-        for (const std::string &name : every_name_and_misses(t.tbl)) {
+        for (const std::string &name : names_and_near_misses(t.tbl)) {
             SCOPED_TRACE(std::string(t.name) + ": \"" + name + "\"");
             EXPECT_LE(module_calls(name, t.tbl), plain_loop_calls(name, t.tbl));
         }
