@@ -1,0 +1,91 @@
+// The tool's text buffer and its two quotings of outside bytes.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "failing_allocator.h"
+#include "text.h"
+
+namespace {
+
+struct Quoting {
+    const char *rule;
+    std::string input;
+    std::string json;
+    std::string escaped;
+};
+
+const Quoting quotings[] = {
+    {"plain ASCII stays", "05a0", "\"05a0\"", "05a0"},
+    {"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\"", "a\"b\\\\c"},
+    {"control bytes", std::string("\x1b[2J\n\0", 6), "\"\\u001b[2J\\u000a\\u0000\"",
+     "\\x1b[2J\\x0a\\x00"},
+    {"DEL is a control", "\x7f", "\"\\u007f\"", "\\x7f"},
+    {"two, three and four byte UTF-8 stay", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x94\x91",
+     "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x94\x91\"", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x94\x91"},
+    {"C1 controls are controls", "\xc2\x9b", "\"\xc2\x9b\"", "\\xc2\\x9b"},
+    {"a lone continuation byte", "a\x80z", "\"a\xef\xbf\xbdz\"", "a\\x80z"},
+    {"a cut-short sequence is one ill-formed part", "\xe2\x82z", "\"\xef\xbf\xbdz\"",
+     "\\xe2\\x82z"},
+    {"a sequence cut by the end", "\xf0\x9f\x94", "\"\xef\xbf\xbd\"", "\\xf0\\x9f\\x94"},
+    {"overlong forms are ill-formed, byte by byte", "\xc0\xaf\xe0\x80\xaf",
+     "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\"",
+     "\\xc0\\xaf\\xe0\\x80\\xaf"},
+    {"surrogates are ill-formed", "\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\"",
+     "\\xed\\xa0\\x80"},
+    {"nothing past U+10FFFF", "\xf4\x90\x80\x80",
+     "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\"", "\\xf4\\x90\\x80\\x80"},
+    {"the largest code point stays", "\xf4\x8f\xbf\xbf", "\"\xf4\x8f\xbf\xbf\"",
+     "\xf4\x8f\xbf\xbf"},
+    {"bytes that never start a character", "\xff\xfe", "\"\xef\xbf\xbd\xef\xbf\xbd\"",
+     "\\xff\\xfe"},
+};
+
+TEST(Text, QuotesOutsideBytes) {
+    for (const Quoting &q : quotings) {
+        struct text json = {}, escaped = {};
+        EXPECT_TRUE(text_json_string(&json, q.input.data(), q.input.size()));
+        EXPECT_TRUE(text_escaped(&escaped, q.input.data(), q.input.size()));
+        EXPECT_EQ(std::string(json.data, json.length), q.json) << q.rule;
+        EXPECT_EQ(std::string(escaped.data, escaped.length), q.escaped) << q.rule;
+        text_free(&json);
+        text_free(&escaped);
+    }
+}
+
+TEST(Text, BuildsLongLinesAndKeepsMemoryOnClear) {
+    struct text t = {};
+    std::string expected;
+    for (int i = 0; i < 1000; i++) {
+        ASSERT_TRUE(text_printf(&t, "%d, ", i));
+        expected += std::to_string(i) + ", ";
+    }
+    EXPECT_EQ(std::string(t.data, t.length), expected);
+    EXPECT_EQ(t.data[t.length], '\0');
+    text_clear(&t);
+    EXPECT_EQ(t.length, 0U);
+    EXPECT_STREQ(t.data, "");
+    EXPECT_TRUE(text_puts(&t, "again"));
+    EXPECT_STREQ(t.data, "again");
+    text_free(&t);
+}
+
+TEST(Text, RunningOutOfMemoryKeepsWhatItHadAndRefusesTheRest) {
+    struct text t = {};
+    ASSERT_TRUE(text_puts(&t, "kept"));
+    {
+        FailingAllocations failing(0);
+        std::string big(1000, 'x');
+        EXPECT_FALSE(text_puts(&t, big.c_str()));
+    }
+    EXPECT_TRUE(text_failed(&t));
+    EXPECT_FALSE(text_puts(&t, "!")) << "a refused append refuses the rest of the line";
+    EXPECT_STREQ(t.data, "kept");
+    text_clear(&t);
+    EXPECT_TRUE(text_puts(&t, "next line"));
+    EXPECT_STREQ(t.data, "next line");
+    text_free(&t);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+/* The text buffer and quoting declared in text.h. */
+#include "text.h"
+
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+void text_free(struct text *t) {
+    free(t->data);
+    *t = (struct text){0};
+}
+
+void text_clear(struct text *t) {
+    t->length = 0;
+    t->failed = 0;
+    if (t->data != NULL) t->data[0] = '\0';
+}
+
+/* Room for `more` bytes and a NUL after what the text holds. */
+static int reserve(struct text *t, size_t more) {
+    if (t->failed) return 0;
+    if (more < t->capacity - t->length) return 1;
+    if (more >= SIZE_MAX / 2 - t->length) {
+        t->failed = 1;
+        return 0;
+    }
+    size_t capacity = t->capacity < 64 ? 64 : t->capacity;
+    while (capacity - t->length <= more) capacity *= 2;
+    char *grown = realloc(t->data, capacity);
+    if (grown == NULL) {
+        t->failed = 1;
+        return 0;
+    }
+    t->data = grown;
+    t->capacity = capacity;
+    return 1;
+}
+
+int text_append(struct text *t, const char *bytes, size_t length) {
+    if (!reserve(t, length)) return 0;
+    if (length > 0) memcpy(t->data + t->length, bytes, length);
+    t->length += length;
+    t->data[t->length] = '\0';
+    return 1;
+}
+
+int text_puts(struct text *t, const char *s) { return text_append(t, s, strlen(s)); }
+
+int text_printf(struct text *t, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int needed = vsnprintf(NULL, 0, format, args);
+    va_end(args);
+    if (needed < 0) {
+        t->failed = 1;
+        return 0;
+    }
+    if (!reserve(t, (size_t)needed)) return 0;
+    va_start(args, format);
+    vsnprintf(t->data + t->length, (size_t)needed + 1, format, args);
+    va_end(args);
+    t->length += (size_t)needed;
+    return 1;
+}
+
+size_t text_utf8_char(const unsigned char *s, size_t length, unsigned long *code_point,
+                      size_t *bad) {
+    const unsigned char lead = s[0];
+    size_t size;
+    unsigned long cp;
+    unsigned char low = 0x80, high = 0xbf; /* the range of the second byte */
+    if (lead < 0x80) {
+        *code_point = lead;
+        return 1;
+    } else if (lead >= 0xc2 && lead <= 0xdf) {
+        size = 2, cp = lead & 0x1f;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        size = 3, cp = lead & 0x0f;
+        if (lead == 0xe0) low = 0xa0;  /* no overlong forms */
+        if (lead == 0xed) high = 0x9f; /* no surrogates */
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        size = 4, cp = lead & 0x07;
+        if (lead == 0xf0) low = 0x90;
+        if (lead == 0xf4) high = 0x8f; /* nothing past U+10FFFF */
+    } else {
+        *bad = 1;
+        return 0;
+    }
+    for (size_t i = 1; i < size; i++) {
+        if (i == length || s[i] < low || s[i] > high) {
+            *bad = i;
+            return 0;
+        }
+        cp = cp << 6 | (s[i] & 0x3f);
+        low = 0x80, high = 0xbf;
+    }
+    *code_point = cp;
+    return size;
+}
+
+int text_json_string(struct text *t, const char *bytes, size_t length) {
+    const unsigned char *s = (const unsigned char *)bytes;
+    if (!text_append(t, "\"", 1)) return 0;
+    for (size_t i = 0; i < length;) {
+        unsigned long cp;
+        size_t bad;
+        const size_t size = text_utf8_char(s + i, length - i, &cp, &bad);
+        if (size == 0) {
+            text_append(t, "\xef\xbf\xbd", 3);
+            i += bad;
+        } else if (cp == '"' || cp == '\\') {
+            text_append(t, "\\", 1);
+            text_append(t, bytes + i, 1);
+            i += 1;
+        } else if (cp < 0x20 || cp == 0x7f) {
+            text_printf(t, "\\u%04lx", cp);
+            i += 1;
+        } else {
+            text_append(t, bytes + i, size);
+            i += size;
+        }
+    }
+    return text_append(t, "\"", 1);
+}
+
+int text_escaped(struct text *t, const char *bytes, size_t length) {
+    const unsigned char *s = (const unsigned char *)bytes;
+    for (size_t i = 0; i < length;) {
+        unsigned long cp;
+        size_t bad;
+        size_t size = text_utf8_char(s + i, length - i, &cp, &bad);
+        const int control = size == 0 || cp < 0x20 || (cp >= 0x7f && cp < 0xa0);
+        if (size == 0) size = bad;
+        if (!control && cp == '\\') {
+            text_append(t, "\\\\", 2);
+        } else if (!control) {
+            text_append(t, bytes + i, size);
+        } else {
+            for (size_t k = 0; k < size; k++) text_printf(t, "\\x%02x", s[i + k]);
+        }
+        i += size;
+    }
+    return !t->failed;
+}

@@ -1,0 +1,68 @@
+/*
+ * A growable line of output text, and the two ways the tool quotes bytes
+ * that came from outside: as a JSON string, and escaped for a terminal.
+ *
+ * A text starts zeroed (struct text t = {0}) and is released with
+ * text_free. Appending never fails halfway: when memory runs out the text
+ * keeps what it had and every later append is refused too, so that a caller
+ * can build a whole line and test text_failed once before writing it.
+ * text_clear empties a text and keeps its memory for the next line.
+ */
+#ifndef BITNAMES_TOOL_TEXT_H
+#define BITNAMES_TOOL_TEXT_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct text {
+    char *data; /* NUL-terminated once anything was appended */
+    size_t length;
+    size_t capacity;
+    int failed; /* memory ran out: nothing appended since */
+};
+
+void text_free(struct text *t);
+void text_clear(struct text *t);
+static inline int text_failed(const struct text *t) { return t->failed; }
+
+/* Each returns 1, or 0 when memory ran out (then or before). */
+int text_append(struct text *t, const char *bytes, size_t length);
+int text_puts(struct text *t, const char *s);
+int text_printf(struct text *t, const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+
+/*
+ * bytes[0..length) as a JSON string, quotes included: '"' and '\' with a
+ * backslash, control characters (below 0x20, and 0x7f) as \u00XX, every
+ * byte sequence that is not UTF-8 as U+FFFD, one for each maximal ill-formed
+ * part, so that the result parses whatever the input holds.
+ */
+int text_json_string(struct text *t, const char *bytes, size_t length);
+
+/*
+ * bytes[0..length) for a terminal: printable ASCII and UTF-8 characters
+ * other than controls as they are, a backslash doubled, and every other
+ * byte as \xHH, so that no input can move the cursor or change the
+ * terminal's state.
+ */
+int text_escaped(struct text *t, const char *bytes, size_t length);
+
+/*
+ * The length of the UTF-8 character at s[0..length), length > 0, with its
+ * code point in *code_point; or 0 when it is not well formed, with in *bad
+ * the length of its maximal ill-formed part (at least 1).
+ */
+size_t text_utf8_char(const unsigned char *s, size_t length, unsigned long *code_point,
+                      size_t *bad);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* BITNAMES_TOOL_TEXT_H */
