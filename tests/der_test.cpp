@@ -1,0 +1,112 @@
+// The DER header reader: each row says the rule it checks.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "der.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+struct HeaderCase {
+    const char *rule;
+    Bytes der;          // one element, possibly followed by more bytes
+    const char *error;  // nullptr when the header is DER
+    unsigned identifier = 0;
+    unsigned long number = 0;
+    size_t header = 0;  // octets before the content
+    size_t length = 0;
+};
+
+Bytes with_content(Bytes header, size_t length) {
+    header.resize(header.size() + length, 0xaa);
+    return header;
+}
+
+const HeaderCase cases[] = {
+    {"short form", {0x03, 0x02, 0x05, 0xa0}, nullptr, 0x03, 3, 2, 2},
+    {"empty content", {0x05, 0x00}, nullptr, 0x05, 5, 2, 0},
+    {"constructed context tag", {0xa3, 0x00}, nullptr, 0xa3, 3, 2, 0},
+    {"the element may be followed by others", {0x05, 0x00, 0x05, 0x00}, nullptr, 0x05, 5, 2, 0},
+    {"short form up to 127", with_content({0x04, 0x7f}, 127), nullptr, 0x04, 4, 2, 127},
+    {"long form from 128", with_content({0x04, 0x81, 0x80}, 128), nullptr, 0x04, 4, 3, 128},
+    {"one length octet up to 255", with_content({0x04, 0x81, 0xff}, 255), nullptr, 0x04, 4, 3, 255},
+    {"two length octets from 256", with_content({0x04, 0x82, 0x01, 0x00}, 256), nullptr, 0x04, 4, 4,
+     256},
+    {"high tag number", {0x9f, 0x81, 0x00, 0x00}, nullptr, 0x9f, 128, 4, 0},
+    {"high tag number 31", {0x1f, 0x1f, 0x00}, nullptr, 0x1f, 31, 3, 0},
+
+    {"nothing at all", {}, "an element is missing"},
+    {"no length", {0x03}, "the length is missing"},
+    {"indefinite length", {0x30, 0x80, 0x00, 0x00}, "an indefinite length"},
+    {"127 in the long form", with_content({0x04, 0x81, 0x7f}, 127),
+     "a length below 128 in the long form"},
+    {"0 in the long form", {0x04, 0x81, 0x00}, "a length with a leading zero octet"},
+    {"a leading zero length octet", with_content({0x04, 0x82, 0x00, 0x80}, 128),
+     "a length with a leading zero octet"},
+    {"long length cut short", {0x04, 0x82, 0x01}, "the length is cut short"},
+    {"long length cut short at its first octet", {0x04, 0x81}, "the length is cut short"},
+    {"more length octets than a size_t",
+     {0x04, 0x89, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+     "a length of more octets than a size holds"},
+    {"content one short", {0x03, 0x03, 0x05, 0xa0}, "a length past the end of what holds it"},
+    {"long length past the end", with_content({0x04, 0x82, 0x01, 0x00}, 255),
+     "a length past the end of what holds it"},
+    {"huge length",
+     {0x04, 0x88, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff},
+     "a length past the end of what holds it"},
+    {"high tag cut short", {0x1f, 0x81}, "the tag is cut short"},
+    {"high tag with nothing after it", {0x1f}, "the tag is cut short"},
+    {"high tag number with a leading zero",
+     {0x1f, 0x80, 0x20, 0x00},
+     "a tag number with a leading zero"},
+    {"high tag number that fits the low form",
+     {0x1f, 0x1e, 0x00},
+     "a tag number that fits in one octet"},
+    {"high tag number past four octets",
+     {0x1f, 0x81, 0x81, 0x81, 0x81, 0x01, 0x00},
+     "a tag number of more than four octets"},
+};
+
+TEST(DerRead, HeadersAsX690Asks) {
+    for (const HeaderCase &c : cases) {
+        const unsigned char *at = c.der.data();
+        const unsigned char *end = at + c.der.size();
+        der_tlv tlv{};
+        const char *error = der_read(&at, end, &tlv);
+        if (c.error != nullptr) {
+            EXPECT_STREQ(error, c.error) << c.rule;
+            EXPECT_EQ(at, c.der.data()) << c.rule << ": a refused header moves nothing";
+            continue;
+        }
+        ASSERT_EQ(error, nullptr) << c.rule << ": " << error;
+        EXPECT_EQ(tlv.identifier, c.identifier) << c.rule;
+        EXPECT_EQ(tlv.number, c.number) << c.rule;
+        EXPECT_EQ(tlv.start, c.der.data()) << c.rule;
+        EXPECT_EQ(tlv.content, c.der.data() + c.header) << c.rule;
+        EXPECT_EQ(tlv.length, c.length) << c.rule;
+        EXPECT_EQ(der_size(&tlv), c.header + c.length) << c.rule;
+        EXPECT_EQ(at, c.der.data() + c.header + c.length) << c.rule;
+    }
+}
+
+TEST(DerRead, ReadsSiblingsInTurnAndStopsAtTheEnd) {
+    const Bytes der = {0x02, 0x01, 0x05, 0x30, 0x03, 0x01, 0x01, 0xff};
+    const unsigned char *at = der.data(), *end = at + der.size();
+    der_tlv tlv{};
+    ASSERT_EQ(der_read(&at, end, &tlv), nullptr);
+    EXPECT_EQ(tlv.identifier, unsigned{DER_INTEGER});
+    ASSERT_EQ(der_read(&at, end, &tlv), nullptr);
+    EXPECT_EQ(tlv.identifier, unsigned{DER_SEQUENCE});
+    const unsigned char *inner = tlv.content, *inner_end = tlv.content + tlv.length;
+    ASSERT_EQ(der_read(&inner, inner_end, &tlv), nullptr);
+    EXPECT_EQ(tlv.identifier, unsigned{DER_BOOLEAN});
+    EXPECT_EQ(inner, inner_end);
+    EXPECT_EQ(at, end);
+    EXPECT_STREQ(der_read(&at, end, &tlv), "an element is missing");
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+/*
+ * A reader of DER tags and lengths (X.690 8.1 with the rules of 10.1): the
+ * one place where the tool takes a TLV header from outside bytes, for BIT
+ * STRING values and for the certificates, requests and CRLs around them.
+ *
+ * der_read checks the header alone: tag and length in their shortest forms,
+ * a definite length, and content that lies inside what holds it. What the
+ * content means is the caller's to check.
+ */
+#ifndef BITNAMES_TOOL_DER_H
+#define BITNAMES_TOOL_DER_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Identifier octets of the elements the tool reads (class, form, number). */
+enum {
+    DER_BOOLEAN = 0x01,
+    DER_INTEGER = 0x02,
+    DER_BIT_STRING = 0x03,
+    DER_OCTET_STRING = 0x04,
+    DER_NULL = 0x05,
+    DER_OID = 0x06,
+    DER_UTF8_STRING = 0x0c,
+    DER_PRINTABLE_STRING = 0x13,
+    DER_T61_STRING = 0x14,
+    DER_IA5_STRING = 0x16,
+    DER_UTC_TIME = 0x17,
+    DER_GENERALIZED_TIME = 0x18,
+    DER_UNIVERSAL_STRING = 0x1c,
+    DER_BMP_STRING = 0x1e,
+    DER_SEQUENCE = 0x30,
+    DER_SET = 0x31,
+    DER_CONSTRUCTED = 0x20,
+    DER_CONTEXT = 0x80, /* [n] is DER_CONTEXT | n, with DER_CONSTRUCTED if so */
+};
+
+struct der_tlv {
+    unsigned identifier;          /* the first octet: class, form, and a low tag number */
+    unsigned long number;         /* the tag number, also when it takes more octets */
+    const unsigned char *start;   /* the first octet of the header */
+    const unsigned char *content; /* length octets of content follow */
+    size_t length;
+};
+
+/*
+ * Reads the element at *at, which must end by `end`, into *tlv and moves *at
+ * past it. Returns NULL, or why the header is not DER (a static phrase such
+ * as "an indefinite length"), leaving *at where it was.
+ */
+const char *der_read(const unsigned char **at, const unsigned char *end, struct der_tlv *tlv);
+
+/* The number of octets of the element: header and content. */
+static inline size_t der_size(const struct der_tlv *tlv) {
+    return (size_t)(tlv->content - tlv->start) + tlv->length;
+}
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* BITNAMES_TOOL_DER_H */
