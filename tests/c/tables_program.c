@@ -113,22 +113,23 @@ static int lookup(const char *name, BIT_STRING_BITNAME *tbl) {
 /* name_print over a bit string with every bit of rows set gives their long
  * names, in order, once each. */
 static void check_listing(const char *table, BIT_STRING_BITNAME *tbl, const struct row *rows) {
-    char expected[512] = "  ";
+    char expected[512];
+    size_t used = (size_t)snprintf(expected, sizeof expected, "  ");
     ASN1_BIT_STRING *bs = ASN1_BIT_STRING_new();
     BIO *out = BIO_new_mem();
     if (bs == NULL || out == NULL) {
         fail(table, "out of memory", "no bit string or stream");
     } else {
-        for (const struct row *r = rows; r->lname != NULL; r++) {
-            if (r != rows) strcat(expected, ", ");
-            strcat(expected, r->lname);
+        for (const struct row *r = rows; r->lname != NULL && used < sizeof expected; r++) {
+            used += (size_t)snprintf(expected + used, sizeof expected - used, "%s%s",
+                                     r == rows ? "" : ", ", r->lname);
             ASN1_BIT_STRING_set_bit(bs, r->bitnum, 1);
         }
+        if (used < sizeof expected) snprintf(expected + used, sizeof expected - used, "\n");
         const char *text = NULL;
         size_t length = 0;
         ASN1_BIT_STRING_name_print(out, bs, tbl, 2);
         BIO_mem_contents(out, &text, &length);
-        strcat(expected, "\n");
         if (length != strlen(expected) || memcmp(text, expected, length) != 0) {
             fail(table, "listing of every bit is not", expected);
         }
