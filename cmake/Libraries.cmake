@@ -4,11 +4,11 @@
 #
 # Makes, from the object library `objects`, a static library `name` and a
 # shared library `name`_shared (both files called lib`name`), and an
-# INTERFACE target `name`_headers for their public HEADERS, which lie under
-# BASE_DIRS in the source or build tree and under include/bitnames once
-# installed, each at its path below its base directory. Both libraries link
-# the headers target, which links the LINK targets (headers they include).
-# The caller links `objects` to `name`_headers itself.
+# INTERFACE target `name`_headers for their public HEADERS (a file set), which
+# lie under BASE_DIRS in the source or build tree and keep their paths below
+# those once installed. Both libraries link the headers target, which links
+# the LINK targets (the headers that its own include). The caller links
+# `objects` to `name`_headers itself.
 #
 # The shared library exports exactly the symbols listed one per line in the
 # file EXPORTS. With DEFINED, it is linked with -z defs, so that it leaves
