@@ -4,6 +4,8 @@
  * is compared row by row with its rows written out below, each of its names
  * must find its own row's bit, a printing table must name each bit once, and
  * a listing of every named bit must give the printing names in order.
+ * With the argument "rows", it prints every row instead, one a line (table,
+ * bit, short name, long name, separated by tabs), for tables_peer.py.
  */
 #include <stdio.h>
 #include <string.h>
@@ -138,7 +140,17 @@ static void check_listing(const char *table, BIT_STRING_BITNAME *tbl, const stru
     ASN1_BIT_STRING_free(bs);
 }
 
-int main(void) {
+static int print_rows(void) {
+    for (size_t t = 0; t < sizeof tables / sizeof tables[0]; t++) {
+        for (const BIT_STRING_BITNAME *e = tables[t].tbl; e->lname != NULL; e++) {
+            printf("%s\t%d\t%s\t%s\n", tables[t].name, e->bitnum, e->sname, e->lname);
+        }
+    }
+    return fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
+}
+
+int main(int argc, char **argv) {
+    if (argc == 2 && strcmp(argv[1], "rows") == 0) return print_rows();
     for (size_t t = 0; t < sizeof tables / sizeof tables[0]; t++) {
         const char *table = tables[t].name;
         BIT_STRING_BITNAME *tbl = tables[t].tbl;
