@@ -1,6 +1,6 @@
 #include "tables.h"
 
-#include "bit_tables.h"
+#include "bitnames/x509_tables.h"
 
 #include <ctype.h>
 #include <stdint.h>
@@ -43,11 +43,11 @@ BenchTable copy_of(const BIT_STRING_BITNAME *tbl) {
 
 }  // namespace
 
-BenchTable key_usage_table() { return copy_of(key_usage_bits); }
+BenchTable key_usage_table() { return copy_of(bitnames_key_usage); }
 
-BenchTable crl_reason_table() { return copy_of(crl_reason_bits); }
+BenchTable crl_reason_table() { return copy_of(bitnames_crl_reasons); }
 
-BenchTable cert_type_table() { return copy_of(cert_type_bits); }
+BenchTable cert_type_table() { return copy_of(bitnames_cert_type); }
 
 BenchTable synthetic_table(size_t size, const std::string &prefix) {
     BenchTable table;

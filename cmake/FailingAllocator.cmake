@@ -1,10 +1,9 @@
-# Links tests/failing_allocator.cpp into `target` and routes the malloc,
+# bitnames_failing_allocator: linked into a program, it routes the malloc,
 # calloc, realloc and free calls of everything linked statically into it
-# (module, host, the target's own code) through that file, which counts them
-# and can make them fail.
-function(bitnames_failing_allocator target)
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/failing_allocator.cpp)
-    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    target_link_options(${target} PRIVATE -Wl,--wrap=malloc -Wl,--wrap=calloc
-        -Wl,--wrap=realloc -Wl,--wrap=free)
-endfunction()
+# (module, host, the program's own code) through tests/failing_allocator.cpp,
+# which counts them and can make them fail (failing_allocator.h).
+add_library(bitnames_failing_allocator OBJECT ${PROJECT_SOURCE_DIR}/tests/failing_allocator.cpp)
+target_include_directories(bitnames_failing_allocator PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+target_link_options(bitnames_failing_allocator INTERFACE -Wl,--wrap=malloc -Wl,--wrap=calloc
+    -Wl,--wrap=realloc -Wl,--wrap=free)
+bitnames_warnings(bitnames_failing_allocator)

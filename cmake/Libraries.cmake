@@ -1,36 +1,54 @@
-include(GNUInstallDirs)
-
-# Makes a static library `name` and a shared library `name`_shared (both
-# files called lib`name`) from the object library `objects`, whose compile
-# options they share; `includes` (a ;-list) is where their headers live in
-# the source tree. The shared one exports exactly the symbols listed one per
-# line in `exports`. With DEFINED, the shared one is linked with -z defs, so
-# that it leaves nothing undefined beyond the C library. Both are known as
-# bitnames::`alias` and bitnames::`alias`_shared, in the build tree and
-# installed (ALIAS: `alias`, by default `name`).
-function(bitnames_libraries name objects includes exports)
-    cmake_parse_arguments(PARSE_ARGV 4 arg "DEFINED" "ALIAS" "")
+# bitnames_libraries(NAME name OBJECTS objects [ALIAS alias]
+#                    HEADERS files... BASE_DIRS dirs... [LINK targets...]
+#                    EXPORTS file [DEFINED])
+#
+# Makes, from the object library `objects`, a static library `name` and a
+# shared library `name`_shared (both files called lib`name`), and an
+# INTERFACE target `name`_headers for their public HEADERS (a file set), which
+# lie under BASE_DIRS in the source or build tree and keep their paths below
+# those once installed. Both libraries link the headers target, which links
+# the LINK targets (the headers that its own include). The caller links
+# `objects` to `name`_headers itself.
+#
+# The shared library exports exactly the symbols listed one per line in the
+# file EXPORTS. With DEFINED, it is linked with -z defs, so that it leaves
+# nothing undefined beyond the C library. The three are known as
+# bitnames::`alias`, bitnames::`alias`_shared and bitnames::`alias`_headers,
+# in the build tree and installed (`alias` is `name` unless ALIAS is given).
+function(bitnames_libraries)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "DEFINED" "NAME;OBJECTS;ALIAS;EXPORTS"
+        "HEADERS;BASE_DIRS;LINK")
+    foreach(required NAME OBJECTS HEADERS BASE_DIRS EXPORTS)
+        if(NOT arg_${required})
+            message(FATAL_ERROR "bitnames_libraries: ${required} is missing")
+        endif()
+    endforeach()
+    if(arg_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "bitnames_libraries: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+    endif()
+    set(name ${arg_NAME})
     if(NOT arg_ALIAS)
         set(arg_ALIAS ${name})
     endif()
-    add_library(${name} STATIC $<TARGET_OBJECTS:${objects}>)
-    add_library(${name}_shared SHARED $<TARGET_OBJECTS:${objects}>)
-    add_library(bitnames::${arg_ALIAS} ALIAS ${name})
-    add_library(bitnames::${arg_ALIAS}_shared ALIAS ${name}_shared)
-    set_target_properties(${name} PROPERTIES EXPORT_NAME ${arg_ALIAS})
-    set_target_properties(${name}_shared PROPERTIES EXPORT_NAME ${arg_ALIAS}_shared)
-    target_include_directories(${objects} PUBLIC ${includes})
-    foreach(target ${name} ${name}_shared)
-        foreach(dir ${includes})
-            target_include_directories(${target} INTERFACE $<BUILD_INTERFACE:${dir}>)
-        endforeach()
-        target_include_directories(${target} INTERFACE
-            $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/bitnames>)
+
+    add_library(${name}_headers INTERFACE)
+    target_sources(${name}_headers INTERFACE FILE_SET HEADERS BASE_DIRS ${arg_BASE_DIRS}
+        FILES ${arg_HEADERS})
+    target_link_libraries(${name}_headers INTERFACE ${arg_LINK})
+
+    add_library(${name} STATIC $<TARGET_OBJECTS:${arg_OBJECTS}>)
+    add_library(${name}_shared SHARED $<TARGET_OBJECTS:${arg_OBJECTS}>)
+    foreach(suffix "" _shared _headers)
+        add_library(bitnames::${arg_ALIAS}${suffix} ALIAS ${name}${suffix})
+        set_target_properties(${name}${suffix} PROPERTIES EXPORT_NAME ${arg_ALIAS}${suffix})
     endforeach()
+    target_link_libraries(${name} PUBLIC ${name}_headers)
+    target_link_libraries(${name}_shared PUBLIC ${name}_headers)
 
     # Read at configure time: editing the list must configure again.
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${exports})
-    file(STRINGS ${PROJECT_SOURCE_DIR}/${exports} symbols)
+    set(exports ${PROJECT_SOURCE_DIR}/${arg_EXPORTS})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${exports})
+    file(STRINGS ${exports} symbols)
     list(JOIN symbols "; " global)
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
     file(WRITE ${script} "{\n  global: ${global};\n  local: *;\n};\n")

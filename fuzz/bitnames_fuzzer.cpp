@@ -428,7 +428,8 @@ struct Run {
                 }
                 break;
             case 10: {
-                const size_t cap = model_out.contents.size() + in.byte() % 600 - 100;
+                const size_t cap =
+                    model_out.contents.size() + static_cast<size_t>(in.byte() % 600) - 100;
                 expect(BIO_set_mem_cap(out, cap) == model::set_cap(model_out, cap), "set_mem_cap");
                 break;
             }

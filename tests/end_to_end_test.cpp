@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "asn1.h"
-#include "bit_tables.h"
+#include "bitnames/x509_tables.h"
 #include "host_fixtures.h"
 
 namespace {
@@ -17,7 +17,7 @@ using ::testing::ElementsAre;
 std::string line(const std::vector<unsigned char> &value, int indent) {
     BitString bs = bit_string(value);
     Stream out(BIO_new_mem());
-    EXPECT_EQ(ASN1_BIT_STRING_name_print(out.get(), bs.get(), key_usage_bits, indent), 1);
+    EXPECT_EQ(ASN1_BIT_STRING_name_print(out.get(), bs.get(), bitnames_key_usage, indent), 1);
     return contents(out.get());
 }
 
@@ -33,15 +33,15 @@ TEST(EndToEnd, ListsTheNamedBitsOfKeyUsageValues) {
 TEST(EndToEnd, NamesWriteABitStringThatListsThemBack) {
     BitString bs(ASN1_BIT_STRING_new());
     for (std::string name : {"decipherOnly", "Key Agreement", "digitalSignature"}) {
-        EXPECT_EQ(ASN1_BIT_STRING_set_asc(bs.get(), name.data(), 1, key_usage_bits), 1) << name;
+        EXPECT_EQ(ASN1_BIT_STRING_set_asc(bs.get(), name.data(), 1, bitnames_key_usage), 1) << name;
     }
     EXPECT_THAT(octets(bs.get()), ElementsAre(0x88, 0x80));
     std::string clear = "Decipher Only";
-    EXPECT_EQ(ASN1_BIT_STRING_set_asc(bs.get(), clear.data(), 0, key_usage_bits), 1);
+    EXPECT_EQ(ASN1_BIT_STRING_set_asc(bs.get(), clear.data(), 0, bitnames_key_usage), 1);
     EXPECT_THAT(octets(bs.get()), ElementsAre(0x88));
 
     Stream out(BIO_new_mem());
-    ASN1_BIT_STRING_name_print(out.get(), bs.get(), key_usage_bits, 1);
+    ASN1_BIT_STRING_name_print(out.get(), bs.get(), bitnames_key_usage, 1);
     EXPECT_EQ(contents(out.get()), " Digital Signature, Key Agreement\n");
 }
 
@@ -72,7 +72,7 @@ TEST(EndToEnd, ACappedStreamKeepsWhatFitAndTheListingStillSucceeds) {
         SCOPED_TRACE(c.cap);
         Stream out(BIO_new_mem());
         ASSERT_EQ(BIO_set_mem_cap(out.get(), c.cap), 1);
-        EXPECT_EQ(ASN1_BIT_STRING_name_print(out.get(), bs.get(), key_usage_bits, 2), 1);
+        EXPECT_EQ(ASN1_BIT_STRING_name_print(out.get(), bs.get(), bitnames_key_usage, 2), 1);
         EXPECT_EQ(contents(out.get()), c.kept);
     }
 }

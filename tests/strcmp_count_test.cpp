@@ -13,7 +13,7 @@
 
 #include "alike_tables.h"
 #include "asn1.h"
-#include "bit_tables.h"
+#include "bitnames/x509_tables.h"
 #include "reference_lookup.h"
 
 namespace {
@@ -78,10 +78,10 @@ struct RealTable {
     BIT_STRING_BITNAME *tbl;
 };
 
-const RealTable real_tables[] = {{"key usage", key_usage_bits},
-                                 {"key usage lookup", key_usage_lookup},
-                                 {"CRL reasons", crl_reason_bits},
-                                 {"certificate type", cert_type_bits}};
+const RealTable real_tables[] = {{"key usage", bitnames_key_usage},
+                                 {"key usage lookup", bitnames_key_usage_lookup},
+                                 {"CRL reasons", bitnames_crl_reasons},
+                                 {"certificate type", bitnames_cert_type}};
 
 bool start_alike(const char *a, const char *b) {
     return a[0] == b[0] && (a[0] == '\0' || a[1] == b[1]);
@@ -138,8 +138,8 @@ TEST(StrcmpCalls, NeverMoreThanThePlainLoop) {
 // The counting itself: a lookup that finds the first short name calls
 // strcmp once.
 TEST(StrcmpCalls, CountsTheModulesCalls) {
-    EXPECT_EQ(module_calls(key_usage_bits[0].sname, key_usage_bits), 1);
-    EXPECT_EQ(plain_loop_calls(key_usage_bits[0].lname, key_usage_bits), 2);
+    EXPECT_EQ(module_calls(bitnames_key_usage[0].sname, bitnames_key_usage), 1);
+    EXPECT_EQ(plain_loop_calls(bitnames_key_usage[0].lname, bitnames_key_usage), 2);
 }
 
 }  // namespace

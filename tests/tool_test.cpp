@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bit_tables.h"
+#include "bitnames/x509_tables.h"
 #include "bitnames_version.h"
 
 namespace {
@@ -197,9 +197,9 @@ TEST(Tool, NamesAndValuesRoundTripForEveryCombinationOfBits) {
         const char *type;
         const BIT_STRING_BITNAME *tbl;
     } types[] = {
-        {"key-usage", key_usage_bits},
-        {"crl-reasons", crl_reason_bits},
-        {"cert-type", cert_type_bits},
+        {"key-usage", bitnames_key_usage},
+        {"crl-reasons", bitnames_crl_reasons},
+        {"cert-type", bitnames_cert_type},
     };
     for (const auto &t : types) {
         SCOPED_TRACE(t.type);

@@ -15,7 +15,7 @@
 #include <string.h>
 
 #include "asn1.h"
-#include "bit_tables.h"
+#include "bitnames/x509_tables.h"
 #include "bitnames_host/bit_string.h"
 #include "bitnames_host/stream.h"
 #include "bitnames_version.h"
@@ -34,9 +34,9 @@ struct bit_type {
 };
 
 static const struct bit_type types[] = {
-    {"key-usage", "KeyUsage (RFC 5280)", key_usage_bits, key_usage_lookup},
-    {"crl-reasons", "ReasonFlags (RFC 5280)", crl_reason_bits, crl_reason_bits},
-    {"cert-type", "Netscape certificate type", cert_type_bits, cert_type_bits},
+    {"key-usage", "KeyUsage (RFC 5280)", bitnames_key_usage, bitnames_key_usage_lookup},
+    {"crl-reasons", "ReasonFlags (RFC 5280)", bitnames_crl_reasons, bitnames_crl_reasons},
+    {"cert-type", "Netscape certificate type", bitnames_cert_type, bitnames_cert_type},
 };
 
 struct options {

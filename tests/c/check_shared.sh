@@ -1,8 +1,9 @@
 #!/bin/sh
 # Checks a shared library: it exports exactly the symbols of the list file
-# `exports` and needs no library but libc. Given the list file `unbound`, the
-# symbols it leaves to the program (undefined, not libc's, not the
-# toolchain's weak hooks) are exactly those: the module binds no host.
+# `exports` and needs no library but libc (one of data alone needs none).
+# Given the list file `unbound`, the symbols it leaves to the program
+# (undefined, not libc's, not the toolchain's weak hooks) are exactly those:
+# the module binds no host.
 set -eu
 library=$1
 exports=$2
@@ -17,9 +18,11 @@ if [ "$actual" != "$(sort "$exports")" ]; then
 fi
 echo "exports: $(echo $actual)"
 
-needed=$(readelf -d "$library" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
-echo "needs libraries: $needed"
-[ "$needed" = "libc.so.6 " ] || { echo "FAIL: needs more than libc.so.6"; status=1; }
+needed=$(readelf -d "$library" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+echo "needs libraries: $(echo $needed)"
+for dependency in $needed; do
+    [ "$dependency" = libc.so.6 ] || { echo "FAIL: needs $dependency, more than libc.so.6"; status=1; }
+done
 
 if [ -n "$unbound" ]; then
     left=$(nm -D -u "$library" | awk '$1 == "U" && $2 !~ /@GLIBC_/ {print $2}' | sort)

@@ -2,11 +2,15 @@
 # Installs the build tree $1 into scratch prefixes and builds programs against
 # what was installed, as a user would:
 #  - consumer.c through find_package (static and shared) and pkg-config;
-#  - the README's C program, with the README's command;
+#  - the README's C program, which names key-usage bits with the installed
+#    tables, with the README's command and through find_package;
+#  - find_package with every component, and its failure on an unknown one or
+#    one that is not installed;
 #  - the module alone (no stand-in installed) under a program with its own
 #    host, against the shared module, through pkg-config and find_package: it
 #    must bind no stand-in;
-#  - the installed tool, and the manual pages under every name.
+#  - the installed tool, and the manual pages: under every name, the further
+#    names as symbolic links, the whole tree lint-clean.
 set -eu
 build=$1
 source=$2
@@ -20,11 +24,25 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 echo "installed:"
 (cd "$prefix" && find . -type f -o -type l | sort | sed 's/^\./  /')
 
-# Each function's name finds its manual page.
-for name in ASN1_BIT_STRING_num_asc ASN1_BIT_STRING_set_asc BIO_printf ASN1_BIT_STRING_get_bit; do
-    [ -f "$prefix/share/man/man3/$name.3" ] || { echo "FAIL: no manual page $name(3)"; exit 1; }
+# Each function's and table's name finds its manual page; a further name of a
+# page is a link to it, as distributions install them.
+man3=$prefix/share/man/man3
+for name in ASN1_BIT_STRING_num_asc ASN1_BIT_STRING_set_asc BIO_printf ASN1_BIT_STRING_get_bit \
+    bitnames_key_usage_lookup bitnames_crl_reasons bitnames_cert_type bitnames_cert_type_lookup; do
+    [ -L "$man3/$name.3" ] && [ -f "$man3/$name.3" ] \
+        || { echo "FAIL: $name(3) is not a link to a manual page"; exit 1; }
 done
-echo "ok: manual pages under every name"
+for page in ASN1_BIT_STRING_name_print ASN1_BIT_STRING_new BIO_new_mem bitnames_key_usage; do
+    [ -f "$man3/$page.3" ] && [ ! -L "$man3/$page.3" ] || { echo "FAIL: no manual page $page(3)"; exit 1; }
+done
+echo "ok: manual pages under every name, further names as links"
+if command -v mandoc >/dev/null; then
+    # shellcheck disable=SC2046
+    mandoc -T lint -W warning $(find "$prefix/share/man" -type f -o -type l | sort)
+    echo "ok: installed manual pages lint-clean"
+else
+    echo "skipped: mandoc is not installed, so the installed pages are not linted"
+fi
 
 expect_output() {
     expected=$1
@@ -34,10 +52,36 @@ expect_output() {
     echo "ok: $*"
 }
 
-cmake -S "$here" -B "$scratch/cmake" -DCMAKE_PREFIX_PATH="$prefix" -DVERSION="$version" >/dev/null
+# The README's program and build command, taken from the README itself.
+readme=$source/README.md
+sed -n '/^```c$/,/^```$/p' "$readme" | sed '1d;$d' >"$scratch/keyusage.c"
+command=$(sed -n '/^```sh$/,/^```$/p' "$readme" | sed '1d;$d')
+
+cmake -S "$here" -B "$scratch/cmake" -DCMAKE_PREFIX_PATH="$prefix" -DVERSION="$version" \
+    -DCOMPONENTS="module;host;tables;tool" -DKEYUSAGE="$scratch/keyusage.c" >/dev/null
 cmake --build "$scratch/cmake" >/dev/null
-expect_output One "$scratch/cmake/consumer_static"
+expect_output One "$scratch/cmake/consumer"
 expect_output One "$scratch/cmake/consumer_shared"
+expect_output "    Digital Signature, Certificate Sign" "$scratch/cmake/keyusage"
+expect_output "    Digital Signature, Certificate Sign" "$scratch/cmake/keyusage_shared"
+[ "$(cat "$scratch/cmake/tool.txt")" = "$prefix/bin/bitnames" ] \
+    || { echo "FAIL: bitnames::tool is $(cat "$scratch/cmake/tool.txt")"; exit 1; }
+echo "ok: bitnames::tool is the installed tool"
+
+# find_package(... COMPONENTS) fails, saying why, for a component the package
+# does not have and for one that was not installed.
+expect_refused() {
+    prefix_path=$1 components=$2 message=$3
+    rm -rf "$scratch/refused"
+    if cmake -S "$here" -B "$scratch/refused" -DCMAKE_PREFIX_PATH="$prefix_path" \
+        -DVERSION="$version" -DCOMPONENTS="$components" -DMODULE_ONLY=ON >"$scratch/refused.log" 2>&1; then
+        echo "FAIL: find_package accepted COMPONENTS $components"; exit 1
+    fi
+    grep -q "$message" "$scratch/refused.log" \
+        || { cat "$scratch/refused.log"; echo "FAIL: no \"$message\" for COMPONENTS $components"; exit 1; }
+    echo "ok: find_package refuses COMPONENTS $components: $message"
+}
+expect_refused "$prefix" "module;frob" 'asn1_bitnames has no component "frob"'
 
 pc_dir() { dirname "$(find "$1" -name bitnames.pc)"; }
 PKG_CONFIG_PATH=$(pc_dir "$prefix")
@@ -51,17 +95,15 @@ export PKG_CONFIG_PATH
     -Wl,-rpath,"$(pkg-config --variable=libdir bitnames)"
 expect_output One "$scratch/consumer_pkgconfig"
 
-# The README's program and build command, taken from the README itself.
-readme=$source/README.md
-sed -n '/^```c$/,/^```$/p' "$readme" | sed '1d;$d' >"$scratch/keyusage.c"
-command=$(sed -n '/^```sh$/,/^```$/p' "$readme" | sed '1d;$d')
+# The README's program with the README's command: pkg-config.
 (cd "$scratch" && CC=${CC:-cc} sh -ec "$command")
 expect_output "    Digital Signature, Certificate Sign" "$scratch/keyusage"
 
 # The module alone, and a program that brings its own host.
 alone=$scratch/module-only
 cmake --install "$build" --prefix "$alone" --component module >/dev/null
-[ -z "$(find "$alone" -name '*bitnames_host*')" ] || { echo "FAIL: the module component holds the stand-in"; exit 1; }
+[ -z "$(find "$alone" -name '*bitnames_host*' -o -name '*tables*')" ] \
+    || { echo "FAIL: the module component holds the stand-in or the tables"; exit 1; }
 PKG_CONFIG_PATH=$(pc_dir "$alone")
 # shellcheck disable=SC2046
 "${CC:-cc}" -std=c11 -o "$scratch/own_host" -I"$source/tests/c" "$source/tests/c/program.c" \
@@ -70,8 +112,11 @@ PKG_CONFIG_PATH=$(pc_dir "$alone")
 [ ! -s "$scratch/own_host.log" ] || { cat "$scratch/own_host.log"; echo "FAIL: the link warned"; exit 1; }
 expect_output "C program: all checks passed" "$scratch/own_host"
 cmake -S "$here" -B "$scratch/cmake-module-only" -DCMAKE_PREFIX_PATH="$alone" -DVERSION="$version" \
-    -DMODULE_ONLY=ON >/dev/null
+    -DCOMPONENTS=module -DMODULE_ONLY=ON >/dev/null
 cmake --build "$scratch/cmake-module-only" >/dev/null
 expect_output "C program: all checks passed" "$scratch/cmake-module-only/own_host"
+for component in host tables tool; do
+    expect_refused "$alone" "module;$component" "component \"$component\""
+done
 
 expect_output "Digital Signature, Key Encipherment" "$prefix/bin/bitnames" names 05a0
