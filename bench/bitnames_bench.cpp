@@ -194,13 +194,17 @@ int main(int argc, char **argv) {
     }
     BenchTable key_usage = table_copy(real_tables()[0].tbl);
     register_all(tables, &key_usage);
+    // The JSON reporter needs a file; without --benchmark_out, the console alone.
+    bool to_file = false;
+    for (int i = 1; i < argc; ++i)
+        to_file = to_file || strncmp(argv[i], "--benchmark_out=", 16) == 0;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     WithRatios<benchmark::ConsoleReporter> console(isatty(STDOUT_FILENO) != 0
                                                        ? benchmark::ConsoleReporter::OO_Defaults
                                                        : benchmark::ConsoleReporter::OO_Tabular);
     WithRatios<benchmark::JSONReporter> json;
-    benchmark::RunSpecifiedBenchmarks(&console, &json);
+    benchmark::RunSpecifiedBenchmarks(&console, to_file ? &json : nullptr);
     benchmark::Shutdown();
     return 0;
 }

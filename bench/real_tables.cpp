@@ -9,6 +9,9 @@
 
 namespace {
 
+// One entry a line, as the modules list them.
+// clang-format off
+
 // PKIFailureInfo, RFC 4210 section 5.2.3: ten of its names start with `bad`.
 BIT_STRING_BITNAME pki_failure_info[] = {
     {0, "Bad Alg", "badAlg"},
@@ -143,10 +146,12 @@ BIT_STRING_BITNAME pkcs15_access_flags[] = {
     {-1, nullptr, nullptr},
 };
 
+// clang-format on
+
 }  // namespace
 
 const std::vector<RealTable> &real_tables() {
-    // The first three are the tool's own tables.
+    // The first four are the tool's own.
     static const std::vector<RealTable> tables = {
         {"key_usage", key_usage_bits},
         {"key_usage_lookup", key_usage_lookup},
