@@ -1,5 +1,5 @@
-// Benchmarks of the three operations over the stand-in host, beside the plain
-// lookup loop and the memcpy floor of a listing. Every case counts the
+// Benchmarks of the three operations over the stand-in host, the lookup
+// beside the plain loop and a listing beside the memcpy floor. Every case counts the
 // allocations its operations make (allocs_per_op, which must be 0).
 
 #include <stdint.h>
@@ -14,11 +14,12 @@
 #include <benchmark/benchmark.h>
 
 #include "asn1.h"
-#include "baseline_lookup.h"
 #include "bitnames_host/bit_string.h"
 #include "bitnames_host/stream.h"
 #include "failing_allocator.h"
+#include "plain_lookup.h"
 #include "ratio_reporter.h"
+#include "real_tables.h"
 #include "tables.h"
 
 namespace {
@@ -42,13 +43,16 @@ class AllocationCount {
     FailingAllocations counting_{SIZE_MAX};
 };
 
-// Both are called through this pointer, the module's operation directly.
 using Lookup = int (*)(char *, BIT_STRING_BITNAME *);
-const Lookup module_lookup = ASN1_BIT_STRING_num_asc;
 
-// Seconds that `repeats` passes of lookup over every name take.
+int plain_lookup(char *name, BIT_STRING_BITNAME *tbl) { return plain_num_asc(name, tbl); }
+
+// Seconds that `repeats` passes of lookup over every name take. The compiler
+// is not told which lookup it calls, so that the plain loop, whose code it
+// sees, is called as the module is and not inlined into the timing loop.
 double time_lookups(Lookup lookup, std::vector<std::string> &names, BIT_STRING_BITNAME *tbl,
                     int repeats) {
+    benchmark::DoNotOptimize(lookup);
     const auto start = std::chrono::steady_clock::now();
     for (int r = 0; r < repeats; ++r) {
         for (std::string &name : names) benchmark::DoNotOptimize(lookup(name.data(), tbl));
@@ -57,49 +61,40 @@ double time_lookups(Lookup lookup, std::vector<std::string> &names, BIT_STRING_B
 }
 
 // Each iteration times the plain loop and the module over the same names,
-// one right after the other, in alternating order; baseline_ratio is the
-// median of their ratios (above 1: the module is faster), which a noisy
-// machine moves far less than it moves either time. The time reported is the
+// one right after the other, in alternating order; plain_ratio is the median
+// of their ratios (above 1: the module is faster), which a noisy machine
+// moves far less than it moves either time. The time reported is the
 // module's, per lookup.
 void compare_lookups(State &state, BenchTable *table, std::vector<std::string> names) {
     BIT_STRING_BITNAME *tbl = table->entries.data();
+    for (std::string &name : names) {
+        if (ASN1_BIT_STRING_num_asc(name.data(), tbl) != plain_lookup(name.data(), tbl)) {
+            state.SkipWithError(("the module and the plain loop differ on " + name).c_str());
+            return;
+        }
+    }
     int repeats = 1;  // enough passes for a round of about 20 us
-    while (time_lookups(baseline_lookup, names, tbl, repeats) < 20e-6 && repeats < (1 << 20)) {
+    while (time_lookups(plain_lookup, names, tbl, repeats) < 20e-6 && repeats < (1 << 20)) {
         repeats *= 2;
     }
     std::vector<double> ratios;
-    bool baseline_first = true;
+    bool plain_first = true;
     AllocationCount allocations(state);
     for (auto _ : state) {
-        double baseline = 0, module = 0;
-        if (baseline_first) baseline = time_lookups(baseline_lookup, names, tbl, repeats);
-        module = time_lookups(module_lookup, names, tbl, repeats);
-        if (!baseline_first) baseline = time_lookups(baseline_lookup, names, tbl, repeats);
-        baseline_first = !baseline_first;
-        ratios.push_back(baseline / module);
+        double plain = 0, module = 0;
+        if (plain_first) plain = time_lookups(plain_lookup, names, tbl, repeats);
+        module = time_lookups(ASN1_BIT_STRING_num_asc, names, tbl, repeats);
+        if (!plain_first) plain = time_lookups(plain_lookup, names, tbl, repeats);
+        plain_first = !plain_first;
+        ratios.push_back(plain / module);
         state.SetIterationTime(module);
     }
     const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
     std::nth_element(ratios.begin(), middle, ratios.end());
-    state.counters["baseline_ratio"] = *middle;
+    state.counters["plain_ratio"] = *middle;
     state.counters["time_per_lookup"] =
         Counter(static_cast<double>(names.size()) * repeats,
                 Counter::kIsIterationInvariantRate | Counter::kInvert);
-}
-
-// Names spread over a large table: every short and long name of `count`
-// entries at even steps, the last entry's, and a miss that starts like the
-// table's names, so that no first-byte check rejects it for free.
-std::vector<std::string> spread_names_and_a_miss(const BenchTable &table, size_t count) {
-    const size_t size = table.entries.size() - 1;
-    std::vector<std::string> names;
-    for (size_t i = 0; i < count; ++i) {
-        const BIT_STRING_BITNAME &entry = table.entries[i * (size - 1) / (count - 1)];
-        names.emplace_back(entry.sname);
-        names.emplace_back(entry.lname);
-    }
-    names.push_back(std::string(table.entries[0].sname, 1) + "NotInTheTable");
-    return names;
 }
 
 void set_asc(State &state, BenchTable *table, bool with_bit_string) {
@@ -154,21 +149,14 @@ struct NamedTable {
     BenchTable table;
 };
 
-void register_all(std::vector<NamedTable> &real, std::vector<NamedTable> &synthetic) {
-    for (NamedTable &t : real) {
+void register_all(std::vector<NamedTable> &tables, BenchTable *key_usage) {
+    for (NamedTable &t : tables) {
+        // Large tables: the names of 16 entries spread over the table.
+        const size_t count = t.table.entries.size() - 1 <= 64 ? SIZE_MAX : 16;
         benchmark::RegisterBenchmark(("num_asc/" + t.name).c_str(), compare_lookups, &t.table,
-                                     every_name_and_misses(t.table))
+                                     names_and_misses(t.table, count))
             ->UseManualTime();
     }
-    for (NamedTable &t : synthetic) {
-        const size_t size = t.table.entries.size() - 1;
-        std::vector<std::string> names =
-            size <= 8 ? every_name_and_misses(t.table) : spread_names_and_a_miss(t.table, 16);
-        benchmark::RegisterBenchmark(("num_asc/" + t.name).c_str(), compare_lookups, &t.table,
-                                     std::move(names))
-            ->UseManualTime();
-    }
-    BenchTable *key_usage = &real[0].table;
     benchmark::RegisterBenchmark("set_asc/key_usage/null_bit_string", set_asc, key_usage, false);
     benchmark::RegisterBenchmark("set_asc/key_usage/bit_string", set_asc, key_usage, true);
 
@@ -190,31 +178,33 @@ void register_all(std::vector<NamedTable> &real, std::vector<NamedTable> &synthe
 }  // namespace
 
 int main(int argc, char **argv) {
-    std::vector<NamedTable> real;
-    real.push_back({"key_usage", key_usage_table()});
-    real.push_back({"crl_reasons", crl_reason_table()});
-    real.push_back({"cert_type", cert_type_table()});
-    std::vector<NamedTable> synthetic;
+    std::vector<NamedTable> tables;
+    for (const RealTable &t : real_tables()) tables.push_back({t.name, table_copy(t.tbl)});
     for (size_t size : {8U, 64U, 1024U, 65536U}) {
-        synthetic.push_back({"synthetic_" + std::to_string(size), synthetic_table(size)});
+        tables.push_back({"synthetic/" + std::to_string(size), synthetic_table(size)});
     }
-    // Names that share their first bytes: the worst case for checks of a
-    // name's first bytes.
+    // Names that share their first bytes, misses included: the worst case for
+    // a check of a name's first bytes.
     for (const char *prefix : {"ke", "keyU", "keyUsage", "keyUsageExtended"}) {
         for (size_t size : {8U, 256U, 1024U}) {
-            synthetic.push_back(
-                {"shared_prefix_" + std::to_string(strlen(prefix)) + "/" + std::to_string(size),
+            tables.push_back(
+                {"alike_" + std::to_string(strlen(prefix)) + "/" + std::to_string(size),
                  synthetic_table(size, prefix)});
         }
     }
-    register_all(real, synthetic);
+    BenchTable key_usage = table_copy(real_tables()[0].tbl);
+    register_all(tables, &key_usage);
+    // The JSON reporter needs a file; without --benchmark_out, the console alone.
+    bool to_file = false;
+    for (int i = 1; i < argc; ++i)
+        to_file = to_file || strncmp(argv[i], "--benchmark_out=", 16) == 0;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     WithRatios<benchmark::ConsoleReporter> console(isatty(STDOUT_FILENO) != 0
                                                        ? benchmark::ConsoleReporter::OO_Defaults
                                                        : benchmark::ConsoleReporter::OO_Tabular);
     WithRatios<benchmark::JSONReporter> json;
-    benchmark::RunSpecifiedBenchmarks(&console, &json);
+    benchmark::RunSpecifiedBenchmarks(&console, to_file ? &json : nullptr);
     benchmark::Shutdown();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "asn1.h"
+#include "bitnames/x509_tables.h"
 #include "idle_host.h"
 #include "tables.h"
 
@@ -36,7 +37,7 @@ void set_asc(State &state, BenchTable *table, bool with_bit_string) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    BenchTable key_usage = key_usage_table();
+    BenchTable key_usage = table_copy(bitnames_key_usage);
     // The bit numbers of the key-usage table are 0 to 8: one bit, or all nine.
     const struct {
         const char *name;

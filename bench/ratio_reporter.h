@@ -1,11 +1,7 @@
-// Reporters that add to each run its ratio to a reference run of the same
-// case, so that one run of the suite shows the ratios on the console and in
-// the JSON file alike. A case P has runs named P/<variant>; references run
-// first:
-//   P/baseline      each variant gets baseline_ratio = t(baseline) / t(run)
-//                   (above 1: faster than the baseline; 1 for the baseline);
-//   P/memcpy_floor  each variant gets floor_ratio = t(run) / t(floor)
-//                   (how many times the cost of copying the finished line).
+// Reporters that add to each run of a case P/<variant> its ratio to the run
+// P/memcpy_floor, registered first: floor_ratio = t(run) / t(floor), how many
+// times the cost of copying the finished line. One run of the suite shows the
+// ratios on the console and in the JSON file alike.
 #ifndef BITNAMES_BENCH_RATIO_REPORTER_H
 #define BITNAMES_BENCH_RATIO_REPORTER_H
 
@@ -29,9 +25,6 @@ class WithRatios : public Reporter {
             const std::string prefix = name.substr(0, slash);
             const double time = run.GetAdjustedCPUTime();
             times_[name] = time;
-            if (auto b = times_.find(prefix + "/baseline"); b != times_.end() && b->first != name) {
-                run.counters["baseline_ratio"] = b->second / time;
-            }
             if (auto f = times_.find(prefix + "/memcpy_floor");
                 f != times_.end() && f->first != name) {
                 run.counters["floor_ratio"] = time / f->second;

@@ -1,18 +1,12 @@
 #include "tables.h"
 
-#include "bitnames/x509_tables.h"
-
 #include <ctype.h>
 #include <stdint.h>
 
-#include <iterator>
+#include <algorithm>
+#include <map>
 
 namespace {
-
-BenchTable from_rows(std::vector<BIT_STRING_BITNAME> rows) {
-    rows.push_back({-1, nullptr, nullptr});
-    return {{}, std::move(rows)};
-}
 
 // splitmix64: a fixed, well-spread sequence.
 uint64_t next(uint64_t &state) {
@@ -31,23 +25,21 @@ std::string word(uint64_t &state, bool capital) {
     return w;
 }
 
-// A copy of one of the tool's tables, without its terminator, which
-// from_rows adds.
-BenchTable copy_of(const BIT_STRING_BITNAME *tbl) {
-    std::vector<BIT_STRING_BITNAME> rows;
-    for (const BIT_STRING_BITNAME *entry = tbl; entry->lname != nullptr; ++entry) {
-        rows.push_back(*entry);
-    }
-    return from_rows(std::move(rows));
+// A name's first two bytes, or fewer if it is shorter.
+std::string start_of(const char *name) {
+    return std::string(name, name[0] == '\0' ? 0 : name[1] == '\0' ? 1 : 2);
 }
 
 }  // namespace
 
-BenchTable key_usage_table() { return copy_of(bitnames_key_usage); }
-
-BenchTable crl_reason_table() { return copy_of(bitnames_crl_reasons); }
-
-BenchTable cert_type_table() { return copy_of(bitnames_cert_type); }
+BenchTable table_copy(const BIT_STRING_BITNAME *tbl) {
+    BenchTable table;
+    for (const BIT_STRING_BITNAME *entry = tbl; entry->lname != nullptr; ++entry) {
+        table.entries.push_back(*entry);
+    }
+    table.entries.push_back({-1, nullptr, nullptr});
+    return table;
+}
 
 BenchTable synthetic_table(size_t size, const std::string &prefix) {
     BenchTable table;
@@ -75,17 +67,36 @@ BenchTable synthetic_table(size_t size, const std::string &prefix) {
     return table;
 }
 
-std::vector<std::string> every_name_and_misses(const BenchTable &table) {
+std::vector<std::string> names_and_misses(const BenchTable &table, size_t count) {
+    const size_t size = table.entries.size() - 1;
+    count = std::min(count, size);
+    std::map<std::string, size_t> sharing;  // names by their first two bytes
+    for (size_t i = 0; i < size; ++i) {
+        const BIT_STRING_BITNAME &entry = table.entries[i];
+        if (entry.sname != nullptr) ++sharing[start_of(entry.sname)];
+        ++sharing[start_of(entry.lname)];
+    }
     std::vector<std::string> names;
-    for (const BIT_STRING_BITNAME &entry : table.entries) {
-        if (entry.lname == nullptr) break;
-        names.emplace_back(entry.sname);
+    const char *most_alike[2] = {nullptr, nullptr};  // short, long
+    for (size_t k = 0; k < count; ++k) {
+        const BIT_STRING_BITNAME &entry =
+            table.entries[count == 1 ? 0 : k * (size - 1) / (count - 1)];
+        if (entry.sname != nullptr) names.emplace_back(entry.sname);
         names.emplace_back(entry.lname);
     }
-    names.emplace_back("unknownBitName");
-    std::string other_case = table.entries[0].sname;
-    other_case[0] = static_cast<char>(isupper(other_case[0]) != 0 ? tolower(other_case[0])
-                                                                  : toupper(other_case[0]));
-    names.push_back(other_case);
+    for (size_t i = 0; i < size; ++i) {
+        const BIT_STRING_BITNAME &entry = table.entries[i];
+        const char *own[2] = {entry.sname, entry.lname};
+        for (int n = 0; n < 2; ++n) {
+            if (own[n] != nullptr &&
+                (most_alike[n] == nullptr ||
+                 sharing[start_of(own[n])] > sharing[start_of(most_alike[n])])) {
+                most_alike[n] = own[n];
+            }
+        }
+    }
+    for (const char *name : most_alike) {
+        if (name != nullptr) names.push_back(std::string(name) + "s");
+    }
     return names;
 }

@@ -1,5 +1,5 @@
-// Bit-name tables for the benchmarks: three from X.509 and generated ones of
-// any size, each with the names to look up in it.
+// Bit-name tables for the benchmarks, copied or generated, and the names to
+// look up in them.
 #ifndef BITNAMES_BENCH_TABLES_H
 #define BITNAMES_BENCH_TABLES_H
 
@@ -17,11 +17,8 @@ struct BenchTable {
     std::vector<BIT_STRING_BITNAME> entries;
 };
 
-// KeyUsage, ReasonFlags (CRL reasons) and the certificate-type bits, as the
-// bitnames tool has them.
-BenchTable key_usage_table();
-BenchTable crl_reason_table();
-BenchTable cert_type_table();
+// The entries of a terminated table, its names where they were.
+BenchTable table_copy(const BIT_STRING_BITNAME *tbl);
 
 // `size` entries (plus the terminator) of made-up names shaped like real
 // ones, camelCase short names and capitalised long ones, with first letters
@@ -31,8 +28,10 @@ BenchTable cert_type_table();
 // same arguments always give the same table.
 BenchTable synthetic_table(size_t size, const std::string &prefix = "");
 
-// Every short and long name of the table, then an unknown name and a name
-// that differs from a real one only in letter case.
-std::vector<std::string> every_name_and_misses(const BenchTable &table);
+// The short and long names of every entry, or of `count` entries at even
+// steps from the first to the last, then two misses that start like the
+// table's names: the short name and the long name that share their first two
+// bytes with the most names of the table, each with an "s" appended.
+std::vector<std::string> names_and_misses(const BenchTable &table, size_t count = SIZE_MAX);
 
 #endif  // BITNAMES_BENCH_TABLES_H

@@ -1,7 +1,8 @@
 // Tables whose names look alike at the start, as generated names and names
-// with a common prefix do: the lookup changes how it compares as it meets
-// such names, so these tables take it through every way it has. Each name
-// lives in a block of exactly its size, so that ASan sees a read past a NUL.
+// with a common prefix do: they pass any check of a name's first bytes, so
+// strcmp decides, and a check that reads too far or settles too early shows
+// here. Each name lives in a block of exactly its size, so that ASan sees a
+// read past a NUL.
 #ifndef BITNAMES_TESTS_ALIKE_TABLES_H
 #define BITNAMES_TESTS_ALIKE_TABLES_H
 

@@ -14,7 +14,7 @@
 #include "alike_tables.h"
 #include "asn1.h"
 #include "fake_host.h"
-#include "reference_lookup.h"
+#include "plain_lookup.h"
 
 namespace {
 
@@ -165,13 +165,13 @@ TEST(NumAsc, AgreesWithThePlainLoopOnAdversarialNames) {
     for (std::string &name : names) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ASN1_BIT_STRING_num_asc(name.data(), tbl.data()),
-                  reference_num_asc(name.c_str(), tbl.data()));
+                  plain_num_asc(name.c_str(), tbl.data()));
     }
     // Every suffix of the table, so that each entry in turn comes first.
     for (size_t start = 0; start + 1 < tbl.size(); ++start) {
         for (std::string &name : names) {
             ASSERT_EQ(ASN1_BIT_STRING_num_asc(name.data(), tbl.data() + start),
-                      reference_num_asc(name.c_str(), tbl.data() + start))
+                      plain_num_asc(name.c_str(), tbl.data() + start))
                 << "name \"" << name << "\" from entry " << start;
         }
     }
@@ -186,7 +186,7 @@ TEST(NumAsc, AgreesWithThePlainLoopOnNamesThatShareTheirStart) {
             for (const std::string &name : t.names) {
                 const std::unique_ptr<char[]> copy = exact_copy(name);
                 ASSERT_EQ(ASN1_BIT_STRING_num_asc(copy.get(), t.entries.data() + start),
-                          reference_num_asc(copy.get(), t.entries.data() + start))
+                          plain_num_asc(copy.get(), t.entries.data() + start))
                     << "name \"" << name << "\" from entry " << start;
             }
         }

@@ -1,6 +1,6 @@
 // How often the lookup calls strcmp, which its results cannot show: a check
-// in place that stopped rejecting names, or a stage that compared an entry's
-// names again, gives the same bits, only slower. This binary replaces strcmp
+// in place that stopped rejecting names, or a lookup that compared a name
+// twice, gives the same bits, only slower. This binary replaces strcmp
 // for the whole process and counts the calls made while a lookup runs. It
 // cannot run under a sanitizer, whose runtime replaces strcmp itself.
 
@@ -14,7 +14,7 @@
 #include "alike_tables.h"
 #include "asn1.h"
 #include "bitnames/x509_tables.h"
-#include "reference_lookup.h"
+#include "plain_lookup.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ int module_calls(const std::string &name, BIT_STRING_BITNAME *tbl) {
 }
 
 int plain_loop_calls(const std::string &name, const BIT_STRING_BITNAME *tbl) {
-    return strcmp_calls([&] { result_sink = reference_num_asc(name.c_str(), tbl); });
+    return strcmp_calls([&] { result_sink = plain_num_asc(name.c_str(), tbl); });
 }
 
 // Every name of the table, a longer and a shorter variant of each, and names
@@ -101,9 +101,8 @@ int names_starting_alike(const std::string &name, const BIT_STRING_BITNAME *tbl)
     return alike;
 }
 
-// The checks in place decide nearly every name of a real table: strcmp sees
-// only names that start like the one looked up (fewer once the lookup checks
-// more bytes, after meeting two such names).
+// The check in place decides nearly every name of a real table: strcmp sees
+// only names that start like the one looked up.
 TEST(StrcmpCalls, RealTablesCompareOnlyNamesThatStartAlike) {
     for (const RealTable &t : real_tables) {
         for (const std::string &name : names_and_near_misses(t.tbl)) {

@@ -1,0 +1,17 @@
+// Named-bit tables from published ASN.1 modules (each with its source in
+// real_tables.cpp), the tool's three among them.
+#ifndef BITNAMES_BENCH_REAL_TABLES_H
+#define BITNAMES_BENCH_REAL_TABLES_H
+
+#include <vector>
+
+#include "asn1.h"
+
+struct RealTable {
+    const char *name;
+    BIT_STRING_BITNAME *tbl;  // terminated
+};
+
+const std::vector<RealTable> &real_tables();
+
+#endif  // BITNAMES_BENCH_REAL_TABLES_H
