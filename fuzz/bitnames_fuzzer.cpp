@@ -428,7 +428,8 @@ struct Run {
         BIO_mem_contents(out, &data, &length);
         const std::string piece = model_out.contents.substr(offset, end - offset);
         write([data, offset](BIO *b) { return BIO_puts(b, data + offset); },
-              [&piece](model::Stream &m) { return model::write(m, piece); }, "puts of own contents");
+              [&piece](model::Stream &m) { return model::write(m, piece); },
+              "puts of own contents");
     }
 
     // The NULL rules: the module finds nothing in a NULL table or for a NULL
@@ -517,7 +518,8 @@ struct Run {
                 const int expected = model::set_bit(done, n, value);
                 const size_t before = attempts();
                 const int result = ASN1_BIT_STRING_set_bit(bs, n, value);
-                const bool may_be_refused = refused_since(before) && model::grows(model_bs, n, value);
+                const bool may_be_refused =
+                    refused_since(before) && model::grows(model_bs, n, value);
                 bit_written(result, expected, std::move(done), may_be_refused, "set_bit");
                 break;
             }

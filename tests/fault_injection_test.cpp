@@ -5,9 +5,11 @@
 
 #include <stdint.h>
 
+#include <algorithm>
 #include <functional>
-#include <string_view>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -145,15 +147,22 @@ TEST(FaultInjection, CreationFailsCleanly) {
 
 // Whether kept is the pieces in order, each whole or left out, with at
 // most max_missing left out.
-bool whole_pieces(std::string_view kept, const std::vector<std::string> &pieces, size_t from,
+bool whole_pieces(std::string_view kept, const std::vector<std::string> &pieces,
                   size_t max_missing) {
-    if (from == pieces.size()) return kept.empty();
-    const std::string &piece = pieces[from];
-    if (kept.starts_with(piece) &&
-        whole_pieces(kept.substr(piece.size()), pieces, from + 1, max_missing)) {
-        return true;
+    std::map<size_t, size_t> reached = {{0, 0}};  // offset in kept -> fewest pieces left out
+    for (const std::string &piece : pieces) {
+        std::map<size_t, size_t> next;
+        const auto reach = [&next](size_t at, size_t missing) {
+            const auto [it, fresh] = next.emplace(at, missing);
+            if (!fresh) it->second = std::min(it->second, missing);
+        };
+        for (const auto &[at, missing] : reached) {
+            if (kept.substr(at).starts_with(piece)) reach(at + piece.size(), missing);
+            if (missing < max_missing) reach(at, missing + 1);
+        }
+        reached = std::move(next);
     }
-    return max_missing > 0 && whole_pieces(kept, pieces, from + 1, max_missing - 1);
+    return reached.contains(kept.size());
 }
 
 // A listing is several writes, and a memory stream refuses each whole or
@@ -169,9 +178,15 @@ TEST(FaultInjection, ListingKeepsExactlyThePiecesThatGotMemory) {
         {3, "The Fourth Rather Long Name Of A Bit", "fourth"},
         {0, nullptr, nullptr},
     };
-    const std::vector<std::string> pieces = {std::string(60, ' '), table[0].lname, ", ",
-                                             table[1].lname, ", ", table[2].lname, ", ",
-                                             table[3].lname, "\n"};
+    const std::vector<std::string> pieces = {std::string(60, ' '),
+                                             table[0].lname,
+                                             ", ",
+                                             table[1].lname,
+                                             ", ",
+                                             table[2].lname,
+                                             ", ",
+                                             table[3].lname,
+                                             "\n"};
     BitString bs = bit_string({0xf0});
     size_t total = 0;
     {
@@ -190,9 +205,10 @@ TEST(FaultInjection, ListingKeepsExactlyThePiecesThatGotMemory) {
                 Stream out(BIO_new_mem());
                 FailingAllocations failing(failed, mode);
                 EXPECT_EQ(ASN1_BIT_STRING_name_print(out.get(), bs.get(), table, 60), 1);
-                const size_t max_missing =
-                    failed == total ? 0 : mode == Mode::kOnlyThatOne ? 1 : pieces.size();
-                EXPECT_TRUE(whole_pieces(contents(out.get()), pieces, 0, max_missing))
+                const size_t max_missing = failed == total              ? 0
+                                           : mode == Mode::kOnlyThatOne ? 1
+                                                                        : pieces.size();
+                EXPECT_TRUE(whole_pieces(contents(out.get()), pieces, max_missing))
                     << "kept \"" << contents(out.get()) << "\"";
             }
             EXPECT_EQ(outstanding_blocks(), blocks) << "blocks leaked";

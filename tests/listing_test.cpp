@@ -34,8 +34,8 @@ std::string text_written() {
     for (const HostCall &call : host_calls()) {
         if (call.op == HostCall::Op::kPuts) text += call.text;
         if (call.op == HostCall::Op::kPrintf) {
-            const long long width = call.number < 0 ? -static_cast<long long>(call.number)
-                                                    : call.number;
+            const long long width =
+                call.number < 0 ? -static_cast<long long>(call.number) : call.number;
             text += std::string(static_cast<size_t>(width), ' ');
             text += call.text.substr(call.text.find('|') + 1);
         }
