@@ -213,16 +213,17 @@ std::string_view memory_contents(const BIO *out) {
     return {data, length};
 }
 
-// An indentation: mostly small, some past the formatter's stack buffer, and
-// the extremes, where the stream can refuse or discard them cheaply.
+// An indentation: mostly small, some long enough to cross any buffer the
+// stream keeps inside, and the extremes, where the stream can refuse or
+// discard them cheaply.
 int new_indent(Input &in, const model::Stream &out) {
     switch (in.byte() % 8) {
-        case 6: return 257 + (in.word() & 1023);
+        case 6: return in.word() & 4095;
         case 7: {
             const bool cheap = out.kind == model::Kind::kNull ||
                                out.kind == model::Kind::kFullFile || out.cap < 4096;
             if (in.byte() % 2 == 0) return INT_MIN;
-            return cheap ? INT_MAX : -257 - in.byte();
+            return cheap ? INT_MAX : -1 - 8 * in.byte();
         }
         default: return in.byte() % 40 - 8;
     }
