@@ -218,7 +218,7 @@ std::string_view memory_contents(const BIO *out) {
 // discard them cheaply.
 int new_indent(Input &in, const model::Stream &out) {
     switch (in.byte() % 8) {
-        case 6: return in.word() & 4095;
+        case 6: return in.word() & 2047;
         case 7: {
             const bool cheap = out.kind == model::Kind::kNull ||
                                out.kind == model::Kind::kFullFile || out.cap < 4096;
@@ -279,25 +279,20 @@ struct Run {
     }
 
     // One write: the model's result, or, if memory was refused during it,
-    // the write refused whole.
-    void settle(int result, model::Stream &&done, int expected, bool refused, const char *what) {
-        if (result == expected) {
-            model_out = std::move(done);
-        } else if (refused && result == -1 && model::may_need_memory(model_out)) {
-            model::refuse(model_out);
-        } else {
-            mismatch(what);
-        }
-    }
-
+    // the write refused whole. A write only appends to the model and may
+    // fail it, so it is undone by cutting back, without a copy.
     void write(const std::function<int(BIO *)> &call, const std::function<int(model::Stream &)> &op,
                const char *what) {
         const size_t before = attempts();
         const int result = call(out);
         const bool refused = refused_since(before);
-        model::Stream done = model_out;
-        const int expected = op(done);
-        settle(result, std::move(done), expected, refused, what);
+        const size_t length = model_out.contents.size();
+        const bool failed = model_out.failed;
+        if (result == op(model_out)) return;
+        if (!refused || result != -1 || !model::may_need_memory(model_out)) mismatch(what);
+        model_out.contents.resize(length);
+        model_out.failed = failed;
+        model::refuse(model_out);
     }
 
     void puts(const std::string &text) {
