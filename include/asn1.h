@@ -49,8 +49,8 @@ typedef struct BIT_STRING_BITNAME_st {
  * ASN1_BIT_STRING_get_bit call. The indentation is one
  * BIO_printf(out, "%*s", indent, "") call; every other piece (each name,
  * each separator, the line feed) is one BIO_puts call. Results of the
- * writes are not examined: a piece the stream refuses is left out and the
- * later ones are still written.
+ * writes are not examined: every write is made, whatever the ones before it
+ * returned.
  *
  * Arguments: out and bs are handed to the host as they are, NULL included;
  * what a NULL stream or bit string does is the host's. A NULL tbl names no
