@@ -15,8 +15,9 @@
  *
  * Whole or refused: a write to a memory or null stream is made whole, or is
  * refused (-1) and leaves what the stream held intact; a write refused for
- * want of memory changes nothing, on any stream. A write may take its bytes
- * from the stream's own contents (from BIO_mem_contents).
+ * want of memory writes nothing, on any stream (and fails a file stream, as
+ * below). A write may take its bytes from the stream's own contents (from
+ * BIO_mem_contents).
  *
  * File streams and failure: each write reaches the FILE whole, under the
  * FILE's lock. The FILE buffers, so a failure may surface only at a later
