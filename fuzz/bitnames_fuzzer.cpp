@@ -3,7 +3,9 @@
 // file, or a file on a full device), then runs a sequence of operations on
 // them: the module's three, the host's bit and stream operations, and
 // allocation failures switched on and off at points the input chooses. Every
-// result, octet and byte of output is compared with the model in model.h.
+// result, octet and byte of output is compared with the model in model.h;
+// an operation during which an allocation was refused may instead have been
+// refused whole, changing nothing.
 
 #include <limits.h>
 #include <stddef.h>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -210,16 +213,17 @@ std::string_view memory_contents(const BIO *out) {
     return {data, length};
 }
 
-// An indentation: mostly small, some past the formatter's stack buffer, and
-// the extremes, where the stream can refuse or discard them cheaply.
+// An indentation: mostly small, some long enough to cross any buffer the
+// stream keeps inside, and the extremes, where the stream can refuse or
+// discard them cheaply.
 int new_indent(Input &in, const model::Stream &out) {
     switch (in.byte() % 8) {
-        case 6: return 257 + (in.word() & 1023);
+        case 6: return in.word() & 2047;
         case 7: {
             const bool cheap = out.kind == model::Kind::kNull ||
                                out.kind == model::Kind::kFullFile || out.cap < 4096;
             if (in.byte() % 2 == 0) return INT_MIN;
-            return cheap ? INT_MAX : -257 - in.byte();
+            return cheap ? INT_MAX : -1 - 8 * in.byte();
         }
         default: return in.byte() % 40 - 8;
     }
@@ -235,27 +239,37 @@ std::string padded(const std::string &text, int width) {
 }
 
 // One input's objects and their models; the allocator is armed and disarmed
-// as the input says.
+// as the input says. The model does not say which operations allocate: an
+// operation during which an allocation was refused may have been refused
+// itself, with nothing changed, and every other one must give the model's
+// result exactly.
 struct Run {
     Table table;
-    model::Allocations allocations;
     std::optional<FailingAllocations> failing;
+    bool only_one = false;
+    size_t allowed = 0;
     model::BitString model_bs;
     model::Stream model_out;
     ASN1_BIT_STRING *bs = nullptr;
     BIO *out = nullptr;
     FILE *fp = nullptr;
 
-    void arm(size_t allowed, bool only_one) {
+    void arm(size_t first_failed, bool just_that_one) {
         failing.reset();
-        failing.emplace(allowed, only_one ? FailingAllocations::Mode::kOnlyThatOne
-                                          : FailingAllocations::Mode::kFromThenOn);
-        allocations = {true, only_one, allowed, 0};
+        failing.emplace(first_failed, just_that_one ? FailingAllocations::Mode::kOnlyThatOne
+                                                    : FailingAllocations::Mode::kFromThenOn);
+        only_one = just_that_one;
+        allowed = first_failed;
     }
 
-    void disarm() {
-        failing.reset();
-        allocations = {};
+    void disarm() { failing.reset(); }
+
+    size_t attempts() const { return failing ? FailingAllocations::count() : 0; }
+
+    // Whether an allocation attempted since `before` was refused.
+    bool refused_since(size_t before) const {
+        if (!failing) return false;
+        return FailingAllocations::count() > allowed && (!only_one || before <= allowed);
     }
 
     void check_stream(const char *what) const {
@@ -264,47 +278,138 @@ struct Run {
         }
     }
 
+    // One write: the model's result, or, if memory was refused during it,
+    // the write refused whole. A write only appends to the model and may
+    // fail it, so it is undone by cutting back, without a copy.
+    void write(const std::function<int(BIO *)> &call, const std::function<int(model::Stream &)> &op,
+               const char *what) {
+        const size_t before = attempts();
+        const int result = call(out);
+        const bool refused = refused_since(before);
+        const size_t length = model_out.contents.size();
+        const bool failed = model_out.failed;
+        if (result == op(model_out)) return;
+        if (!refused || result != -1 || !model::may_need_memory(model_out)) mismatch(what);
+        model_out.contents.resize(length);
+        model_out.failed = failed;
+        model::refuse(model_out);
+    }
+
     void puts(const std::string &text) {
-        expect(BIO_puts(out, text.c_str()) == model::write(model_out, text, allocations), "puts");
+        write([&text](BIO *b) { return BIO_puts(b, text.c_str()); },
+              [&text](model::Stream &m) { return model::write(m, text); }, "puts");
+    }
+
+    // What the stream holds now, read back from the file for a file stream.
+    std::string observed() const {
+        switch (model_out.kind) {
+            case model::Kind::kMemory: return std::string(memory_contents(out));
+            case model::Kind::kFile: {
+                std::string contents = file_contents(fp);
+                if (fseek(fp, 0, SEEK_END) != 0) abort();
+                return contents;
+            }
+            default: return {};
+        }
+    }
+
+    // A listing: the indentation and each piece as the model writes them,
+    // or, if memory was refused during it, each piece written or refused.
+    void listing(BIT_STRING_BITNAME *tbl, const std::vector<BIT_STRING_BITNAME> &entries,
+                 int indent) {
+        const size_t before = attempts();
+        expect(ASN1_BIT_STRING_name_print(out, bs, tbl, indent) == 1, "name_print result");
+        const std::vector<std::string_view> pieces = model::listing(model_bs, entries);
+        if (!refused_since(before) || !model::may_need_memory(model_out)) {
+            model::pad(model_out, indent);
+            for (std::string_view piece : pieces) model::write(model_out, piece);
+            return;
+        }
+        const std::string seen = observed();
+        const auto fits = [&seen](const model::Stream &m) {
+            return m.kind == model::Kind::kFullFile || seen.starts_with(m.contents);
+        };
+        std::vector<model::Stream> outcomes = {model_out};
+        const auto step = [&](const std::function<int(model::Stream &)> &op) {
+            std::vector<model::Stream> next;
+            for (const model::Stream &m : outcomes) {
+                model::Stream done = m, refused = m;
+                op(done);
+                model::refuse(refused);
+                for (model::Stream *s : {&done, &refused}) {
+                    const bool known = std::any_of(next.begin(), next.end(), [s](const auto &n) {
+                        return n.contents.size() == s->contents.size() && n.failed == s->failed;
+                    });
+                    if (fits(*s) && !known) next.push_back(std::move(*s));
+                }
+            }
+            outcomes = std::move(next);
+        };
+        step([indent](model::Stream &m) { return model::pad(m, indent); });
+        for (std::string_view piece : pieces) {
+            step([piece](model::Stream &m) { return model::write(m, piece); });
+        }
+        const bool failed = model::is_file(model_out) && BIO_flush(out) == -1;
+        const auto outcome = std::find_if(outcomes.begin(), outcomes.end(), [&](const auto &m) {
+            return (m.kind == model::Kind::kFullFile || m.contents == seen) &&
+                   (!model::is_file(m) || m.failed == failed);
+        });
+        expect(outcome != outcomes.end(), "listing under allocation failure");
+        model_out = *outcome;
     }
 
     void printf_op(Input &in) {
-        int result = 0, expected = 0;
         switch (in.byte() % 5) {
             case 0: {
                 const std::string text = in.text(40);
-                result = BIO_printf(out, "%s", text.c_str());
-                expected = model::print(model_out, text, allocations);
+                write([&text](BIO *b) { return BIO_printf(b, "%s", text.c_str()); },
+                      [&text](model::Stream &m) { return model::write(m, text); }, "printf %s");
                 break;
             }
             case 1: {
                 const int value = in.word();
-                result = BIO_printf(out, "%d", value);
-                expected = model::print(model_out, std::to_string(value), allocations);
+                write([value](BIO *b) { return BIO_printf(b, "%d", value); },
+                      [value](model::Stream &m) { return model::write(m, std::to_string(value)); },
+                      "printf %d");
                 break;
             }
             case 2: {
                 std::string text = in.text(8);
                 if (text.empty()) text = "x";
                 const int width = static_cast<int>(in.word() % 1400);
-                result = BIO_printf(out, "%*s", width, text.c_str());
-                expected = model::print(model_out, padded(text, width), allocations);
+                write([&text, width](BIO *b) { return BIO_printf(b, "%*s", width, text.c_str()); },
+                      [&text, width](model::Stream &m) {
+                          return model::write(m, padded(text, width));
+                      },
+                      "printf %*s");
                 break;
             }
             case 3: {
                 const int width = new_indent(in, model_out);
-                result = BIO_printf(out, "%*s", width, "");
-                expected = model::pad(model_out, width, allocations);
+                write([width](BIO *b) { return BIO_printf(b, "%*s", width, ""); },
+                      [width](model::Stream &m) { return model::pad(m, width); }, "padding");
                 break;
             }
             default: {
                 const auto c = static_cast<char>(in.byte());
-                result = BIO_printf(out, "%c", c);
-                expected = model::print(model_out, std::string(1, c), allocations);
+                write([c](BIO *b) { return BIO_printf(b, "%c", c); },
+                      [c](model::Stream &m) { return model::write(m, std::string(1, c)); },
+                      "printf %c");
                 break;
             }
         }
-        expect(result == expected, "printf result");
+    }
+
+    // A bit written by ASN1_BIT_STRING_set_bit, directly or through
+    // set_asc: the model's result and octets, or, if memory was refused
+    // during a write that grows the string, 0 and the octets unchanged.
+    void bit_written(int result, int expected, model::BitString &&done, bool may_be_refused,
+                     const char *what) {
+        if (result == expected && same_octets(bs, done.octets)) {
+            model_bs = std::move(done);
+        } else if (!(may_be_refused && result == 0 && same_octets(bs, model_bs.octets))) {
+            mismatch(what);
+        }
     }
 
     // Writes part of the memory stream's own contents back to it, from an
@@ -318,8 +423,9 @@ struct Run {
         size_t length = 0;
         BIO_mem_contents(out, &data, &length);
         const std::string piece = model_out.contents.substr(offset, end - offset);
-        expect(BIO_puts(out, data + offset) == model::write(model_out, piece, allocations),
-               "puts of own contents");
+        write([data, offset](BIO *b) { return BIO_puts(b, data + offset); },
+              [&piece](model::Stream &m) { return model::write(m, piece); },
+              "puts of own contents");
     }
 
     // The NULL rules: the module finds nothing in a NULL table or for a NULL
@@ -340,10 +446,7 @@ struct Run {
                 break;
             case 2: {
                 const int indent = new_indent(in, model_out);
-                const std::vector<BIT_STRING_BITNAME> none = {{0, nullptr, nullptr}};
-                model::name_print(model_out, model_bs, none, indent, allocations);
-                expect(ASN1_BIT_STRING_name_print(out, bs, nullptr, indent) == 1,
-                       "name_print NULL table");
+                listing(nullptr, {{0, nullptr, nullptr}}, indent);
                 break;
             }
             case 3:
@@ -387,29 +490,33 @@ struct Run {
                 std::string name = lookup_name(table, in);
                 const bool with_bs = in.byte() % 4 != 0;
                 const int value = new_value(in);
-                const int expected = model::set_asc(with_bs ? &model_bs : nullptr, table.entries,
-                                                    name, value, allocations);
-                expect(ASN1_BIT_STRING_set_asc(with_bs ? bs : nullptr, name.data(), value,
-                                               table.entries.data()) == expected,
-                       "set_asc result");
-                expect(same_octets(bs, model_bs.octets), "octets after set_asc");
+                const int bitnum = model::num_asc(table.entries, name);
+                model::BitString done = model_bs;
+                int expected = bitnum < 0 ? 0 : 1;
+                if (bitnum >= 0 && with_bs) expected = model::set_bit(done, bitnum, value);
+                const size_t before = attempts();
+                const int result = ASN1_BIT_STRING_set_asc(with_bs ? bs : nullptr, name.data(),
+                                                           value, table.entries.data());
+                const bool may_be_refused =
+                    with_bs && refused_since(before) && model::grows(model_bs, bitnum, value);
+                bit_written(result, expected, std::move(done), may_be_refused, "set_asc");
                 break;
             }
             case 3:
             case 4: {
-                const int indent = new_indent(in, model_out);
-                model::name_print(model_out, model_bs, table.entries, indent, allocations);
-                expect(ASN1_BIT_STRING_name_print(out, bs, table.entries.data(), indent) == 1,
-                       "name_print result");
+                listing(table.entries.data(), table.entries, new_indent(in, model_out));
                 break;
             }
             case 5: {
                 const int n = new_bitnum(table, in);
                 const int value = new_value(in);
-                expect(ASN1_BIT_STRING_set_bit(bs, n, value) ==
-                           model::set_bit(model_bs, n, value, allocations),
-                       "set_bit");
-                expect(same_octets(bs, model_bs.octets), "octets after set_bit");
+                model::BitString done = model_bs;
+                const int expected = model::set_bit(done, n, value);
+                const size_t before = attempts();
+                const int result = ASN1_BIT_STRING_set_bit(bs, n, value);
+                const bool may_be_refused =
+                    refused_since(before) && model::grows(model_bs, n, value);
+                bit_written(result, expected, std::move(done), may_be_refused, "set_bit");
                 break;
             }
             case 6: {
@@ -473,18 +580,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     if (in.byte() % 8 == 0) run.arm(in.byte() % 4, in.byte() % 2 == 0);  // creation may fail
 
-    const bool bs_made = model::create(run.model_bs, octets, run.allocations);
+    // Creation needs memory: under an injected failure it may give NULL.
+    size_t before = run.attempts();
     run.bs = octets.empty() && in.byte() % 2 == 0
                  ? ASN1_BIT_STRING_new()
                  : ASN1_BIT_STRING_from_octets(octets.data(), static_cast<int>(octets.size()));
-    expect((run.bs != nullptr) == bs_made, "bit string creation");
-    const bool out_made = run.allocations.succeeds();
+    expect(run.bs != nullptr || run.refused_since(before), "bit string creation");
+    run.model_bs = model::create(octets);
+    before = run.attempts();
     switch (run.model_out.kind) {
         case model::Kind::kMemory: run.out = BIO_new_mem(); break;
         case model::Kind::kNull: run.out = BIO_new_null(); break;
         default: run.out = BIO_new_fp(run.fp); break;
     }
-    expect((run.out != nullptr) == out_made, "stream creation");
+    expect(run.out != nullptr || run.refused_since(before), "stream creation");
 
     if (run.bs != nullptr && run.out != nullptr) {
         expect(same_octets(run.bs, run.model_bs.octets), "octets on creation");

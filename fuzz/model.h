@@ -1,7 +1,8 @@
-// A model of the module and the stand-in host, written from their contracts,
-// for the differential fuzzer: it predicts every result, every octet, every
-// byte a stream holds, and which calls allocate, so that an allocation failure
-// injected anywhere is predicted too.
+// A model of the module and the stand-in host for the differential fuzzer:
+// the result and the new state of each operation when it is done. Whether an
+// operation needs memory is the host's business and is not modelled; under
+// an injected allocation failure the fuzzer accepts what the model gives, or
+// the operation refused with nothing changed.
 #ifndef BITNAMES_FUZZ_MODEL_H
 #define BITNAMES_FUZZ_MODEL_H
 
@@ -17,25 +18,8 @@
 
 namespace model {
 
-// The allocations the host will attempt, counted and failed as the test
-// allocator does: either the `allowed`-th and every later one, or that one
-// alone.
-struct Allocations {
-    bool armed = false;
-    bool only_one = false;
-    size_t allowed = 0;
-    size_t attempts = 0;
-
-    bool succeeds() {
-        if (!armed) return true;
-        const size_t attempt = attempts++;
-        return only_one ? attempt != allowed : attempt < allowed;
-    }
-};
-
 struct BitString {
     std::vector<unsigned char> octets;  // minimal: no trailing zero octet
-    size_t capacity = 0;                // octets allocated
 };
 
 inline bool get_bit(const BitString &bs, int n) {
@@ -43,47 +27,34 @@ inline bool get_bit(const BitString &bs, int n) {
     return (bs.octets[static_cast<size_t>(n / 8)] >> (7 - n % 8) & 1) != 0;
 }
 
-// Drops trailing zero octets; an empty string frees its buffer, and one left
-// with less than a quarter of its buffer shrinks it (a failed shrink keeps it).
-inline void trim(BitString &bs, Allocations &allocations) {
+inline void trim(BitString &bs) {
     while (!bs.octets.empty() && bs.octets.back() == 0) bs.octets.pop_back();
-    if (bs.octets.empty()) {
-        bs.capacity = 0;
-    } else if (bs.octets.size() < bs.capacity / 4 && allocations.succeeds()) {
-        bs.capacity = bs.octets.size();
-    }
 }
 
-// ASN1_BIT_STRING_from_octets: false when it returns NULL.
-inline bool create(BitString &bs, const std::vector<unsigned char> &octets,
-                   Allocations &allocations) {
-    if (!allocations.succeeds()) return false;  // the string itself
-    bs = BitString{};
-    if (octets.empty()) return true;
-    if (!allocations.succeeds()) return false;  // its octets
-    bs.octets = octets;
-    bs.capacity = octets.size();
-    trim(bs, allocations);
-    return true;
+// ASN1_BIT_STRING_from_octets.
+inline BitString create(const std::vector<unsigned char> &octets) {
+    BitString bs{octets};
+    trim(bs);
+    return bs;
 }
 
-inline int set_bit(BitString &bs, int n, int value, Allocations &allocations) {
+// Whether ASN1_BIT_STRING_set_bit may be refused for want of memory: only
+// setting a bit past the end grows the string.
+inline bool grows(const BitString &bs, int n, int value) {
+    return n >= 0 && value != 0 && static_cast<size_t>(n / 8) >= bs.octets.size();
+}
+
+inline int set_bit(BitString &bs, int n, int value) {
     if (n < 0) return 0;
     const size_t octet = static_cast<size_t>(n / 8);
     const auto mask = static_cast<unsigned char>(0x80u >> (n % 8));
     if (value == 0) {
         if (octet >= bs.octets.size()) return 1;
         bs.octets[octet] = static_cast<unsigned char>(bs.octets[octet] & ~mask);
-        trim(bs, allocations);
+        trim(bs);
         return 1;
     }
-    if (octet >= bs.octets.size()) {
-        if (octet + 1 > bs.capacity) {
-            if (!allocations.succeeds()) return 0;
-            bs.capacity = octet + 1;
-        }
-        bs.octets.resize(octet + 1, 0);
-    }
+    if (octet >= bs.octets.size()) bs.octets.resize(octet + 1, 0);
     bs.octets[octet] = static_cast<unsigned char>(bs.octets[octet] | mask);
     return 1;
 }
@@ -93,74 +64,60 @@ enum class Kind { kMemory, kNull, kFile, kFullFile };
 struct Stream {
     Kind kind = Kind::kMemory;
     std::string contents;  // memory and file streams
-    size_t capacity = 0;   // memory streams: bytes allocated
     size_t cap = SIZE_MAX;
     bool failed = false;  // file streams
 };
 
-inline bool has_room(const Stream &out, size_t n) {
-    return out.kind != Kind::kMemory || n <= out.cap - out.contents.size();
+inline bool is_file(const Stream &out) {
+    return out.kind == Kind::kFile || out.kind == Kind::kFullFile;
 }
 
-// Memory streams start at 64 bytes and double.
-inline bool reserve(Stream &out, size_t n, Allocations &allocations) {
-    const size_t needed = out.contents.size() + n;
-    if (needed <= out.capacity) return true;
-    size_t capacity = out.capacity == 0 ? 64 : out.capacity;
-    while (capacity < needed) capacity *= 2;
-    if (!allocations.succeeds()) return false;
-    out.capacity = capacity;
-    return true;
+// A refused write changes nothing, except that a file stream fails from
+// then on.
+inline int refuse(Stream &out) {
+    if (is_file(out)) out.failed = true;
+    return -1;
 }
 
-// One write of bytes, as BIO_puts makes it. The full file fails every
-// non-empty write, and stays failed.
-inline int write(Stream &out, std::string_view bytes, Allocations &allocations) {
-    const size_t n = bytes.size();
-    if (n > INT_MAX || !has_room(out, n)) return -1;
+// Whether a write may be refused for want of memory: a null stream needs
+// none.
+inline bool may_need_memory(const Stream &out) { return out.kind != Kind::kNull; }
+
+// One write of n bytes, made by append. The full file fails every non-empty
+// write.
+template <typename Append>
+int write_n(Stream &out, size_t n, Append append) {
+    if (n > INT_MAX) return refuse(out);
     switch (out.kind) {
         case Kind::kNull: return static_cast<int>(n);
-        case Kind::kFullFile:
-            if (n > 0) out.failed = true;
-            return out.failed ? -1 : 0;
-        case Kind::kFile: break;
         case Kind::kMemory:
-            if (n > 0 && !reserve(out, n, allocations)) return -1;
+            if (n > out.cap - out.contents.size()) return -1;
+            break;
+        case Kind::kFullFile:
+            if (n > 0) return refuse(out);
+            [[fallthrough]];
+        case Kind::kFile:
+            if (out.failed) return -1;
             break;
     }
-    out.contents += bytes;
+    append(out.contents);
     return static_cast<int>(n);
+}
+
+// BIO_puts, and BIO_printf of a format whose output is bytes.
+inline int write(Stream &out, std::string_view bytes) {
+    return write_n(out, bytes.size(), [bytes](std::string &s) { s += bytes; });
 }
 
 // BIO_printf(out, "%*s", width, ""): |width| spaces, nothing for INT_MIN.
-inline int pad(Stream &out, int width, Allocations &allocations) {
+inline int pad(Stream &out, int width) {
     const size_t n = width == INT_MIN ? 0 : static_cast<size_t>(width < 0 ? -width : width);
-    if (n <= 256) return write(out, std::string(n, ' '), allocations);
-    if (!has_room(out, n)) return -1;
-    if (out.kind == Kind::kNull) return static_cast<int>(n);
-    if (out.kind == Kind::kMemory && !reserve(out, n, allocations)) return -1;
-    if (out.kind == Kind::kFullFile) {
-        out.failed = true;
-        return -1;
-    }
-    if (out.failed) return -1;
-    out.contents.append(n, ' ');
-    return static_cast<int>(n);
-}
-
-// BIO_printf of any other format whose output is text: output of 256 bytes
-// or more is formatted into a buffer of its own first.
-inline int print(Stream &out, const std::string &text, Allocations &allocations) {
-    if (text.size() < 256) return write(out, text, allocations);
-    if (out.kind == Kind::kNull) return static_cast<int>(text.size());
-    if (!has_room(out, text.size()) || !allocations.succeeds()) return -1;
-    return write(out, text, allocations);
+    return write_n(out, n, [n](std::string &s) { s.append(n, ' '); });
 }
 
 inline int reset(Stream &out) {
     if (out.kind != Kind::kMemory) return 0;
     out.contents.clear();
-    if (out.capacity > size_t{64} * 1024) out.capacity = 0;
     return 1;
 }
 
@@ -170,9 +127,7 @@ inline int set_cap(Stream &out, size_t cap) {
     return 1;
 }
 
-inline int flush(const Stream &out) {
-    return (out.kind == Kind::kFile || out.kind == Kind::kFullFile) && out.failed ? -1 : 1;
-}
+inline int flush(const Stream &out) { return is_file(out) && out.failed ? -1 : 1; }
 
 // The module.
 
@@ -185,28 +140,19 @@ inline int num_asc(const std::vector<BIT_STRING_BITNAME> &table, std::string_vie
     return -1;
 }
 
-inline int set_asc(BitString *bs, const std::vector<BIT_STRING_BITNAME> &table,
-                   std::string_view name, int value, Allocations &allocations) {
-    const int bitnum = num_asc(table, name);
-    if (bitnum < 0) return 0;
-    if (bs == nullptr) return 1;
-    return set_bit(*bs, bitnum, value, allocations) != 0 ? 1 : 0;
-}
-
-inline int name_print(Stream &out, const BitString &bs,
-                      const std::vector<BIT_STRING_BITNAME> &table, int indent,
-                      Allocations &allocations) {
-    pad(out, indent, allocations);
-    bool first = true;
+// What ASN1_BIT_STRING_name_print writes after the indentation: each name
+// and separator and the line feed, a write apiece.
+inline std::vector<std::string_view> listing(const BitString &bs,
+                                             const std::vector<BIT_STRING_BITNAME> &table) {
+    std::vector<std::string_view> pieces;
     for (const BIT_STRING_BITNAME &entry : table) {
         if (entry.lname == nullptr) break;
         if (!get_bit(bs, entry.bitnum)) continue;
-        if (!first) write(out, ", ", allocations);
-        write(out, entry.lname, allocations);
-        first = false;
+        if (!pieces.empty()) pieces.emplace_back(", ");
+        pieces.emplace_back(entry.lname);
     }
-    write(out, "\n", allocations);
-    return 1;
+    pieces.emplace_back("\n");
+    return pieces;
 }
 
 }  // namespace model

@@ -5,11 +5,10 @@
  * bit-name table and then turns names into bits, writes a bit by name, or
  * prints the long names of the set bits as one line.
  *
- * Everything here borrows its pointers for the length of the call: nothing is
- * allocated, freed, kept or written behind the caller's back. No operation
- * holds state or takes a lock, so any number of threads may call them at once,
- * also on one shared table; calls that write the same bit string or the same
- * stream must be ordered by their callers.
+ * This header is the reference for the module's contract. Each function is
+ * described in the same order: what it does, its arguments, its result, who
+ * owns what, and what threads may do. The module reaches bit strings and
+ * streams only through the four host operations declared here and in bio.h.
  */
 #ifndef BITNAMES_ASN1_H
 #define BITNAMES_ASN1_H
@@ -31,7 +30,8 @@ typedef struct asn1_string_st ASN1_BIT_STRING;
  * every entry has a non-NULL lname; an entry whose sname is NULL is found by
  * its long name only. Order matters: lookups take the first match and
  * listings follow table order. Neither bit numbers nor names need be unique
- * or sorted. The operations only read tables.
+ * or sorted, so a table may list an older name of a bit after its current
+ * one. The operations only read tables.
  */
 typedef struct BIT_STRING_BITNAME_st {
     int bitnum;        /* handed unchanged to the host's bit operations */
@@ -40,48 +40,104 @@ typedef struct BIT_STRING_BITNAME_st {
 } BIT_STRING_BITNAME;
 
 /*
- * Writes to out one line: indent spaces, the long names of the entries of
- * tbl whose bit is set in bs, in table order and separated by ", ", then a
- * line feed. Bits that no entry names are not shown; an entry is shown once
- * for each time it appears. Every entry costs one ASN1_BIT_STRING_get_bit
- * call. Results of the stream writes are not examined. Returns 1.
- * NULL: out and bs are handed to the host as they are, and what a NULL
- * stream or bit string does is the host's (the stand-in refuses the writes
- * and reads the bits as clear); a NULL tbl names no bits, so the line is
- * the indentation and the line feed.
- * A negative indent is passed to BIO_printf's "%*s" unchanged, and printf
- * pads -indent spaces for it.
+ * Prints the long names of the set bits as one line.
+ *
+ * Behaviour: writes to out indent spaces, then the long names of the entries
+ * of tbl whose bit is set in bs, in table order and separated by ", ", then
+ * a line feed. Bits that no entry names are not shown; an entry is shown
+ * once for each time it appears. Every entry costs one
+ * ASN1_BIT_STRING_get_bit call. The indentation is one
+ * BIO_printf(out, "%*s", indent, "") call; every other piece (each name,
+ * each separator, the line feed) is one BIO_puts call. Results of the
+ * writes are not examined: every write is made, whatever the ones before it
+ * returned.
+ *
+ * Arguments: out and bs are handed to the host as they are, NULL included;
+ * what a NULL stream or bit string does is the host's. A NULL tbl names no
+ * bits, so the line is the indentation and the line feed. A negative indent
+ * is passed on unchanged, and printf pads -indent spaces for it.
+ *
+ * Result: 1, always.
+ *
+ * Ownership: every pointer is borrowed for the call; nothing is allocated,
+ * freed or kept.
+ *
+ * Threads: holds no state and takes no lock. Listings on one stream must be
+ * ordered by their callers: a listing is several writes, and two listings on
+ * one stream may interleave.
  */
 int ASN1_BIT_STRING_name_print(BIO *out, ASN1_BIT_STRING *bs, BIT_STRING_BITNAME *tbl, int indent);
 
 /*
- * Returns the bitnum of the first entry of tbl whose sname or lname equals
- * name (whole string, byte for byte, case-sensitive), or -1 when no entry
- * matches or name or tbl is NULL. A negative bitnum stored in the table is
- * returned as it is.
- * name is char * and not const char * so that this declaration and set_asc's
- * match the ones callers already compile against; it is only read.
+ * Turns a short or long name into its bit number.
+ *
+ * Behaviour: finds the first entry of tbl whose sname or lname equals name,
+ * compared whole, byte for byte and case-sensitively.
+ *
+ * Arguments: name is char * and not const char * so that this declaration
+ * and ASN1_BIT_STRING_set_asc's match the ones callers already compile
+ * against; it is only read. NULL name or tbl: nothing is found.
+ *
+ * Result: the bitnum of that entry, negative bit numbers stored in the table
+ * included, or -1 when no entry matches or name or tbl is NULL.
+ *
+ * Ownership: name and tbl are borrowed for the call.
+ *
+ * Threads: holds no state and takes no lock; any number of threads may look
+ * names up at once, also in one shared table.
  */
 int ASN1_BIT_STRING_num_asc(char *name, BIT_STRING_BITNAME *tbl);
 
 /*
- * Resolves name in tbl as ASN1_BIT_STRING_num_asc does. Returns 0 when that
- * gives a negative bit number, touching nothing. Otherwise, with bs NULL,
- * returns 1 (the name is valid; nothing is written); with bs non-NULL, calls
- * ASN1_BIT_STRING_set_bit(bs, bitnum, value) and returns 1 if it returned
- * non-zero, 0 if it returned 0.
+ * Writes the bit that a name denotes, or only checks that tbl has the name.
+ *
+ * Behaviour: resolves name in tbl as ASN1_BIT_STRING_num_asc does. When that
+ * gives a negative bit number, touches nothing. Otherwise, with bs NULL,
+ * writes nothing; with bs non-NULL, calls
+ * ASN1_BIT_STRING_set_bit(bs, bitnum, value) once.
+ *
+ * Arguments: name and tbl as for ASN1_BIT_STRING_num_asc (name is only
+ * read); value is handed to the host unchanged; bs may be NULL.
+ *
+ * Result: 0 when the name resolves to a negative bit number or to none.
+ * Otherwise 1 when bs is NULL, and else 1 or 0 as ASN1_BIT_STRING_set_bit
+ * returned non-zero or 0.
+ *
+ * Ownership: every pointer is borrowed for the call.
+ *
+ * Threads: holds no state and takes no lock; calls that write one bit string
+ * must be ordered by their callers.
  */
 int ASN1_BIT_STRING_set_asc(ASN1_BIT_STRING *bs, char *name, int value, BIT_STRING_BITNAME *tbl);
 
 /*
- * Provided by the host library. Bit n of bs: non-zero when set, 0 when
- * clear; what a bit past the end or a negative n gives is the host's.
+ * Provided by the host library: reads one bit.
+ *
+ * Behaviour: reads bit n of bs.
+ *
+ * Arguments: what a bit past the end, a negative n or a NULL bs gives is the
+ * host's.
+ *
+ * Result: non-zero when the bit is set, 0 when it is clear.
+ *
+ * Ownership: bs is borrowed for the call.
+ *
+ * Threads: the host's.
  */
 int ASN1_BIT_STRING_get_bit(const ASN1_BIT_STRING *bs, int n);
 
 /*
- * Provided by the host library. Writes bit n of bs from value; returns
- * non-zero when the bit was written and 0 when it was not.
+ * Provided by the host library: writes one bit.
+ *
+ * Behaviour: writes bit n of bs from value.
+ *
+ * Arguments: which bit numbers and values are accepted is the host's.
+ *
+ * Result: non-zero when the bit was written, 0 when it was not.
+ *
+ * Ownership: bs is borrowed for the call.
+ *
+ * Threads: the host's.
  */
 int ASN1_BIT_STRING_set_bit(ASN1_BIT_STRING *bs, int n, int value);
 

@@ -88,7 +88,8 @@ TEST(BitString, HighestBitNumberDoesNotOverflow) {
 }
 
 // A string that shrinks gives its memory back: all clear, it holds no
-// buffer; shrunk below a quarter, it holds only about what it needs.
+// buffer; shrunk from a thousand octets to one, it holds only about what it
+// needs.
 TEST(BitString, ShrinkingGivesMemoryBack) {
     const long blocks = outstanding_blocks();
     BitString bs(ASN1_BIT_STRING_new());
@@ -137,7 +138,6 @@ TEST(BitString, FailedGrowthLeavesTheStringUnchanged) {
     {
         FailingAllocations none(0);
         EXPECT_EQ(ASN1_BIT_STRING_set_bit(bs.get(), 100, 1), 0);
-        EXPECT_EQ(FailingAllocations::count(), 1u);
         EXPECT_EQ(ASN1_BIT_STRING_set_bit(bs.get(), 1, 1), 1);    // no growth needed
         EXPECT_EQ(ASN1_BIT_STRING_set_bit(bs.get(), 100, 0), 1);  // clearing never grows
     }

@@ -5,8 +5,11 @@
 
 #include <stdint.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -75,8 +78,15 @@ TEST(FaultInjection, ABitStringWriteIsWholeOrNotAtAll) {
     };
     for (const auto &c : cases) {
         const bool grows = c.after.size() > c.before.size();
+        size_t total = 0;
+        {
+            BitString bs = bit_string(c.before);
+            FailingAllocations counting(SIZE_MAX);
+            ASN1_BIT_STRING_set_bit(bs.get(), c.bit, c.value);
+            total = FailingAllocations::count();
+        }
         for (Mode mode : {Mode::kFromThenOn, Mode::kOnlyThatOne}) {
-            for (size_t failed : {size_t{0}, size_t{1}}) {
+            for (size_t failed = 0; failed <= total; ++failed) {
                 SCOPED_TRACE(::testing::Message() << c.row << ", failing allocation " << failed
                                                   << ", " << name_of(mode));
                 const long blocks = outstanding_blocks();
@@ -88,11 +98,15 @@ TEST(FaultInjection, ABitStringWriteIsWholeOrNotAtAll) {
                         FailingAllocations failing(failed, mode);
                         result = ASN1_BIT_STRING_set_bit(bs.get(), c.bit, c.value);
                     }
-                    // Only growth can fail; a shrink that gets no memory keeps
-                    // the larger buffer.
-                    const bool fails = grows && failed == 0;
-                    EXPECT_EQ(result, fails ? 0 : 1);
-                    EXPECT_EQ(octets(bs.get()), fails ? c.before : c.after);
+                    // Refused and unchanged, or done; only growth may be
+                    // refused, and only when memory was.
+                    if (result == 0) {
+                        EXPECT_TRUE(grows && failed < total) << "refused without cause";
+                        EXPECT_EQ(octets(bs.get()), c.before);
+                    } else {
+                        EXPECT_EQ(result, 1);
+                        EXPECT_EQ(octets(bs.get()), c.after);
+                    }
                 }
                 EXPECT_EQ(outstanding_blocks(), blocks) << "blocks leaked";
             }
@@ -131,9 +145,31 @@ TEST(FaultInjection, CreationFailsCleanly) {
     });
 }
 
-// A listing on a memory stream that starts empty allocates three times: 64
-// bytes for the indentation, 128 for the first name, 256 for the second. Each
-// row fails one of them, or it and the later ones, and states the line kept.
+// Whether kept is the pieces in order, each whole or left out, with at
+// most max_missing left out.
+bool whole_pieces(std::string_view kept, const std::vector<std::string> &pieces,
+                  size_t max_missing) {
+    std::map<size_t, size_t> reached = {{0, 0}};  // offset in kept -> fewest pieces left out
+    for (const std::string &piece : pieces) {
+        std::map<size_t, size_t> next;
+        const auto reach = [&next](size_t at, size_t missing) {
+            const auto [it, fresh] = next.emplace(at, missing);
+            if (!fresh) it->second = std::min(it->second, missing);
+        };
+        for (const auto &[at, missing] : reached) {
+            if (kept.substr(at).starts_with(piece)) reach(at + piece.size(), missing);
+            if (missing < max_missing) reach(at, missing + 1);
+        }
+        reached = std::move(next);
+    }
+    return reached.contains(kept.size());
+}
+
+// A listing is several writes, and a memory stream refuses each whole or
+// makes it whole: whichever allocation fails, the line holds every piece
+// that was written, whole and in order, and only those that met a refused
+// allocation are missing (one at most when only one allocation fails). The
+// listing still returns 1.
 TEST(FaultInjection, ListingKeepsExactlyThePiecesThatGotMemory) {
     BIT_STRING_BITNAME table[] = {
         {0, "The First Rather Long Name Of A Bit", "first"},
@@ -142,36 +178,41 @@ TEST(FaultInjection, ListingKeepsExactlyThePiecesThatGotMemory) {
         {3, "The Fourth Rather Long Name Of A Bit", "fourth"},
         {0, nullptr, nullptr},
     };
-    const std::string indent(60, ' ');
-    const std::string first = table[0].lname, second = table[1].lname, third = table[2].lname,
-                      fourth = table[3].lname;
-    const std::string whole = indent + first + ", " + second + ", " + third + ", " + fourth + "\n";
-    const struct {
-        size_t failed;
-        Mode mode;
-        std::string kept;
-    } cases[] = {
-        {0, Mode::kFromThenOn, ""},
-        {1, Mode::kFromThenOn, indent + ", , "},
-        {2, Mode::kFromThenOn, indent + first + ", , , \n"},
-        {3, Mode::kFromThenOn, whole},
-        {0, Mode::kOnlyThatOne, first + ", " + second + ", " + third + ", " + fourth + "\n"},
-        {1, Mode::kOnlyThatOne, indent + ", " + second + ", " + third + ", " + fourth + "\n"},
-        {2, Mode::kOnlyThatOne, indent + first + ", , " + third + ", " + fourth + "\n"},
-        {3, Mode::kOnlyThatOne, whole},
-    };
+    const std::vector<std::string> pieces = {std::string(60, ' '),
+                                             table[0].lname,
+                                             ", ",
+                                             table[1].lname,
+                                             ", ",
+                                             table[2].lname,
+                                             ", ",
+                                             table[3].lname,
+                                             "\n"};
     BitString bs = bit_string({0xf0});
-    for (const auto &c : cases) {
-        SCOPED_TRACE(::testing::Message()
-                     << "failing allocation " << c.failed << ", " << name_of(c.mode));
-        const long blocks = outstanding_blocks();
-        {
-            Stream out(BIO_new_mem());
-            FailingAllocations failing(c.failed, c.mode);
-            EXPECT_EQ(ASN1_BIT_STRING_name_print(out.get(), bs.get(), table, 60), 1);
-            EXPECT_EQ(contents(out.get()), c.kept);
+    size_t total = 0;
+    {
+        Stream out(BIO_new_mem());
+        FailingAllocations counting(SIZE_MAX);
+        ASN1_BIT_STRING_name_print(out.get(), bs.get(), table, 60);
+        total = FailingAllocations::count();
+    }
+    ASSERT_GT(total, 0u);
+    for (Mode mode : {Mode::kFromThenOn, Mode::kOnlyThatOne}) {
+        for (size_t failed = 0; failed <= total; ++failed) {
+            SCOPED_TRACE(::testing::Message()
+                         << "failing allocation " << failed << ", " << name_of(mode));
+            const long blocks = outstanding_blocks();
+            {
+                Stream out(BIO_new_mem());
+                FailingAllocations failing(failed, mode);
+                EXPECT_EQ(ASN1_BIT_STRING_name_print(out.get(), bs.get(), table, 60), 1);
+                const size_t max_missing = failed == total              ? 0
+                                           : mode == Mode::kOnlyThatOne ? 1
+                                                                        : pieces.size();
+                EXPECT_TRUE(whole_pieces(contents(out.get()), pieces, max_missing))
+                    << "kept \"" << contents(out.get()) << "\"";
+            }
+            EXPECT_EQ(outstanding_blocks(), blocks) << "blocks leaked";
         }
-        EXPECT_EQ(outstanding_blocks(), blocks) << "blocks leaked";
     }
 }
 

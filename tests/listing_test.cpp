@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,32 @@
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// The bit numbers asked of the host, in order.
+std::vector<int> bits_asked() {
+    std::vector<int> bits;
+    for (const HostCall &call : host_calls()) {
+        if (call.op == HostCall::Op::kGetBit) bits.push_back(call.number);
+    }
+    return bits;
+}
+
+// The text of every write made, accepted or not: the indentation's spaces
+// and the strings, in order.
+std::string text_written() {
+    std::string text;
+    for (const HostCall &call : host_calls()) {
+        if (call.op == HostCall::Op::kPuts) text += call.text;
+        if (call.op == HostCall::Op::kPrintf) {
+            const long long width =
+                call.number < 0 ? -static_cast<long long>(call.number) : call.number;
+            text += std::string(static_cast<size_t>(width), ' ');
+            text += call.text.substr(call.text.find('|') + 1);
+        }
+    }
+    return text;
+}
 
 class NamePrint : public ::testing::Test {
   protected:
@@ -56,6 +83,8 @@ TEST_F(NamePrint, WritesTheLongNamesOfSetBitsInTableOrder) {
     }
 }
 
+// The one test of the whole sequence of host calls: the rest check the bits
+// asked and the text.
 TEST_F(NamePrint, AsksForEveryEntrysBitAndWritesEachPieceAtOnce) {
     bs.get_bit_answers = {{0, 1}, {3, 1}};
     ASN1_BIT_STRING_name_print(&out, &bs, table, 2);
@@ -85,32 +114,29 @@ TEST_F(NamePrint, AsksTheHostAboutEveryBitNumber) {
     bs.get_bit_answers = {{-1, 1}, {INT_MIN, 1}, {INT_MAX, 1}};
     EXPECT_EQ(ASN1_BIT_STRING_name_print(&out, &bs, extremes, 0), 1);
     EXPECT_EQ(out.text, "Minus One, Lowest, Highest\n");
-    EXPECT_THAT(
-        host_calls(),
-        ElementsAre(Indent(&out, 0), GetBit(&bs, -1), Puts(&out, "Minus One"), GetBit(&bs, INT_MIN),
-                    Puts(&out, ", "), Puts(&out, "Lowest"), GetBit(&bs, INT_MAX), Puts(&out, ", "),
-                    Puts(&out, "Highest"), GetBit(&bs, 0), GetBit(&bs, -8), Puts(&out, "\n")));
+    EXPECT_THAT(bits_asked(), ElementsAre(-1, INT_MIN, INT_MAX, 0, -8));
 }
 
 TEST_F(NamePrint, ANullTableNamesNoBits) {
     EXPECT_EQ(ASN1_BIT_STRING_name_print(&out, &bs, nullptr, 2), 1);
-    EXPECT_THAT(host_calls(), ElementsAre(Indent(&out, 2), Puts(&out, "\n")));
+    EXPECT_THAT(bits_asked(), IsEmpty());
+    EXPECT_EQ(out.text, "  \n");
 }
 
 TEST_F(NamePrint, TableOfOnlyTheTerminatorWritesAnEmptyLine) {
     BIT_STRING_BITNAME empty[] = {{0, nullptr, "zero"}};
     bs.get_bit_answers = {{0, 1}};
     EXPECT_EQ(ASN1_BIT_STRING_name_print(&out, &bs, empty, 3), 1);
-    EXPECT_THAT(host_calls(), ElementsAre(Indent(&out, 3), Puts(&out, "\n")));
+    EXPECT_THAT(bits_asked(), IsEmpty());
+    EXPECT_EQ(out.text, "   \n");
 }
 
 TEST_F(NamePrint, RejectedWritesAreStillAllMadeAndTheResultIsOne) {
     out.reject_writes = true;
     bs.get_bit_answers = {{0, 1}, {5, 1}};
     EXPECT_EQ(ASN1_BIT_STRING_name_print(&out, &bs, table, 2), 1);
-    EXPECT_THAT(host_calls(), ElementsAre(Indent(&out, 2), GetBit(&bs, 3), GetBit(&bs, 0),
-                                          Puts(&out, "Zero"), GetBit(&bs, 5), Puts(&out, ", "),
-                                          Puts(&out, "Five"), GetBit(&bs, 3), Puts(&out, "\n")));
+    EXPECT_THAT(bits_asked(), ElementsAre(3, 0, 5, 3));
+    EXPECT_EQ(text_written(), "  Zero, Five\n");
     EXPECT_EQ(out.text, "");
 }
 

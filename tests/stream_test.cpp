@@ -1,9 +1,13 @@
 // The stand-in host's streams: memory and file sinks, caps, widths, failures.
 
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include <cmath>
 
 #include <algorithm>
 #include <functional>
@@ -40,25 +44,68 @@ TEST(MemoryStream, GrowsAcrossManyWritesAndLongFormats) {
     EXPECT_EQ(contents(out.get()), expected);
 }
 
+// What the C library's formatting gives for "%*s".
+std::string printf_text(int width, const char *s) {
+    const int length = snprintf(nullptr, 0, "%*s", width, s);
+    std::string text(static_cast<size_t>(length < 0 ? 0 : length) + 1, '\0');
+    snprintf(text.data(), text.size(), "%*s", width, s);
+    text.pop_back();
+    return text;
+}
+
+// Widths and lengths from 0 past any buffer a stream would keep on its
+// stack, one by one, then powers of two and their neighbours: a length at
+// an edge of any internal buffer is among them.
+std::vector<int> lengths_across_buffers() {
+    std::vector<int> lengths;
+    for (int n = 0; n <= 4200; ++n) lengths.push_back(n);
+    for (int n = 8192; n <= 1 << 17; n *= 2) lengths.insert(lengths.end(), {n - 1, n, n + 1});
+    return lengths;
+}
+
 // The indentation "%*s" with "" is written without formatting; it must give
 // exactly what the C library's formatting gives, for every width.
 TEST(MemoryStream, PaddingIsWhatPrintfWouldWrite) {
     volatile int lowest = INT_MIN;  // volatile: the compiler rightly rejects the constant
-    const int widths[] = {0, 1, 5, 255, 256, 257, 1000, 100000, -1, -5, -256, -300, lowest};
+    std::vector<int> widths = lengths_across_buffers();
+    for (int n : lengths_across_buffers()) widths.push_back(-n);
+    widths.push_back(static_cast<int>(lowest));
     for (int width : widths) {
         SCOPED_TRACE(width);
-        const int length = snprintf(nullptr, 0, "%*s", width, "");
-        std::string expected(static_cast<size_t>(length < 0 ? 0 : length) + 1, '\0');
-        snprintf(expected.data(), expected.size(), "%*s", width, "");
-        expected.pop_back();
+        const std::string expected = printf_text(width, "");
         Stream out(BIO_new_mem());
-        EXPECT_EQ(BIO_printf(out.get(), "%*s", width, ""), length);
-        EXPECT_EQ(contents(out.get()), expected);
+        ASSERT_EQ(BIO_printf(out.get(), "%*s", width, ""), static_cast<int>(expected.size()));
+        ASSERT_EQ(contents(out.get()), expected);
     }
     Stream out(BIO_new_mem());  // other strings under the same format are formatted
     EXPECT_EQ(BIO_printf(out.get(), "%*s|%*s", 4, "ab", -3, "c"), 8);
     EXPECT_EQ(BIO_printf(out.get(), "%*s", 3, "x"), 3);
     EXPECT_EQ(contents(out.get()), "  ab|c    x");
+}
+
+// Formatted text of every length is written whole, to memory and to a file:
+// no last byte is lost at the edge of the formatter's buffer.
+TEST(Stream, FormattedTextOfEveryLengthIsWrittenWhole) {
+    FILE *fp = tmpfile();
+    ASSERT_NE(fp, nullptr);
+    Stream file(BIO_new_fp(fp));
+    std::string to_file;
+    for (int length : lengths_across_buffers()) {
+        SCOPED_TRACE(length);
+        const std::string text = printf_text(length, "!");
+        Stream out(BIO_new_mem());
+        ASSERT_EQ(BIO_printf(out.get(), "%*s", length, "!"), static_cast<int>(text.size()));
+        ASSERT_EQ(contents(out.get()), text);
+        ASSERT_EQ(BIO_printf(file.get(), "%*s", length, "!"), static_cast<int>(text.size()));
+        to_file += text;
+    }
+    ASSERT_EQ(BIO_flush(file.get()), 1);
+    rewind(fp);
+    std::string read(to_file.size() + 1, '\0');
+    read.resize(fread(read.data(), 1, read.size(), fp));
+    EXPECT_TRUE(read == to_file) << "the file differs from what was written";
+    file.reset();
+    fclose(fp);
 }
 
 // Formatting a width of INT_MAX takes the C library seconds; padding is
@@ -160,30 +207,44 @@ TEST(NullStream, RefusesAWriteLongerThanAnIntCanCount) {
     munmap(mapped, length + 1);
 }
 
+// Geometric growth: n bytes, written a byte at a time, cost a number of
+// allocations bounded by a multiple of log2(n), where growth by a fixed step
+// would cost a number proportional to n.
 TEST(MemoryStream, GrowsGeometrically) {
-    constexpr int kAppends = 100000;
-    Stream out(BIO_new_mem());
-    FailingAllocations counting(SIZE_MAX);
-    for (int i = 0; i < kAppends; ++i) ASSERT_EQ(BIO_puts(out.get(), "x"), 1);
-    // Doubling from 64 bytes reaches 100,000 in 11 steps.
-    EXPECT_LE(FailingAllocations::count(), 12u);
-    EXPECT_EQ(contents(out.get()), std::string(kAppends, 'x'));
+    for (int appends : {1000, 10000, 100000, 1000000}) {
+        SCOPED_TRACE(appends);
+        Stream out(BIO_new_mem());
+        size_t allocations = 0;
+        {
+            FailingAllocations counting(SIZE_MAX);
+            for (int i = 0; i < appends; ++i) ASSERT_EQ(BIO_puts(out.get(), "x"), 1);
+            allocations = FailingAllocations::count();
+        }
+        EXPECT_LE(static_cast<double>(allocations), 2 * std::log2(appends) + 2);
+        EXPECT_EQ(contents(out.get()), std::string(static_cast<size_t>(appends), 'x'));
+    }
 }
 
 // A write may take its bytes from the stream itself, even when it makes the
-// stream move to a larger buffer.
+// stream move to a larger buffer: every write here reads the stream's own
+// contents, and the stream grows many times over (under ASan every growth
+// moves the buffer, so a read from the old one is caught).
 TEST(MemoryStream, WritesItsOwnContentsBack) {
+    const std::string start = "0123456789abcdefghijklmnopqrstuvwxyz";
     Stream out(BIO_new_mem());
-    const std::string start(63, 'a');
-    ASSERT_EQ(BIO_puts(out.get(), start.c_str()), 63);
-    ASSERT_EQ(BIO_printf(out.get(), "%c", 0), 1);  // 64 bytes: the buffer is full
-    const char *data = nullptr;
-    size_t length = 0;
-    ASSERT_EQ(BIO_mem_contents(out.get(), &data, &length), 1);
-    EXPECT_EQ(BIO_puts(out.get(), data + 60), 3);
-    ASSERT_EQ(BIO_mem_contents(out.get(), &data, &length), 1);  // the buffer moved
-    EXPECT_EQ(BIO_puts(out.get(), data), 63);
-    EXPECT_EQ(contents(out.get()), start + std::string(1, '\0') + "aaa" + start);
+    ASSERT_EQ(BIO_puts(out.get(), start.c_str()), static_cast<int>(start.size()));
+    ASSERT_EQ(BIO_printf(out.get(), "%c", 0), 1);  // the NUL that ends each write below
+    std::string expected = start + std::string(1, '\0');
+    for (size_t i = 0; i < 2000; ++i) {
+        const char *data = nullptr;
+        size_t length = 0;
+        ASSERT_EQ(BIO_mem_contents(out.get(), &data, &length), 1);
+        const size_t offset = i % start.size();
+        const std::string piece = start.substr(offset);
+        ASSERT_EQ(BIO_puts(out.get(), data + offset), static_cast<int>(piece.size()));
+        expected += piece;
+    }
+    EXPECT_TRUE(contents(out.get()) == expected);
 }
 
 TEST(MemoryStream, ResetGivesBackAHugeBuffer) {
@@ -222,9 +283,9 @@ TEST(MemoryStream, FailedGrowthKeepsEarlierContents) {
     ASSERT_EQ(BIO_puts(out.get(), "kept"), 4);
     FailingAllocations none(0);
     EXPECT_EQ(BIO_puts(out.get(), std::string(1000, 'x').c_str()), -1);
-    EXPECT_EQ(BIO_printf(out.get(), "%*s", 1000, ""), -1);  // the format buffer
-    EXPECT_EQ(BIO_puts(out.get(), "!"), 1);                 // fits in what is already allocated
-    EXPECT_EQ(contents(out.get()), "kept!");
+    EXPECT_EQ(BIO_printf(out.get(), "%*s", 1000, ""), -1);
+    EXPECT_EQ(BIO_printf(out.get(), "%*s", 1000, "x"), -1);  // formatted, not padding alone
+    EXPECT_EQ(contents(out.get()), "kept");
 }
 
 TEST(MemoryStream, CreationFailsCleanlyWithoutMemory) {
@@ -298,6 +359,97 @@ TEST(FileStream, FlushSucceedsWhenEveryWriteDid) {
     Stream memory(BIO_new_mem()), null(BIO_new_null());
     EXPECT_EQ(BIO_flush(memory.get()), 1);
     EXPECT_EQ(BIO_flush(null.get()), 1);
+    out.reset();
+    fclose(fp);
+}
+
+// What the file at path holds.
+std::string file_at(const std::string &path) {
+    FILE *fp = fopen(path.c_str(), "r");
+    if (fp == nullptr) return "<cannot open>";
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, fp)) > 0;) text.append(buffer, n);
+    fclose(fp);
+    return text;
+}
+
+// A FILE whose error indicator is already set may have lost bytes (here the
+// indicator comes from a read of a write-only FILE, behind the stream's
+// back): every write is refused and writes nothing, and the stream stays
+// failed, so nothing after a loss is reported as written.
+TEST(FileStream, AFileAlreadyInErrorIsRefused) {
+    const struct {
+        const char *row;
+        std::function<int(BIO *)> write;
+    } cases[] = {
+        {"a string", [](BIO *b) { return BIO_puts(b, "x"); }},
+        {"a format", [](BIO *b) { return BIO_printf(b, "%s", "x"); }},
+        {"a long format", [](BIO *b) { return BIO_printf(b, "%*s", 100000, "x"); }},
+        {"padding", [](BIO *b) { return BIO_printf(b, "%*s", 3, ""); }},
+        {"long padding", [](BIO *b) { return BIO_printf(b, "%*s", 100000, ""); }},
+        {"a flush", [](BIO *b) { return BIO_flush(b); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        char path[] = "/tmp/bitnames-stream-XXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        FILE *fp = fopen(path, "w");
+        ASSERT_NE(fp, nullptr);
+        EXPECT_EQ(fgetc(fp), EOF);
+        ASSERT_NE(ferror(fp), 0);
+        {
+            Stream out(BIO_new_fp(fp));
+            EXPECT_EQ(c.write(out.get()), -1);
+            EXPECT_EQ(BIO_puts(out.get(), "y"), -1);
+            EXPECT_EQ(BIO_flush(out.get()), -1);
+        }
+        fclose(fp);
+        EXPECT_EQ(file_at(path), "");
+        unlink(path);
+    }
+}
+
+// BIO_flush passes what the FILE buffers on to the file: a reader at the
+// other end of a pipe sees nothing before it and every byte after it.
+TEST(FileStream, FlushReachesTheFile) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    FILE *fp = fdopen(fds[1], "w");
+    ASSERT_NE(fp, nullptr);
+    ASSERT_EQ(setvbuf(fp, nullptr, _IOFBF, BUFSIZ), 0);
+    Stream out(BIO_new_fp(fp));
+    ASSERT_EQ(BIO_puts(out.get(), "Digital Signature"), 17);
+    ASSERT_EQ(BIO_printf(out.get(), "%*s%s\n", 2, "", "!"), 4);
+    char buffer[64];
+    ASSERT_EQ(read(fds[0], buffer, sizeof buffer), -1) << "the FILE did not buffer";
+    EXPECT_EQ(BIO_flush(out.get()), 1);
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(n < 0 ? 0 : n)), "Digital Signature  !\n");
+    out.reset();
+    fclose(fp);
+    close(fds[0]);
+}
+
+// A write that a file stream refuses for want of memory leaves a piece out
+// of the file: the stream fails from then on, so that BIO_flush reports it
+// to a caller that, like a listing, does not look at each write's result.
+TEST(FileStream, AWriteRefusedForMemoryFailsTheStream) {
+    FILE *fp = tmpfile();
+    ASSERT_NE(fp, nullptr);
+    Stream out(BIO_new_fp(fp));
+    ASSERT_EQ(BIO_puts(out.get(), "before"), 6);
+    int result = 0;
+    {
+        FailingAllocations none(0);
+        result = BIO_printf(out.get(), "%*s", 100000, "x");
+    }
+    if (result >= 0) GTEST_SKIP() << "the stream formatted this without memory";
+    EXPECT_EQ(BIO_puts(out.get(), "after"), -1);
+    EXPECT_EQ(BIO_flush(out.get()), -1);
     out.reset();
     fclose(fp);
 }

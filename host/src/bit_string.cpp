@@ -15,6 +15,9 @@ struct asn1_string_st {
 namespace {
 
 constexpr int kBitsPerOctet = 8;
+// A string holding less than 1/kShrinkFactor of its buffer gives the rest
+// back: far enough below that growing again soon does not thrash.
+constexpr int kShrinkFactor = 4;
 
 unsigned char bit_mask(int n) { return static_cast<unsigned char>(0x80u >> (n % kBitsPerOctet)); }
 
@@ -28,7 +31,7 @@ void drop_trailing_zero_octets(ASN1_BIT_STRING *bs) {
         free(bs->data);
         bs->data = nullptr;
         bs->capacity = 0;
-    } else if (bs->length < bs->capacity / 4) {
+    } else if (bs->length < bs->capacity / kShrinkFactor) {
         void *shrunk = realloc(bs->data, static_cast<size_t>(bs->length));
         if (shrunk == nullptr) return;
         bs->data = static_cast<unsigned char *>(shrunk);

@@ -82,12 +82,28 @@ int file_result(BIO *out, bool written, size_t n) {
     return out->failed ? -1 : static_cast<int>(n);
 }
 
+// A FILE already in error (a failure met by the caller's own stdio calls, or
+// by another stream over it) may have lost bytes already: writing more would
+// report success after a loss.
+bool file_refuses(BIO *out) {
+    if (ferror(out->fp) != 0) out->failed = true;
+    return out->failed;
+}
+
+// Any write a file stream refuses fails the stream, for want of memory too:
+// a listing ignores its writes' results, and only the sticky failure lets
+// BIO_flush tell its caller that a piece is missing from the file.
+int settle(BIO *out, int written) {
+    if (written < 0 && out->sink == Sink::kFile) out->failed = true;
+    return written;
+}
+
 int write_all(BIO *out, const char *bytes, size_t n) {
     if (n > INT_MAX || !has_room(out, n)) return -1;
     switch (out->sink) {
         case Sink::kNull: return static_cast<int>(n);
         case Sink::kFile:
-            if (out->failed) return -1;
+            if (file_refuses(out)) return -1;
             return file_result(out, n == 0 || fwrite(bytes, 1, n, out->fp) == n, n);
         case Sink::kMemory: break;
     }
@@ -136,7 +152,7 @@ int write_padding(BIO *out, size_t n) {
             return static_cast<int>(n);
         case Sink::kFile: break;
     }
-    if (out->failed) return -1;
+    if (file_refuses(out)) return -1;
     // The pieces go out under the FILE's lock, so that other threads' writes
     // to it cannot come between them.
     flockfile(out->fp);
@@ -241,7 +257,7 @@ int BIO_flush(BIO *out) {
 
 int BIO_puts(BIO *out, const char *s) {
     if (out == nullptr || s == nullptr) return -1;
-    return write_all(out, s, strlen(s));
+    return settle(out, write_all(out, s, strlen(s)));
 }
 
 int BIO_printf(BIO *out, const char *format, ...) {
@@ -253,7 +269,7 @@ int BIO_printf(BIO *out, const char *format, ...) {
                             ? write_padding(out, padding_of(width))
                             : write_formatted(out, format, args);
     va_end(args);
-    return written;
+    return settle(out, written);
 }
 
 }  // extern "C"
