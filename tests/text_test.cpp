@@ -16,33 +16,32 @@ struct Quoting {
     std::string escaped;
 };
 
-const Quoting quotings[] = {
-    {"plain ASCII stays", "05a0", "\"05a0\"", "05a0"},
-    {"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\"", "a\"b\\\\c"},
-    {"control bytes", std::string("\x1b[2J\n\0", 6), "\"\\u001b[2J\\u000a\\u0000\"",
-     "\\x1b[2J\\x0a\\x00"},
-    {"DEL is a control", "\x7f", "\"\\u007f\"", "\\x7f"},
-    {"two, three and four byte UTF-8 stay", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x94\x91",
-     "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x94\x91\"", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x94\x91"},
-    {"C1 controls are controls", "\xc2\x9b", "\"\xc2\x9b\"", "\\xc2\\x9b"},
-    {"a lone continuation byte", "a\x80z", "\"a\xef\xbf\xbdz\"", "a\\x80z"},
-    {"a cut-short sequence is one ill-formed part", "\xe2\x82z", "\"\xef\xbf\xbdz\"",
-     "\\xe2\\x82z"},
-    {"a sequence cut by the end", "\xf0\x9f\x94", "\"\xef\xbf\xbd\"", "\\xf0\\x9f\\x94"},
-    {"overlong forms are ill-formed, byte by byte", "\xc0\xaf\xe0\x80\xaf",
-     "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\"",
-     "\\xc0\\xaf\\xe0\\x80\\xaf"},
-    {"surrogates are ill-formed", "\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\"",
-     "\\xed\\xa0\\x80"},
-    {"nothing past U+10FFFF", "\xf4\x90\x80\x80",
-     "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\"", "\\xf4\\x90\\x80\\x80"},
-    {"the largest code point stays", "\xf4\x8f\xbf\xbf", "\"\xf4\x8f\xbf\xbf\"",
-     "\xf4\x8f\xbf\xbf"},
-    {"bytes that never start a character", "\xff\xfe", "\"\xef\xbf\xbd\xef\xbf\xbd\"",
-     "\\xff\\xfe"},
-};
-
 TEST(Text, QuotesOutsideBytes) {
+    const Quoting quotings[] = {
+        {"plain ASCII stays", "05a0", "\"05a0\"", "05a0"},
+        {"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\"", "a\"b\\\\c"},
+        {"control bytes", std::string("\x1b[2J\n\0", 6), "\"\\u001b[2J\\u000a\\u0000\"",
+         "\\x1b[2J\\x0a\\x00"},
+        {"DEL is a control", "\x7f", "\"\\u007f\"", "\\x7f"},
+        {"two, three and four byte UTF-8 stay", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x94\x91",
+         "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x94\x91\"", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x94\x91"},
+        {"C1 controls are controls", "\xc2\x9b", "\"\xc2\x9b\"", "\\xc2\\x9b"},
+        {"a lone continuation byte", "a\x80z", "\"a\xef\xbf\xbdz\"", "a\\x80z"},
+        {"a cut-short sequence is one ill-formed part", "\xe2\x82z", "\"\xef\xbf\xbdz\"",
+         "\\xe2\\x82z"},
+        {"a sequence cut by the end", "\xf0\x9f\x94", "\"\xef\xbf\xbd\"", "\\xf0\\x9f\\x94"},
+        {"overlong forms are ill-formed, byte by byte", "\xc0\xaf\xe0\x80\xaf",
+         "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\"",
+         "\\xc0\\xaf\\xe0\\x80\\xaf"},
+        {"surrogates are ill-formed", "\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\"",
+         "\\xed\\xa0\\x80"},
+        {"nothing past U+10FFFF", "\xf4\x90\x80\x80",
+         "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\"", "\\xf4\\x90\\x80\\x80"},
+        {"the largest code point stays", "\xf4\x8f\xbf\xbf", "\"\xf4\x8f\xbf\xbf\"",
+         "\xf4\x8f\xbf\xbf"},
+        {"bytes that never start a character", "\xff\xfe", "\"\xef\xbf\xbd\xef\xbf\xbd\"",
+         "\\xff\\xfe"},
+    };
     for (const Quoting &q : quotings) {
         struct text json = {}, escaped = {};
         EXPECT_TRUE(text_json_string(&json, q.input.data(), q.input.size()));

@@ -44,3 +44,7 @@ const char *der_read(const unsigned char **at, const unsigned char *end, struct 
     *at = p + length;
     return NULL;
 }
+
+size_t der_size(const struct der_tlv *tlv) {
+    return (size_t)(tlv->content - tlv->start) + tlv->length;
+}

@@ -54,9 +54,7 @@ struct der_tlv {
 const char *der_read(const unsigned char **at, const unsigned char *end, struct der_tlv *tlv);
 
 /* The number of octets of the element: header and content. */
-static inline size_t der_size(const struct der_tlv *tlv) {
-    return (size_t)(tlv->content - tlv->start) + tlv->length;
-}
+size_t der_size(const struct der_tlv *tlv);
 
 #ifdef __cplusplus
 }

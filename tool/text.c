@@ -74,7 +74,8 @@ size_t text_utf8_char(const unsigned char *s, size_t length, unsigned long *code
     if (lead < 0x80) {
         *code_point = lead;
         return 1;
-    } else if (lead >= 0xc2 && lead <= 0xdf) {
+    }
+    if (lead >= 0xc2 && lead <= 0xdf) {
         size = 2, cp = lead & 0x1f;
     } else if (lead >= 0xe0 && lead <= 0xef) {
         size = 3, cp = lead & 0x0f;
