@@ -20,6 +20,7 @@
 #include "bitnames_host/stream.h"
 #include "bitnames_version.h"
 #include "content.h"
+#include "show.h"
 
 enum { EXIT_DONE = 0, EXIT_FAILED = 1, EXIT_BAD_INPUT = 2 };
 
@@ -328,6 +329,26 @@ static const struct bit_type *type_named(const char *option) {
     return NULL;
 }
 
+/* show takes its options after the command; "--" ends them. */
+static int show_hook(int argc, char **argv) {
+    struct show_options so = {0, 0};
+    int i = 0;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; i++) {
+        if (strcmp(argv[i], "--json") == 0) {
+            so.json = 1;
+        } else if (strcmp(argv[i], "--strict") == 0) {
+            so.strict = 1;
+        } else if (strcmp(argv[i], "--") == 0) {
+            i++;
+            break;
+        } else {
+            complain_about("option", argv[i], "unknown; see bitnames --help");
+            return EXIT_BAD_INPUT;
+        }
+    }
+    return show_command(argc - i, argv + i, &so);
+}
+
 int main(int argc, char **argv) {
     struct options o = {&types[0], 0};
     int i = 1;
@@ -361,6 +382,7 @@ int main(int argc, char **argv) {
             return EXIT_BAD_INPUT;
         }
     }
+    if (i < argc && strcmp(argv[i], "show") == 0) return show_hook(argc - i - 1, argv + i + 1);
     if (i == argc) {
         fputs(synopsis, stderr);
         fputs("The commands and their examples: bitnames --help\n", stderr);
