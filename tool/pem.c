@@ -156,6 +156,7 @@ static enum pem_result read_block(struct pem_reader *r, const char *label) {
     unsigned long quantum = 0;
     int digits = 0, padding = 0, done = 0, line_start = 1;
     for (;;) {
+        const unsigned long line = r->lines_read + 1; /* of the byte read next */
         const int c = next_byte(r);
         if (c < 0) {
             if (r->read_error) return PEM_READ_ERROR;
@@ -192,13 +193,12 @@ static enum pem_result read_block(struct pem_reader *r, const char *label) {
         if (c == '=') {
             if (digits < 2) {
                 skip_line(r);
-                return bad(r, "padding where a base64 digit belongs (line %lu)", r->lines_read);
+                return bad(r, "padding where a base64 digit belongs (line %lu)", line);
             }
             padding++;
         } else {
             const int value = base64_value(c);
             if (value < 0) {
-                const unsigned long line = r->lines_read + 1;
                 skip_line(r);
                 if (c > 0x20 && c < 0x7f) {
                     return bad(r, "'%c' is not a base64 character (line %lu)", c, line);
@@ -207,7 +207,7 @@ static enum pem_result read_block(struct pem_reader *r, const char *label) {
             }
             if (padding > 0 || done) {
                 skip_line(r);
-                return bad(r, "base64 text after the padding (line %lu)", r->lines_read);
+                return bad(r, "base64 text after the padding (line %lu)", line);
             }
             quantum |= (unsigned long)value << (18 - 6 * digits);
         }
@@ -218,8 +218,7 @@ static enum pem_result read_block(struct pem_reader *r, const char *label) {
         for (size_t i = kept; i < 3; i++) {
             if (octets[i] != 0) {
                 skip_line(r);
-                return bad(r, "the bits after the last octet are not zero (line %lu)",
-                           r->lines_read);
+                return bad(r, "the bits after the last octet are not zero (line %lu)", line);
             }
         }
         if (!der_append(r, octets, kept)) return PEM_NO_MEMORY;
@@ -272,9 +271,13 @@ static enum pem_result read_der(struct pem_reader *r) {
 }
 
 /* A file is DER when it starts as a SEQUENCE whose length octet no text
- * would have, or with a byte that text never starts with. */
-static int looks_like_der(const unsigned char *c, size_t have) {
-    if (have >= 2 && c[0] == 0x30 && (c[1] < 0x20 || c[1] >= 0x80)) return 1;
+ * would have or whose short length covers exactly the file, or with a byte
+ * that text never starts with. */
+static int looks_like_der(const unsigned char *c, size_t have, int whole) {
+    if (have >= 2 && c[0] == 0x30) {
+        if (c[1] < 0x20 || c[1] >= 0x80) return 1;
+        if (whole && have == 2 + (size_t)c[1]) return 1;
+    }
     return have >= 1 && c[0] < 0x20 && !is_blank(c[0]) && c[0] != '\n';
 }
 
@@ -289,7 +292,7 @@ enum pem_result pem_next(struct pem_reader *r) {
         fill(r);
         if (r->read_error) return PEM_READ_ERROR;
         r->empty = r->chunk_end == 0;
-        r->in_der = looks_like_der(r->chunk, r->chunk_end);
+        r->in_der = looks_like_der(r->chunk, r->chunk_end, r->eof);
     }
     if (r->chunk == NULL) return PEM_NO_MEMORY;
     if (text_failed(&r->passed)) return PEM_NO_MEMORY;

@@ -230,7 +230,9 @@ enum x509_result x509_check(const unsigned char *der, size_t length, enum x509_k
         struct der_tlv skipped;
         for (int i = 0; i < 3 && more(&tbs); i++) der_read(&tbs.at, tbs.end, &skipped);
         const unsigned fourth = next_identifier(&tbs);
-        if (fourth == (DER_CONTEXT | DER_CONSTRUCTED | 0)) {
+        /* a request's attributes are required, but some writers leave an
+         * empty set out */
+        if (fourth == (DER_CONTEXT | DER_CONSTRUCTED | 0) || !more(&tbs)) {
             *kind = X509_REQUEST;
             return X509_OK;
         }
@@ -334,6 +336,7 @@ static int read_extension(struct x509_object *o, enum x509_field_name name, int 
     struct cursor c = {value->content, value->content + value->length, base, NULL, 0};
     struct der_tlv t;
     struct x509_field *f;
+    const size_t first_field = o->count;
     if (why != NULL) {
         f = add_field(o, name, 0, critical, offset);
         if (f != NULL) f->error = why;
@@ -401,6 +404,8 @@ static int read_extension(struct x509_object *o, enum x509_field_name name, int 
             break;
     }
     if (c.why != NULL) {
+        /* a value that cannot be read gives no field but its error */
+        o->count = first_field;
         f = add_field(o, name, 0, critical, c.offset);
         if (f == NULL) return 0;
         f->error = c.why;
@@ -527,12 +532,14 @@ static enum x509_result walk_request(struct cursor *c, struct x509_object *o) {
     struct der_tlv t, name, attributes;
     if (!take(c, DER_INTEGER, &t, "no version") || !check_integer(c, &t) ||
         !take(c, DER_SEQUENCE, &name, "no subject") || !read_name(c, &name, &o->name) ||
-        !take(c, DER_SEQUENCE, &t, "no subject public key") ||
-        !take(c, DER_CONTEXT | DER_CONSTRUCTED | 0, &attributes, "no attributes") ||
-        !done(c, "more than a request holds")) {
+        !take(c, DER_SEQUENCE, &t, "no subject public key")) {
         return X509_BAD;
     }
-    struct cursor each = inside(&attributes, c->base);
+    struct cursor each = {c->end, c->end, c->base, NULL, 0};
+    if (take_optional(c, DER_CONTEXT | DER_CONSTRUCTED | 0, &attributes)) {
+        each = inside(&attributes, c->base);
+    }
+    if (!done(c, "more than a request holds")) return X509_BAD;
     while (more(&each)) {
         struct der_tlv attribute, type, values;
         if (!take(&each, DER_SEQUENCE, &attribute, "an attribute that is not a SEQUENCE")) break;
