@@ -137,8 +137,8 @@ std::string signed_object(const std::string &tbs) {
 
 std::string certificate(const std::string &extensions, const std::string &cn = "Test",
                         const std::string &serial = "01") {
-    return signed_object(seq(tlv(0xa0, tlv(0x02, hex("02"))) + tlv(0x02, hex(serial)) +
-                             kAlgorithm + name("CA") + kValidity + name(cn) + kKey +
+    return signed_object(seq(tlv(0xa0, tlv(0x02, hex("02"))) + tlv(0x02, hex(serial)) + kAlgorithm +
+                             name("CA") + kValidity + name(cn) + kKey +
                              (extensions.empty() ? "" : tlv(0xa3, seq(extensions)))));
 }
 
@@ -155,8 +155,7 @@ std::string request(const std::string &extensions) {
 }
 
 std::string base64(const std::string &octets) {
-    static const char digits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string text;
     for (size_t i = 0; i < octets.size(); i += 3) {
         const size_t n = std::min<size_t>(3, octets.size() - i);
@@ -194,19 +193,22 @@ TEST(Show, NamesEveryFieldOfEachObjectOfABundle) {
     const std::string file = fixture("good/bundle.pem");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out,
-              file + " #1 (line 3): certificate, serial 1001, subject CN=Full example\n"
-                     "  keyUsage (critical): Digital Signature, Certificate Sign, CRL Sign\n"
-                     "  nsCertType: SSL Server, S/MIME\n"
-                     "  cRLDistributionPoints, point 2: Key Compromise, CA Compromise\n"
-                     "  cRLDistributionPoints, point 3: Superseded\n"
-                     "  freshestCRL, point 1: Affiliation Changed\n" +
-                  file + " #2 (line 25): certificate, serial 2002, subject CN=Version one\n"
+    EXPECT_EQ(r.out, file +
+                         " #1 (line 3): certificate, serial 1001, subject CN=Full example\n"
+                         "  keyUsage (critical): Digital Signature, Certificate Sign, CRL Sign\n"
+                         "  nsCertType: SSL Server, S/MIME\n"
+                         "  cRLDistributionPoints, point 2: Key Compromise, CA Compromise\n"
+                         "  cRLDistributionPoints, point 3: Superseded\n"
+                         "  freshestCRL, point 1: Affiliation Changed\n" +
+                         file +
+                         " #2 (line 25): certificate, serial 2002, subject CN=Version one\n"
                          "  no named-bit fields\n" +
-                  file + " #3 (line 36): crl, issuer CN=bitnames test CA\n"
+                         file +
+                         " #3 (line 36): crl, issuer CN=bitnames test CA\n"
                          "  issuingDistributionPoint (critical): Key Compromise, Certificate Hold\n"
                          "  freshestCRL, point 1: Privilege Withdrawn\n" +
-                  file + " #4 (line 46): request, subject CN=A request\n"
+                         file +
+                         " #4 (line 46): request, subject CN=A request\n"
                          "  keyUsage (critical): Key Encipherment\n"
                          "  nsCertType: SSL Client\n");
 }
@@ -240,9 +242,9 @@ TEST(Show, ReadsEachKindInEachForm) {
         {"a certificate as DER", certificate(ku),
          "- #1: certificate, serial 01, subject CN=Test\n"
          "  keyUsage (critical): Digital Signature, Certificate Sign, CRL Sign\n"},
-        {"a v1 certificate: no extensions", signed_object(seq(tlv(0x02, hex("05")) + kAlgorithm +
-                                                              name("CA") + kValidity +
-                                                              name("Old") + kKey)),
+        {"a v1 certificate: no extensions",
+         signed_object(
+             seq(tlv(0x02, hex("05")) + kAlgorithm + name("CA") + kValidity + name("Old") + kKey)),
          "- #1: certificate, serial 05, subject CN=Old\n  no named-bit fields\n"},
         {"a request's extensionRequest", pem("CERTIFICATE REQUEST", request(ku)),
          "- #1 (line 1): request, subject CN=Request\n"
@@ -258,9 +260,9 @@ TEST(Show, ReadsEachKindInEachForm) {
          "- #1 (line 1): certificate, serial 01, subject CN=Test\n"
          "  cRLDistributionPoints, point 2: Key Compromise\n"},
         {"the keyUsage OID inside another extension is no field",
-         pem("CERTIFICATE",
-             certificate(ext(tlv(0x06, hex("551d25")), false, seq(kKeyUsage)) +
-                         ext(tlv(0x06, hex("551d20")), false, ext(kKeyUsage, true, hex("030205a0"))))),
+         pem("CERTIFICATE", certificate(ext(tlv(0x06, hex("551d25")), false, seq(kKeyUsage)) +
+                                        ext(tlv(0x06, hex("551d20")), false,
+                                            ext(kKeyUsage, true, hex("030205a0"))))),
          "- #1 (line 1): certificate, serial 01, subject CN=Test\n  no named-bit fields\n"},
         {"the keyUsage OID as a name's attribute type is no field",
          pem("CERTIFICATE",
@@ -279,19 +281,21 @@ TEST(Show, ReadsEachKindInEachForm) {
          pem("CERTIFICATE", certificate(key_usage("0780", false), "bad\x1b[2Jname")),
          "- #1 (line 1): certificate, serial 01, subject CN=bad\\x1b[2Jname\n"
          "  keyUsage: Digital Signature\n"},
-        {"a BMPString name", pem("CERTIFICATE",
-                                 signed_object(seq(tlv(0x02, hex("08")) + kAlgorithm + name("CA") +
-                                                   kValidity +
-                                                   seq(tlv(0x31, seq(tlv(0x06, hex("550403")) +
-                                                                     tlv(0x1e, hex("00e9004100"
-                                                                                   "42"))))) +
-                                                   kKey))),
-         "- #1 (line 1): certificate, serial 08, subject CN=\xc3\xa9" "AB\n"
+        {"a BMPString name",
+         pem("CERTIFICATE",
+             signed_object(
+                 seq(tlv(0x02, hex("08")) + kAlgorithm + name("CA") + kValidity +
+                     seq(tlv(0x31, seq(tlv(0x06, hex("550403")) + tlv(0x1e, hex("00e9004100"
+                                                                                "42"))))) +
+                     kKey))),
+         "- #1 (line 1): certificate, serial 08, subject CN=\xc3\xa9"
+         "AB\n"
          "  no named-bit fields\n"},
         {"PEM read laxly: CRLF, blanks, long lines, text around",
          "text before\r\n  \r\n-----BEGIN CERTIFICATE-----  \r\n" +
-             base64(certificate(key_usage("0780", false))) + "\r\n\r\n-----END CERTIFICATE-----\r\n"
-                                                             "text after\n",
+             base64(certificate(key_usage("0780", false))) +
+             "\r\n\r\n-----END CERTIFICATE-----\r\n"
+             "text after\n",
          "- #1 (line 3): certificate, serial 01, subject CN=Test\n  keyUsage: Digital Signature\n"},
         {"blocks of other labels are passed over, unread",
          "-----BEGIN PRIVATE KEY-----\n!!!! not base64 at all\n-----END PRIVATE KEY-----\n" +
@@ -321,7 +325,7 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
         const char *what;
         std::string input;
         int status;
-        std::string err;      // after "bitnames: -"
+        std::string err;     // after "bitnames: -"
         bool shown = false;  // the object is shown, with its field's error
     } cases[] = {
         {"an empty file", "", 2, ": the file is empty"},
@@ -335,8 +339,9 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
         {"an END line of another label",
          "-----BEGIN CERTIFICATE-----\n" + base64(good) + "\n-----END X509 CRL-----\n", 2,
          " #1 (line 1): the END line's label is \"X509 CRL\", not \"CERTIFICATE\""},
-        {"a character outside base64", "-----BEGIN CERTIFICATE-----\nMII!\n-----END CERTIFICATE-----\n",
-         2, " #1 (line 1): '!' is not a base64 character (line 2)"},
+        {"a character outside base64",
+         "-----BEGIN CERTIFICATE-----\nMII!\n-----END CERTIFICATE-----\n", 2,
+         " #1 (line 1): '!' is not a base64 character (line 2)"},
         {"padding in the middle", "-----BEGIN CERTIFICATE-----\nMI=I\n-----END CERTIFICATE-----\n",
          2, " #1 (line 1): base64 text after the padding (line 2)"},
         {"padding bits not zero", "-----BEGIN CERTIFICATE-----\nMIJ=\n-----END CERTIFICATE-----\n",
@@ -345,9 +350,8 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
          " #1 (line 1): the base64 text stops inside a quantum"},
         {"an empty block", "-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n", 2,
          " #1 (line 1): the block is empty"},
-        {"an indefinite length, deep inside",
-         signed_object(seq(tlv(0x02, hex("01")) + indefinite)), 2,
-         " #1: at offset " + std::to_string(4 + 3) + ": an indefinite length"},
+        {"an indefinite length, deep inside", signed_object(seq(tlv(0x02, hex("01")) + indefinite)),
+         2, " #1: at offset " + std::to_string(4 + 3) + ": an indefinite length"},
         {"a length in the long form below 128", seq(long_short), 2,
          " #1: at offset 3: a length below 128 in the long form"},
         {"a length past its parent", seq(hex("3005") + hex("0500")), 2,
@@ -361,14 +365,14 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
         {"a SEQUENCE in the primitive form", seq(hex("1000")), 2,
          " #1: at offset 2: a SEQUENCE or SET in the primitive form"},
         {"an extension twice", certificate(key_usage("0780") + key_usage("0780")), 2,
-         " #1: at offset " + std::to_string(offset_of(certificate(key_usage("0780") +
-                                                                   key_usage("0780")),
-                                                       key_usage("0780")) +
-                                              key_usage("0780").size()) +
+         " #1: at offset " +
+             std::to_string(
+                 offset_of(certificate(key_usage("0780") + key_usage("0780")), key_usage("0780")) +
+                 key_usage("0780").size()) +
              ": an extension that appears twice"},
         {"a serial number not in its shortest form", certificate("", "Test", "0001"), 2,
-         " #1: at offset " + std::to_string(offset_of(certificate("", "Test", "0001"),
-                                                      hex("02020001"))) +
+         " #1: at offset " +
+             std::to_string(offset_of(certificate("", "Test", "0001"), hex("02020001"))) +
              ": an INTEGER not in its shortest form"},
         {"an indefinite length inside an extension's value", inner_indefinite, 2,
          " #1: nsCertType: an indefinite length (at offset " +
@@ -376,7 +380,8 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
          true},
         {"a distribution point's elements out of order", reasons_first, 2,
          " #1: cRLDistributionPoints: a distribution point with elements out of place (at "
-         "offset " + std::to_string(offset_of(reasons_first, hex("a000"))) + ")",
+         "offset " +
+             std::to_string(offset_of(reasons_first, hex("a000"))) + ")",
          true},
     };
     for (const auto &c : cases) {
@@ -398,33 +403,38 @@ TEST(Show, ABadFieldLeavesTheOthersAndABadObjectTheNextOnes) {
                               "-----BEGIN CERTIFICATE-----\nMII!\n-----END CERTIFICATE-----\n" +
                               pem("CERTIFICATE", certificate(key_usage("0520")));
     const auto line = [&](size_t after) {
-        return std::to_string(static_cast<size_t>(std::count(first.begin(), first.end(), '\n')) + after);
+        return std::to_string(static_cast<size_t>(std::count(first.begin(), first.end(), '\n')) +
+                              after);
     };
     const Result human = run({}, input);
     EXPECT_EQ(human.status, 2);
     EXPECT_EQ(human.err,
               "bitnames: - #1 (line 1): keyUsage: the 7 unused bits are not zero\n"
-              "bitnames: - #2 (line " + line(1) + "): '!' is not a base64 character (line " +
-                  line(2) + ")\n");
+              "bitnames: - #2 (line " +
+                  line(1) + "): '!' is not a base64 character (line " + line(2) + ")\n");
     EXPECT_EQ(human.out,
               "- #1 (line 1): certificate, serial 01, subject CN=Test\n"
               "  keyUsage (critical): cannot be read: the 7 unused bits are not zero\n"
               "  nsCertType: SSL CA\n"
-              "- #3 (line " + line(4) + "): certificate, serial 01, subject CN=Test\n"
-              "  keyUsage (critical): Key Encipherment\n");
+              "- #3 (line " +
+                  line(4) +
+                  "): certificate, serial 01, subject CN=Test\n"
+                  "  keyUsage (critical): Key Encipherment\n");
     const Result json = run({"--json"}, input);
     EXPECT_EQ(json.status, 2);
     EXPECT_EQ(json.err, human.err);
-    EXPECT_EQ(json.out,
-              "{\"file\": \"-\", \"index\": 1, \"kind\": \"certificate\", \"serial\": \"01\", "
-              "\"subject\": \"Test\", \"fields\": [{\"field\": \"keyUsage\", \"critical\": true, "
-              "\"error\": \"the 7 unused bits are not zero\"}, {\"field\": \"nsCertType\", "
-              "\"critical\": false, \"bits\": [5], \"names\": [\"sslCA\"]}]}\n"
-              "{\"file\": \"-\", \"index\": 2, \"error\": \"'!' is not a base64 character (line " +
-                  line(2) + ")\"}\n"
-              "{\"file\": \"-\", \"index\": 3, \"kind\": \"certificate\", \"serial\": \"01\", "
-              "\"subject\": \"Test\", \"fields\": [{\"field\": \"keyUsage\", \"critical\": true, "
-              "\"bits\": [2], \"names\": [\"keyEncipherment\"]}]}\n");
+    EXPECT_EQ(
+        json.out,
+        "{\"file\": \"-\", \"index\": 1, \"kind\": \"certificate\", \"serial\": \"01\", "
+        "\"subject\": \"Test\", \"fields\": [{\"field\": \"keyUsage\", \"critical\": true, "
+        "\"error\": \"the 7 unused bits are not zero\"}, {\"field\": \"nsCertType\", "
+        "\"critical\": false, \"bits\": [5], \"names\": [\"sslCA\"]}]}\n"
+        "{\"file\": \"-\", \"index\": 2, \"error\": \"'!' is not a base64 character (line " +
+            line(2) +
+            ")\"}\n"
+            "{\"file\": \"-\", \"index\": 3, \"kind\": \"certificate\", \"serial\": \"01\", "
+            "\"subject\": \"Test\", \"fields\": [{\"field\": \"keyUsage\", \"critical\": true, "
+            "\"bits\": [2], \"names\": [\"keyEncipherment\"]}]}\n");
 }
 
 TEST(Show, StrictRefusesValuesDerWouldNotHave) {
@@ -445,7 +455,8 @@ TEST(Show, StrictRefusesValuesDerWouldNotHave) {
         EXPECT_EQ(run({}, input).status, 0);
         const Result r = run({"--strict"}, input);
         EXPECT_EQ(r.status, c.strict_err.empty() ? 0 : 2);
-        EXPECT_EQ(r.err, c.strict_err.empty() ? "" : "bitnames: - #1: keyUsage: " + c.strict_err + "\n");
+        EXPECT_EQ(r.err,
+                  c.strict_err.empty() ? "" : "bitnames: - #1: keyUsage: " + c.strict_err + "\n");
     }
 }
 
@@ -455,8 +466,9 @@ TEST(Show, FilesThatCannotBeReadAndStatusOrder) {
     Result r = run({missing, good});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "bitnames: " + missing + ": No such file or directory\n");
-    EXPECT_EQ(r.out, good + " #1 (line 1): certificate, serial 01, subject CN=Test\n"
-                            "  no named-bit fields\n");
+    EXPECT_EQ(r.out, good +
+                         " #1 (line 1): certificate, serial 01, subject CN=Test\n"
+                         "  no named-bit fields\n");
     r = run({"--json", missing});
     EXPECT_EQ(r.out, "{\"file\": \"" + missing + "\", \"error\": \"No such file or directory\"}\n");
     // A read error (a directory) is worse than bad input, whatever the order.

@@ -117,18 +117,23 @@ static void note_passed_label(struct pem_reader *r, const char *label) {
     r->passed_count++;
 }
 
-static int der_append(struct pem_reader *r, const unsigned char *bytes, size_t length) {
-    if (r->der_capacity - r->der_length < length) {
-        size_t capacity = r->der_capacity > 0 ? r->der_capacity : FIRST_DER_CAPACITY;
-        while (capacity - r->der_length < length) {
-            if (capacity > SIZE_MAX / 2) return 0;
-            capacity *= 2;
-        }
-        unsigned char *grown = realloc(r->der, capacity);
-        if (grown == NULL) return 0;
-        r->der = grown;
-        r->der_capacity = capacity;
+/* Room for length more octets of DER. */
+static int der_reserve(struct pem_reader *r, size_t length) {
+    if (r->der_capacity - r->der_length >= length) return 1;
+    size_t capacity = r->der_capacity > 0 ? r->der_capacity : FIRST_DER_CAPACITY;
+    while (capacity - r->der_length < length) {
+        if (capacity > SIZE_MAX / 2) return 0;
+        capacity *= 2;
     }
+    unsigned char *grown = realloc(r->der, capacity);
+    if (grown == NULL) return 0;
+    r->der = grown;
+    r->der_capacity = capacity;
+    return 1;
+}
+
+static int der_append(struct pem_reader *r, const unsigned char *bytes, size_t length) {
+    if (!der_reserve(r, length)) return 0;
     memcpy(r->der + r->der_length, bytes, length);
     r->der_length += length;
     return 1;
@@ -156,6 +161,29 @@ static enum pem_result read_block(struct pem_reader *r, const char *label) {
     unsigned long quantum = 0;
     int digits = 0, padding = 0, done = 0, line_start = 1;
     for (;;) {
+        /* The run of base64 digits in the chunk, decoded in place; anything
+         * else goes byte by byte below. */
+        if (!padding && !done && r->chunk_at < r->chunk_end) {
+            if (!der_reserve(r, (r->chunk_end - r->chunk_at) / 4 * 3 + 3)) return PEM_NO_MEMORY;
+            const unsigned char *p = r->chunk + r->chunk_at, *const end = r->chunk + r->chunk_end;
+            unsigned char *out = r->der + r->der_length;
+            for (; p < end; p++) {
+                const int value = r->base64[*p];
+                if (value < 0) break;
+                quantum |= (unsigned long)value << (18 - 6 * digits);
+                if (++digits == 4) {
+                    out[0] = (unsigned char)(quantum >> 16);
+                    out[1] = (unsigned char)(quantum >> 8);
+                    out[2] = (unsigned char)quantum;
+                    out += 3;
+                    quantum = 0;
+                    digits = 0;
+                }
+            }
+            if (p != r->chunk + r->chunk_at) line_start = 0;
+            r->der_length = (size_t)(out - r->der);
+            r->chunk_at = (size_t)(p - r->chunk);
+        }
         const unsigned long line = r->lines_read + 1; /* of the byte read next */
         const int c = next_byte(r);
         if (c < 0) {
@@ -180,7 +208,7 @@ static enum pem_result read_block(struct pem_reader *r, const char *label) {
                     r->pending_length = strlen(copy);
                     return bad(r, "the block has no END line before the next BEGIN line");
                 }
-                return bad(r, "a line of dashes that is not an END line (line %lu)", r->lines_read);
+                return bad(r, "a line of dashes that is not an END line (line %lu)", line);
             }
             if (strcmp(end_label, label) != 0) {
                 return bad(r, "the END line's label is \"%.40s\", not \"%s\"", end_label, label);
@@ -289,6 +317,7 @@ enum pem_result pem_next(struct pem_reader *r) {
             r->eof = 1;
             return PEM_NO_MEMORY;
         }
+        for (int c = 0; c < 256; c++) r->base64[c] = (signed char)base64_value(c);
         fill(r);
         if (r->read_error) return PEM_READ_ERROR;
         r->empty = r->chunk_end == 0;

@@ -112,6 +112,33 @@ static void object_error(struct run *r, const char *file, unsigned long index, c
     if (r->o->json) json_error(r, file, index, why);
 }
 
+/* Hex of octets, and decimal numbers: the tool's commonest output, so
+ * written without a formatted print for each. */
+static void append_hex(struct text *t, const unsigned char *octets, size_t length) {
+    static const char digits[] = "0123456789abcdef";
+    char buffer[64];
+    size_t n = 0;
+    for (size_t i = 0; i < length; i++) {
+        buffer[n++] = digits[octets[i] >> 4];
+        buffer[n++] = digits[octets[i] & 0x0f];
+        if (n == sizeof buffer) {
+            text_append(t, buffer, n);
+            n = 0;
+        }
+    }
+    text_append(t, buffer, n);
+}
+
+static void append_number(struct text *t, size_t number) {
+    char buffer[24];
+    size_t at = sizeof buffer;
+    do {
+        buffer[--at] = (char)('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    text_append(t, buffer + at, sizeof buffer - at);
+}
+
 /* Appends UTF-8 for a code point; invalid ones as U+FFFD. */
 static void append_utf8(struct text *t, unsigned long c) {
     char out[4];
@@ -174,9 +201,7 @@ static void name_value(struct run *r, const struct x509_attribute *a) {
         case 0x14:
         case 0x16:
         case 0x1a: text_append(t, (const char *)v, n); break;
-        default:
-            text_puts(t, "#");
-            for (size_t i = 0; i < n; i++) text_printf(t, "%02x", v[i]);
+        default: text_puts(t, "#"); append_hex(t, v, n);
     }
 }
 
@@ -306,7 +331,8 @@ static void append_json_bits(struct text *t, const unsigned char *bits, size_t l
     int first = 1;
     for (size_t bit = 0; bit < 8 * length; bit++) {
         if (!bit_is_set(bits, bit)) continue;
-        text_printf(t, first ? "%zu" : ", %zu", bit);
+        if (!first) text_append(t, ", ", 2);
+        append_number(t, bit);
         first = 0;
     }
     text_puts(t, "], \"names\": [");
@@ -357,9 +383,14 @@ static void show_field(struct run *r, const struct x509_field *f, size_t base_of
     }
     BIT_STRING_BITNAME *table = table_of(f->name);
     if (r->o->json) {
-        text_printf(t, "%s{\"field\": \"%s\"", first ? "" : ", ", label);
-        if (f->point > 0) text_printf(t, ", \"point\": %lu", f->point);
-        text_printf(t, ", \"critical\": %s", f->critical ? "true" : "false");
+        text_puts(t, first ? "{\"field\": \"" : ", {\"field\": \"");
+        text_puts(t, label);
+        text_puts(t, "\"");
+        if (f->point > 0) {
+            text_puts(t, ", \"point\": ");
+            append_number(t, f->point);
+        }
+        text_puts(t, f->critical ? ", \"critical\": true" : ", \"critical\": false");
         if (error != NULL) {
             text_puts(t, ", \"error\": ");
             text_json_string(t, error, strlen(error));
@@ -416,10 +447,14 @@ static void show_object(struct run *r, const char *file, unsigned long index,
     if (r->o->json) {
         text_puts(t, "{\"file\": ");
         text_json_string(t, file, strlen(file));
-        text_printf(t, ", \"index\": %lu, \"kind\": \"%s\"", index, x509_kind_label(kind));
+        text_puts(t, ", \"index\": ");
+        append_number(t, index);
+        text_puts(t, ", \"kind\": \"");
+        text_puts(t, x509_kind_label(kind));
+        text_puts(t, "\"");
         if (o.serial != NULL) {
             text_puts(t, ", \"serial\": \"");
-            for (size_t i = 0; i < o.serial_length; i++) text_printf(t, "%02x", o.serial[i]);
+            append_hex(t, o.serial, o.serial_length);
             text_puts(t, "\"");
         }
         if (o.name.value != NULL) {
@@ -435,7 +470,7 @@ static void show_object(struct run *r, const char *file, unsigned long index,
         text_printf(t, "%s: %s", r->where.data, x509_kind_label(kind));
         if (o.serial != NULL) {
             text_puts(t, ", serial ");
-            for (size_t i = 0; i < o.serial_length; i++) text_printf(t, "%02x", o.serial[i]);
+            append_hex(t, o.serial, o.serial_length);
         }
         if (o.name.value != NULL) {
             text_printf(t, ", %s ", name_role(kind));
