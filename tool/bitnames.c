@@ -1,6 +1,7 @@
 /*
  * bitnames: the named bits of X.509 BIT STRING values, in and out.
  *
+ *   bitnames show [--json] [--strict] [FILE...]   the named-bit fields of files
  *   bitnames [-t TYPE] [--der] names [VALUE...]   names of the set bits
  *   bitnames [-t TYPE] [--der] value [NAMES...]   the value that sets them
  *   bitnames [-t TYPE] list                       the bits of TYPE
@@ -46,7 +47,8 @@ struct options {
 };
 
 static const char synopsis[] =
-    "usage: bitnames [-t TYPE] [--der] names [VALUE...]\n"
+    "usage: bitnames show [--json] [--strict] [FILE...]\n"
+    "       bitnames [-t TYPE] [--der] names [VALUE...]\n"
     "       bitnames [-t TYPE] [--der] value [NAME[,NAME...]...]\n"
     "       bitnames [-t TYPE] list\n";
 
@@ -54,6 +56,12 @@ static const char help[] =
     "\n"
     "The named bits of X.509 BIT STRING values.\n"
     "\n"
+    "  show    for each certificate, request and CRL in each FILE (PEM, any number of\n"
+    "          blocks, or DER; standard input when none is given, or for -), a heading\n"
+    "          and the names of the set bits of its keyUsage, nsCertType, distribution\n"
+    "          point reasons and issuingDistributionPoint, with their criticality.\n"
+    "          --json writes JSON Lines; --strict refuses values DER would not have.\n"
+    "          Signatures are not checked. See bitnames(1).\n"
     "  names   for each VALUE, one line with the long names of its set bits.\n"
     "          VALUE is hex of the BIT STRING's content octets: first the number of\n"
     "          unused bits, then the bit octets (05a0, 0780, 00). With --der, hex of\n"
@@ -73,6 +81,7 @@ static const char help[] =
     "  --version  the version of bitnames\n"
     "\n"
     "Examples:\n"
+    "  bitnames show /etc/ssl/certs/ca-certificates.crt\n"
     "  bitnames names 05a0                  Digital Signature, Key Encipherment\n"
     "  bitnames value digitalSignature,keyEncipherment          05a0\n"
     "  bitnames --der value Key Encipherment                    03020520\n"
