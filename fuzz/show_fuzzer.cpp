@@ -49,6 +49,8 @@ void append_length(std::string &out, size_t length) {
 }
 
 // Every element of at[0..end), written again from what der_read made of it.
+// Its depth is x509_check's, which has a limit.
+// NOLINTNEXTLINE(misc-no-recursion)
 void reencode(const unsigned char *at, const unsigned char *end, std::string &out) {
     while (at < end) {
         der_tlv t;
@@ -59,12 +61,13 @@ void reencode(const unsigned char *at, const unsigned char *end, std::string &ou
             out += static_cast<char>(t.identifier | 0x1f);
             std::string digits;
             for (unsigned long n = t.number; n > 0; n >>= 7) {
-                digits.insert(digits.begin(), static_cast<char>((n & 0x7f) | (digits.empty() ? 0 : 0x80)));
+                digits.insert(digits.begin(),
+                              static_cast<char>((n & 0x7f) | (digits.empty() ? 0 : 0x80)));
             }
             out += digits;
         }
         append_length(out, t.length);
-        if (t.identifier & DER_CONSTRUCTED) {
+        if ((t.identifier & DER_CONSTRUCTED) != 0) {
             reencode(t.content, t.content + t.length, out);
         } else {
             out.append(reinterpret_cast<const char *>(t.content), t.length);
@@ -73,14 +76,17 @@ void reencode(const unsigned char *at, const unsigned char *end, std::string &ou
 }
 
 std::string base64(const unsigned char *octets, size_t size) {
-    static const char digits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string text;
     for (size_t i = 0; i < size; i += 3) {
-        const size_t n = size - i < 3 ? size - i : 3;
-        unsigned long quantum = 0;
-        for (size_t k = 0; k < 3; k++) quantum = quantum << 8 | (k < n ? octets[i + k] : 0);
-        for (size_t k = 0; k < 4; k++) text += k <= n ? digits[(quantum >> (18 - 6 * k)) & 0x3f] : '=';
+        const unsigned long b0 = octets[i];
+        const unsigned long b1 = i + 1 < size ? octets[i + 1] : 0;
+        const unsigned long b2 = i + 2 < size ? octets[i + 2] : 0;
+        const unsigned long quantum = b0 << 16 | b1 << 8 | b2;
+        text += digits[quantum >> 18];
+        text += digits[(quantum >> 12) & 0x3f];
+        text += i + 1 < size ? digits[(quantum >> 6) & 0x3f] : '=';
+        text += i + 2 < size ? digits[quantum & 0x3f] : '=';
     }
     return text;
 }
@@ -130,6 +136,8 @@ void check_fields(const unsigned char *der, size_t length, const x509_object &o)
     }
 }
 
+// A PKCS #7 structure is walked into once, and no deeper.
+// NOLINTNEXTLINE(misc-no-recursion)
 void walk(const unsigned char *der, size_t length, int depth) {
     x509_kind kind;
     const char *why = nullptr;
@@ -147,7 +155,7 @@ void walk(const unsigned char *der, size_t length, int depth) {
         if (x509_pkcs7_open(der, length, &p, &why, &offset) != X509_OK || depth > 0) return;
         const unsigned char *object;
         size_t size;
-        while (x509_pkcs7_next(&p, &object, &size)) {
+        while (x509_pkcs7_next(&p, &object, &size) != 0) {
             expect(object >= der && object + size <= der + length, "an element lies inside");
             walk(object, size, depth + 1);
         }

@@ -53,6 +53,7 @@ Result run(const std::vector<std::string> &args, const std::string &input = "",
     std::vector<std::string> argv_text{BITNAMES_TOOL, "show"};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char *> argv;
+    argv.reserve(argv_text.size() + 1);
     for (std::string &arg : argv_text) argv.push_back(arg.data());
     argv.push_back(nullptr);
     int pipe_fds[2] = {-1, -1};
@@ -111,13 +112,15 @@ std::string hex(const std::string &digits) {
 
 std::string seq(const std::string &content) { return tlv(0x30, content); }
 
-const std::string kKeyUsage = tlv(0x06, hex("551d0f"));
-const std::string kCertType = tlv(0x06, hex("6086480186f8420101"));
-const std::string kCrlPoints = tlv(0x06, hex("551d1f"));
-const std::string kIssuingPoint = tlv(0x06, hex("551d1c"));
-const std::string kAlgorithm = seq(tlv(0x06, hex("2a864886f70d01010b")) + tlv(0x05, ""));
-const std::string kValidity = seq(tlv(0x17, "250101000000Z") + tlv(0x17, "350101000000Z"));
-const std::string kKey = seq(seq(tlv(0x06, hex("2a8648ce3d0201"))) + tlv(0x03, hex("0004")));
+std::string key_usage_oid() { return tlv(0x06, hex("551d0f")); }
+std::string cert_type_oid() { return tlv(0x06, hex("6086480186f8420101")); }
+std::string crl_points_oid() { return tlv(0x06, hex("551d1f")); }
+std::string issuing_point_oid() { return tlv(0x06, hex("551d1c")); }
+std::string algorithm() { return seq(tlv(0x06, hex("2a864886f70d01010b")) + tlv(0x05, "")); }
+std::string validity() { return seq(tlv(0x17, "250101000000Z") + tlv(0x17, "350101000000Z")); }
+std::string public_key() {
+    return seq(seq(tlv(0x06, hex("2a8648ce3d0201"))) + tlv(0x03, hex("0004")));
+}
 
 std::string name(const std::string &common_name) {
     return seq(tlv(0x31, seq(tlv(0x06, hex("550403")) + tlv(0x0c, common_name))));
@@ -128,22 +131,22 @@ std::string ext(const std::string &oid, bool critical, const std::string &value)
 }
 
 std::string key_usage(const std::string &content_hex, bool critical = true) {
-    return ext(kKeyUsage, critical, tlv(0x03, hex(content_hex)));
+    return ext(key_usage_oid(), critical, tlv(0x03, hex(content_hex)));
 }
 
 std::string signed_object(const std::string &tbs) {
-    return seq(tbs + kAlgorithm + tlv(0x03, hex("00")));
+    return seq(tbs + algorithm() + tlv(0x03, hex("00")));
 }
 
 std::string certificate(const std::string &extensions, const std::string &cn = "Test",
                         const std::string &serial = "01") {
-    return signed_object(seq(tlv(0xa0, tlv(0x02, hex("02"))) + tlv(0x02, hex(serial)) + kAlgorithm +
-                             name("CA") + kValidity + name(cn) + kKey +
+    return signed_object(seq(tlv(0xa0, tlv(0x02, hex("02"))) + tlv(0x02, hex(serial)) +
+                             algorithm() + name("CA") + validity() + name(cn) + public_key() +
                              (extensions.empty() ? "" : tlv(0xa3, seq(extensions)))));
 }
 
 std::string crl(const std::string &extensions) {
-    return signed_object(seq(tlv(0x02, hex("01")) + kAlgorithm + name("CA") +
+    return signed_object(seq(tlv(0x02, hex("01")) + algorithm() + name("CA") +
                              tlv(0x17, "250101000000Z") + tlv(0xa0, seq(extensions))));
 }
 
@@ -151,7 +154,7 @@ std::string request(const std::string &extensions) {
     const std::string extension_request =
         seq(tlv(0x06, hex("2a864886f70d01090e")) + tlv(0x31, seq(extensions)));
     return signed_object(
-        seq(tlv(0x02, hex("00")) + name("Request") + kKey + tlv(0xa0, extension_request)));
+        seq(tlv(0x02, hex("00")) + name("Request") + public_key() + tlv(0xa0, extension_request)));
 }
 
 std::string base64(const std::string &octets) {
@@ -243,31 +246,32 @@ TEST(Show, ReadsEachKindInEachForm) {
          "- #1: certificate, serial 01, subject CN=Test\n"
          "  keyUsage (critical): Digital Signature, Certificate Sign, CRL Sign\n"},
         {"a v1 certificate: no extensions",
-         signed_object(
-             seq(tlv(0x02, hex("05")) + kAlgorithm + name("CA") + kValidity + name("Old") + kKey)),
+         signed_object(seq(tlv(0x02, hex("05")) + algorithm() + name("CA") + validity() +
+                           name("Old") + public_key())),
          "- #1: certificate, serial 05, subject CN=Old\n  no named-bit fields\n"},
         {"a request's extensionRequest", pem("CERTIFICATE REQUEST", request(ku)),
          "- #1 (line 1): request, subject CN=Request\n"
          "  keyUsage (critical): Digital Signature, Certificate Sign, CRL Sign\n"},
         {"a CRL's issuingDistributionPoint",
-         pem("X509 CRL", crl(ext(kIssuingPoint, true, seq(tlv(0x83, hex("0360")))))),
+         pem("X509 CRL", crl(ext(issuing_point_oid(), true, seq(tlv(0x83, hex("0360")))))),
          "- #1 (line 1): crl, issuer CN=CA\n"
          "  issuingDistributionPoint (critical): Key Compromise, CA Compromise\n"},
         {"distribution points without reasons are no field",
-         pem("CERTIFICATE", certificate(ext(kCrlPoints, false,
+         pem("CERTIFICATE", certificate(ext(crl_points_oid(), false,
                                             seq(seq(tlv(0xa0, "")) + seq(tlv(0x81, hex("0640"))) +
                                                 seq(tlv(0xa2, "")))))),
          "- #1 (line 1): certificate, serial 01, subject CN=Test\n"
          "  cRLDistributionPoints, point 2: Key Compromise\n"},
         {"the keyUsage OID inside another extension is no field",
-         pem("CERTIFICATE", certificate(ext(tlv(0x06, hex("551d25")), false, seq(kKeyUsage)) +
+         pem("CERTIFICATE", certificate(ext(tlv(0x06, hex("551d25")), false, seq(key_usage_oid())) +
                                         ext(tlv(0x06, hex("551d20")), false,
-                                            ext(kKeyUsage, true, hex("030205a0"))))),
+                                            ext(key_usage_oid(), true, hex("030205a0"))))),
          "- #1 (line 1): certificate, serial 01, subject CN=Test\n  no named-bit fields\n"},
         {"the keyUsage OID as a name's attribute type is no field",
          pem("CERTIFICATE",
-             signed_object(seq(tlv(0x02, hex("07")) + kAlgorithm + name("CA") + kValidity +
-                               seq(tlv(0x31, seq(kKeyUsage + tlv(0x03, hex("0780"))))) + kKey))),
+             signed_object(seq(tlv(0x02, hex("07")) + algorithm() + name("CA") + validity() +
+                               seq(tlv(0x31, seq(key_usage_oid() + tlv(0x03, hex("0780"))))) +
+                               public_key()))),
          "- #1 (line 1): certificate, serial 07, subject 2.5.29.15=#0780\n"
          "  no named-bit fields\n"},
         {"unnamed bits are noted on the line",
@@ -284,10 +288,10 @@ TEST(Show, ReadsEachKindInEachForm) {
         {"a BMPString name",
          pem("CERTIFICATE",
              signed_object(
-                 seq(tlv(0x02, hex("08")) + kAlgorithm + name("CA") + kValidity +
+                 seq(tlv(0x02, hex("08")) + algorithm() + name("CA") + validity() +
                      seq(tlv(0x31, seq(tlv(0x06, hex("550403")) + tlv(0x1e, hex("00e9004100"
                                                                                 "42"))))) +
-                     kKey))),
+                     public_key()))),
          "- #1 (line 1): certificate, serial 08, subject CN=\xc3\xa9"
          "AB\n"
          "  no named-bit fields\n"},
@@ -315,70 +319,69 @@ TEST(Show, ReadsEachKindInEachForm) {
 
 TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
     const std::string good = certificate(key_usage("0780", false));
-    const std::string indefinite = hex("3080") + kAlgorithm + hex("0000");
+    const std::string indefinite = hex("3080") + algorithm() + hex("0000");
     const std::string long_short = hex("30817f") + std::string(0x7f, '\0');
-    const std::string inner_indefinite =
-        certificate(ext(kCertType, false, hex("2380") + tlv(0x03, hex("0780")) + hex("0000")));
+    const std::string inner_indefinite = certificate(
+        ext(cert_type_oid(), false, hex("2380") + tlv(0x03, hex("0780")) + hex("0000")));
     const std::string reasons_first =
-        certificate(ext(kCrlPoints, false, seq(seq(tlv(0x81, hex("0780")) + tlv(0xa0, "")))));
+        certificate(ext(crl_points_oid(), false, seq(seq(tlv(0x81, hex("0780")) + tlv(0xa0, "")))));
     const struct {
         const char *what;
         std::string input;
-        int status;
-        std::string err;     // after "bitnames: -"
+        std::string err;     // after "bitnames: -"; the status is 2
         bool shown = false;  // the object is shown, with its field's error
     } cases[] = {
-        {"an empty file", "", 2, ": the file is empty"},
-        {"no block at all", "just some text\n", 2, ": no certificate, request or CRL"},
+        {"an empty file", "", ": the file is empty"},
+        {"no block at all", "just some text\n", ": no certificate, request or CRL"},
         {"only other labels",
          "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n"
          "-----BEGIN DH PARAMETERS-----\nAAAA\n-----END DH PARAMETERS-----\n",
-         2, ": no certificate, request or CRL (passed over: PRIVATE KEY, DH PARAMETERS)"},
-        {"a block cut short", "-----BEGIN CERTIFICATE-----\n" + base64(good) + "\n", 2,
+         ": no certificate, request or CRL (passed over: PRIVATE KEY, DH PARAMETERS)"},
+        {"a block cut short", "-----BEGIN CERTIFICATE-----\n" + base64(good) + "\n",
          " #1 (line 1): the block has no END line"},
         {"an END line of another label",
-         "-----BEGIN CERTIFICATE-----\n" + base64(good) + "\n-----END X509 CRL-----\n", 2,
+         "-----BEGIN CERTIFICATE-----\n" + base64(good) + "\n-----END X509 CRL-----\n",
          " #1 (line 1): the END line's label is \"X509 CRL\", not \"CERTIFICATE\""},
         {"a character outside base64",
-         "-----BEGIN CERTIFICATE-----\nMII!\n-----END CERTIFICATE-----\n", 2,
+         "-----BEGIN CERTIFICATE-----\nMII!\n-----END CERTIFICATE-----\n",
          " #1 (line 1): '!' is not a base64 character (line 2)"},
         {"padding in the middle", "-----BEGIN CERTIFICATE-----\nMI=I\n-----END CERTIFICATE-----\n",
-         2, " #1 (line 1): base64 text after the padding (line 2)"},
+         " #1 (line 1): base64 text after the padding (line 2)"},
         {"padding bits not zero", "-----BEGIN CERTIFICATE-----\nMIJ=\n-----END CERTIFICATE-----\n",
-         2, " #1 (line 1): the bits after the last octet are not zero (line 2)"},
-        {"no padding", "-----BEGIN CERTIFICATE-----\nMII\n-----END CERTIFICATE-----\n", 2,
+         " #1 (line 1): the bits after the last octet are not zero (line 2)"},
+        {"no padding", "-----BEGIN CERTIFICATE-----\nMII\n-----END CERTIFICATE-----\n",
          " #1 (line 1): the base64 text stops inside a quantum"},
-        {"an empty block", "-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n", 2,
+        {"an empty block", "-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n",
          " #1 (line 1): the block is empty"},
         {"an indefinite length, deep inside", signed_object(seq(tlv(0x02, hex("01")) + indefinite)),
-         2, " #1: at offset " + std::to_string(4 + 3) + ": an indefinite length"},
-        {"a length in the long form below 128", seq(long_short), 2,
+         " #1: at offset " + std::to_string(4 + 3) + ": an indefinite length"},
+        {"a length in the long form below 128", seq(long_short),
          " #1: at offset 3: a length below 128 in the long form"},
-        {"a length past its parent", seq(hex("3005") + hex("0500")), 2,
+        {"a length past its parent", seq(hex("3005") + hex("0500")),
          " #1: at offset 2: a length past the end of what holds it"},
-        {"bytes after the object", good + hex("00"), 2,
+        {"bytes after the object", good + hex("00"),
          " #1: at offset " + std::to_string(good.size()) + ": bytes after the end of the element"},
-        {"none of the kinds", seq(tlv(0x02, hex("01")) + tlv(0x02, hex("01"))), 2,
+        {"none of the kinds", seq(tlv(0x02, hex("01")) + tlv(0x02, hex("01"))),
          " #1: at offset 2: none of a certificate, a request and a CRL"},
-        {"a label that is not the structure", pem("CERTIFICATE", crl("")), 2,
+        {"a label that is not the structure", pem("CERTIFICATE", crl("")),
          " #1 (line 1): the label says CERTIFICATE but this is crl"},
-        {"a SEQUENCE in the primitive form", seq(hex("1000")), 2,
+        {"a SEQUENCE in the primitive form", seq(hex("1000")),
          " #1: at offset 2: a SEQUENCE or SET in the primitive form"},
-        {"an extension twice", certificate(key_usage("0780") + key_usage("0780")), 2,
+        {"an extension twice", certificate(key_usage("0780") + key_usage("0780")),
          " #1: at offset " +
              std::to_string(
                  offset_of(certificate(key_usage("0780") + key_usage("0780")), key_usage("0780")) +
                  key_usage("0780").size()) +
              ": an extension that appears twice"},
-        {"a serial number not in its shortest form", certificate("", "Test", "0001"), 2,
+        {"a serial number not in its shortest form", certificate("", "Test", "0001"),
          " #1: at offset " +
              std::to_string(offset_of(certificate("", "Test", "0001"), hex("02020001"))) +
              ": an INTEGER not in its shortest form"},
-        {"an indefinite length inside an extension's value", inner_indefinite, 2,
+        {"an indefinite length inside an extension's value", inner_indefinite,
          " #1: nsCertType: an indefinite length (at offset " +
              std::to_string(offset_of(inner_indefinite, hex("2380"))) + ")",
          true},
-        {"a distribution point's elements out of order", reasons_first, 2,
+        {"a distribution point's elements out of order", reasons_first,
          " #1: cRLDistributionPoints: a distribution point with elements out of place (at "
          "offset " +
              std::to_string(offset_of(reasons_first, hex("a000"))) + ")",
@@ -387,7 +390,7 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const Result r = run({}, c.input);
-        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "bitnames: -" + c.err + "\n");
         if (!c.shown) {
             EXPECT_EQ(r.out, "");
@@ -397,7 +400,7 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
 
 TEST(Show, ABadFieldLeavesTheOthersAndABadObjectTheNextOnes) {
     const std::string bad_value =
-        certificate(key_usage("0781") + ext(kCertType, false, tlv(0x03, hex("0104"))));
+        certificate(key_usage("0781") + ext(cert_type_oid(), false, tlv(0x03, hex("0104"))));
     const std::string first = pem("CERTIFICATE", bad_value);
     const std::string input = first +
                               "-----BEGIN CERTIFICATE-----\nMII!\n-----END CERTIFICATE-----\n" +

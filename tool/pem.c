@@ -168,8 +168,8 @@ static enum pem_result read_block(struct pem_reader *r, const char *label) {
             const unsigned char *p = r->chunk + r->chunk_at, *const end = r->chunk + r->chunk_end;
             unsigned char *out = r->der + r->der_length;
             for (; p < end; p++) {
-                const int value = r->base64[*p];
-                if (value < 0) break;
+                const unsigned value = r->base64[*p];
+                if (value > 63) break;
                 quantum |= (unsigned long)value << (18 - 6 * digits);
                 if (++digits == 4) {
                     out[0] = (unsigned char)(quantum >> 16);
@@ -317,7 +317,10 @@ enum pem_result pem_next(struct pem_reader *r) {
             r->eof = 1;
             return PEM_NO_MEMORY;
         }
-        for (int c = 0; c < 256; c++) r->base64[c] = (signed char)base64_value(c);
+        for (int c = 0; c < 256; c++) {
+            const int value = base64_value(c);
+            r->base64[c] = value < 0 ? 0xff : (unsigned char)value;
+        }
         fill(r);
         if (r->read_error) return PEM_READ_ERROR;
         r->empty = r->chunk_end == 0;

@@ -54,8 +54,8 @@ struct pem_reader {
     unsigned long lines_read; /* line feeds consumed */
     int started, eof, read_error, in_der, der_done;
     unsigned passed_count;
-    signed char base64[256]; /* each byte's digit value, or -1 */
-    char pending[128];       /* a BEGIN line met inside a block, read next */
+    unsigned char base64[256]; /* each byte's digit value, or 0xff */
+    char pending[128];         /* a BEGIN line met inside a block, read next */
     size_t pending_length;
 };
 

@@ -19,6 +19,7 @@ enum {
     CLASS_MASK = 0xc0,
     CONSTRUCTED = 0x20,
     FIRST_FIELD_CAPACITY = 4,
+    CONSTRUCTED_CONTEXT = DER_CONTEXT | DER_CONSTRUCTED, /* [0] constructed; [n] with | n */
 };
 
 #define OID(...) \
@@ -102,20 +103,29 @@ static const char *form_error(const struct der_tlv *t) {
     return NULL;
 }
 
-/* Checks the elements of at[0..end), and inside every constructed one. */
+/* Checks the elements of at[0..end), and inside every constructed one, to
+ * MAX_DEPTH levels below `depth`; ends[] holds where each open one ends. */
 static const char *check_elements(const unsigned char *at, const unsigned char *end,
                                   const unsigned char *base, size_t *offset, int depth) {
-    while (at < end) {
-        struct der_tlv t;
+    const unsigned char *ends[MAX_DEPTH + 1];
+    int open = 0;
+    ends[0] = end;
+    for (;;) {
+        if (at == ends[open]) {
+            if (open == 0) return NULL;
+            open--;
+            continue;
+        }
+        struct der_tlv t = {0};
         const unsigned char *start = at;
-        const char *why = der_read(&at, end, &t);
+        const char *why = der_read(&at, ends[open], &t);
         if (why == NULL) why = form_error(&t);
         if (why == NULL && (t.identifier & CONSTRUCTED) != 0) {
-            if (depth == MAX_DEPTH) {
+            if (depth + open == MAX_DEPTH) {
                 why = "elements nested too deeply";
             } else {
-                why = check_elements(t.content, t.content + t.length, base, offset, depth + 1);
-                if (why != NULL) return why;
+                ends[++open] = t.content + t.length;
+                at = t.content;
             }
         }
         if (why != NULL) {
@@ -123,14 +133,13 @@ static const char *check_elements(const unsigned char *at, const unsigned char *
             return why;
         }
     }
-    return NULL;
 }
 
 /* One element covering der[0..length), every header inside checked. */
 static const char *check_one(const unsigned char *der, size_t length, const unsigned char *base,
                              size_t *offset, int depth) {
     const unsigned char *at = der, *end = der + length;
-    struct der_tlv t;
+    struct der_tlv t = {0};
     const char *why = der_read(&at, end, &t);
     if (why != NULL) {
         *offset = (size_t)(der - base);
@@ -200,8 +209,8 @@ enum x509_result x509_check(const unsigned char *der, size_t length, enum x509_k
     *why = check_one(der, length, der, offset, 0);
     if (*why != NULL) return X509_BAD;
     const unsigned char *at = der;
-    struct der_tlv outer, first;
-    der_read(&at, der + length, &outer);
+    struct der_tlv outer = {0}, first = {0};
+    if (der_read(&at, der + length, &outer) != NULL) return X509_BAD; /* checked above */
     struct cursor c = inside(&outer, der);
     if (outer.identifier != DER_SEQUENCE) {
         fail(&c, "not a SEQUENCE");
@@ -218,7 +227,7 @@ enum x509_result x509_check(const unsigned char *der, size_t length, enum x509_k
     }
     struct cursor tbs = inside(&first, der);
     const unsigned leading = next_identifier(&tbs);
-    if (leading == (DER_CONTEXT | DER_CONSTRUCTED | 0)) {
+    if (leading == CONSTRUCTED_CONTEXT) {
         *kind = X509_CERTIFICATE;
         return X509_OK;
     }
@@ -227,12 +236,12 @@ enum x509_result x509_check(const unsigned char *der, size_t length, enum x509_k
         return X509_OK;
     }
     if (leading == DER_INTEGER) {
-        struct der_tlv skipped;
+        struct der_tlv skipped = {0};
         for (int i = 0; i < 3 && more(&tbs); i++) der_read(&tbs.at, tbs.end, &skipped);
         const unsigned fourth = next_identifier(&tbs);
         /* a request's attributes are required, but some writers leave an
          * empty set out */
-        if (fourth == (DER_CONTEXT | DER_CONSTRUCTED | 0) || !more(&tbs)) {
+        if (fourth == CONSTRUCTED_CONTEXT || !more(&tbs)) {
             *kind = X509_REQUEST;
             return X509_OK;
         }
@@ -266,7 +275,7 @@ static int read_name(struct cursor *c, const struct der_tlv *name, struct x509_a
     struct cursor rdns = inside(name, c->base);
     struct x509_attribute last = {0}, common = {0};
     while (more(&rdns)) {
-        struct der_tlv rdn, ava, type, value;
+        struct der_tlv rdn = {0}, ava = {0}, type = {0}, value = {0};
         if (!take(&rdns, DER_SET, &rdn, "a name part that is not a SET")) break;
         struct cursor avas = inside(&rdn, c->base);
         if (!more(&avas)) fail(&avas, "an empty name part");
@@ -319,7 +328,7 @@ static struct x509_field *add_field(struct x509_object *o, enum x509_field_name 
 
 /* The content of a BIT STRING element, primitive, under the tag given. */
 static const char *bit_string_content(struct cursor *c, unsigned identifier, struct x509_field *f) {
-    struct der_tlv t;
+    struct der_tlv t = {0};
     f->offset = (size_t)(c->at - c->base);
     if (!take(c, identifier, &t, "not a BIT STRING")) return c->why;
     f->content = t.content;
@@ -334,7 +343,7 @@ static int read_extension(struct x509_object *o, enum x509_field_name name, int 
     size_t offset = (size_t)(value->content - base);
     const char *why = check_one(value->content, value->length, base, &offset, 1);
     struct cursor c = {value->content, value->content + value->length, base, NULL, 0};
-    struct der_tlv t;
+    struct der_tlv t = {0};
     struct x509_field *f;
     const size_t first_field = o->count;
     if (why != NULL) {
@@ -355,19 +364,19 @@ static int read_extension(struct x509_object *o, enum x509_field_name name, int 
                 struct cursor points = inside(&t, base);
                 if (!more(&points)) fail(&c, "no distribution points");
                 for (unsigned long point = 1; more(&points) && c.why == NULL; point++) {
-                    struct der_tlv dp, skipped;
+                    struct der_tlv dp = {0}, skipped = {0};
                     if (!take(&points, DER_SEQUENCE, &dp,
                               "a distribution point that is not a SEQUENCE")) {
                         break;
                     }
                     struct cursor parts = inside(&dp, base);
-                    take_optional(&parts, DER_CONTEXT | DER_CONSTRUCTED | 0, &skipped);
+                    take_optional(&parts, CONSTRUCTED_CONTEXT, &skipped);
                     if (next_identifier(&parts) == (DER_CONTEXT | 1)) {
                         f = add_field(o, name, point, critical, 0);
                         if (f == NULL) return 0;
                         f->error = bit_string_content(&parts, DER_CONTEXT | 1, f);
                     }
-                    take_optional(&parts, DER_CONTEXT | DER_CONSTRUCTED | 2, &skipped);
+                    take_optional(&parts, CONSTRUCTED_CONTEXT | 2, &skipped);
                     done(&parts, "a distribution point with elements out of place");
                     if (parts.why != NULL) {
                         c.why = parts.why;
@@ -384,8 +393,8 @@ static int read_extension(struct x509_object *o, enum x509_field_name name, int 
         case X509_ISSUING_DISTRIBUTION_POINT:
             if (take(&c, DER_SEQUENCE, &t, "not a SEQUENCE")) {
                 struct cursor parts = inside(&t, base);
-                struct der_tlv skipped;
-                take_optional(&parts, DER_CONTEXT | DER_CONSTRUCTED | 0, &skipped);
+                struct der_tlv skipped = {0};
+                take_optional(&parts, CONSTRUCTED_CONTEXT, &skipped);
                 take_optional(&parts, DER_CONTEXT | 1, &skipped);
                 take_optional(&parts, DER_CONTEXT | 2, &skipped);
                 if (next_identifier(&parts) == (DER_CONTEXT | 3)) {
@@ -419,7 +428,7 @@ static enum x509_result read_extensions(struct cursor *c, const struct der_tlv *
     struct cursor each = inside(list, c->base);
     int seen[EXTENSION_COUNT] = {0};
     while (more(&each)) {
-        struct der_tlv extension, id, critical, value;
+        struct der_tlv extension = {0}, id = {0}, critical = {0}, value = {0};
         if (!take(&each, DER_SEQUENCE, &extension, "an extension that is not a SEQUENCE")) break;
         struct cursor parts = inside(&extension, c->base);
         int is_critical = 0;
@@ -462,10 +471,10 @@ static enum x509_result read_extensions(struct cursor *c, const struct der_tlv *
 }
 
 static enum x509_result walk_certificate(struct cursor *c, struct x509_object *o) {
-    struct der_tlv t, name, wrapped;
-    if (take_optional(c, DER_CONTEXT | DER_CONSTRUCTED | 0, &t)) {
+    struct der_tlv t = {0}, name = {0}, wrapped = {0};
+    if (take_optional(c, CONSTRUCTED_CONTEXT, &t)) {
         struct cursor version = inside(&t, c->base);
-        struct der_tlv number;
+        struct der_tlv number = {0};
         if (!take(&version, DER_INTEGER, &number, "a version that is not an INTEGER") ||
             !check_integer(&version, &number) || !done(&version, "more than a version")) {
             c->why = version.why;
@@ -484,9 +493,9 @@ static enum x509_result walk_certificate(struct cursor *c, struct x509_object *o
     }
     take_optional(c, DER_CONTEXT | 1, &t);
     take_optional(c, DER_CONTEXT | 2, &t);
-    if (take_optional(c, DER_CONTEXT | DER_CONSTRUCTED | 3, &wrapped)) {
+    if (take_optional(c, CONSTRUCTED_CONTEXT | 3, &wrapped)) {
         struct cursor w = inside(&wrapped, c->base);
-        struct der_tlv list;
+        struct der_tlv list = {0};
         if (!take(&w, DER_SEQUENCE, &list, "extensions that are not a SEQUENCE") ||
             !done(&w, "more than the extensions")) {
             c->why = w.why;
@@ -500,7 +509,7 @@ static enum x509_result walk_certificate(struct cursor *c, struct x509_object *o
 }
 
 static enum x509_result walk_crl(struct cursor *c, struct x509_object *o) {
-    struct der_tlv t, name, wrapped;
+    struct der_tlv t = {0}, name = {0}, wrapped = {0};
     if (take_optional(c, DER_INTEGER, &t) && !check_integer(c, &t)) return X509_BAD;
     if (!take(c, DER_SEQUENCE, &t, "no signature algorithm") ||
         !take(c, DER_SEQUENCE, &name, "no issuer") || !read_name(c, &name, &o->name)) {
@@ -513,9 +522,9 @@ static enum x509_result walk_crl(struct cursor *c, struct x509_object *o) {
     der_read(&c->at, c->end, &t);
     if (is_time(next_identifier(c))) der_read(&c->at, c->end, &t);
     take_optional(c, DER_SEQUENCE, &t);
-    if (take_optional(c, DER_CONTEXT | DER_CONSTRUCTED | 0, &wrapped)) {
+    if (take_optional(c, CONSTRUCTED_CONTEXT, &wrapped)) {
         struct cursor w = inside(&wrapped, c->base);
-        struct der_tlv list;
+        struct der_tlv list = {0};
         if (!take(&w, DER_SEQUENCE, &list, "extensions that are not a SEQUENCE") ||
             !done(&w, "more than the extensions")) {
             c->why = w.why;
@@ -529,19 +538,19 @@ static enum x509_result walk_crl(struct cursor *c, struct x509_object *o) {
 }
 
 static enum x509_result walk_request(struct cursor *c, struct x509_object *o) {
-    struct der_tlv t, name, attributes;
+    struct der_tlv t = {0}, name = {0}, attributes = {0};
     if (!take(c, DER_INTEGER, &t, "no version") || !check_integer(c, &t) ||
         !take(c, DER_SEQUENCE, &name, "no subject") || !read_name(c, &name, &o->name) ||
         !take(c, DER_SEQUENCE, &t, "no subject public key")) {
         return X509_BAD;
     }
     struct cursor each = {c->end, c->end, c->base, NULL, 0};
-    if (take_optional(c, DER_CONTEXT | DER_CONSTRUCTED | 0, &attributes)) {
+    if (take_optional(c, CONSTRUCTED_CONTEXT, &attributes)) {
         each = inside(&attributes, c->base);
     }
     if (!done(c, "more than a request holds")) return X509_BAD;
     while (more(&each)) {
-        struct der_tlv attribute, type, values;
+        struct der_tlv attribute = {0}, type = {0}, values = {0};
         if (!take(&each, DER_SEQUENCE, &attribute, "an attribute that is not a SEQUENCE")) break;
         struct cursor parts = inside(&attribute, c->base);
         if (!take(&parts, DER_OID, &type, "an attribute without its type") ||
@@ -553,7 +562,7 @@ static enum x509_result walk_request(struct cursor *c, struct x509_object *o) {
         }
         if (!same_oid(&type, oid_extension_request, sizeof oid_extension_request)) continue;
         struct cursor value = inside(&values, c->base);
-        struct der_tlv list;
+        struct der_tlv list = {0};
         if (!take(&value, DER_SEQUENCE, &list, "extensions that are not a SEQUENCE") ||
             !done(&value, "more than one value of the extension request")) {
             c->why = value.why;
@@ -575,8 +584,10 @@ enum x509_result x509_walk(const unsigned char *der, size_t length, enum x509_ki
                            struct x509_object *o, const char **why, size_t *offset) {
     o->kind = kind;
     const unsigned char *at = der;
-    struct der_tlv outer, tbs, algorithm, signature;
-    der_read(&at, der + length, &outer);
+    struct der_tlv outer = {0}, tbs = {0}, algorithm = {0}, signature = {0};
+    *why = "not an object that x509_check accepted";
+    *offset = 0;
+    if (der_read(&at, der + length, &outer) != NULL) return X509_BAD;
     struct cursor c = inside(&outer, der);
     if (!take(&c, DER_SEQUENCE, &tbs, "no content to be signed")) return report(&c, why, offset);
     struct cursor inner = inside(&tbs, der);
@@ -605,8 +616,10 @@ void x509_object_free(struct x509_object *o) {
 enum x509_result x509_pkcs7_open(const unsigned char *der, size_t length, struct x509_pkcs7 *p,
                                  const char **why, size_t *offset) {
     const unsigned char *at = der;
-    struct der_tlv outer, type, wrapped, signed_data, t;
-    der_read(&at, der + length, &outer);
+    struct der_tlv outer = {0}, type = {0}, wrapped = {0}, signed_data = {0}, t = {0};
+    *why = "not an object that x509_check accepted";
+    *offset = 0;
+    if (der_read(&at, der + length, &outer) != NULL) return X509_BAD;
     struct cursor c = inside(&outer, der);
     memset(p, 0, sizeof *p);
     p->base = der;
@@ -616,7 +629,7 @@ enum x509_result x509_pkcs7_open(const unsigned char *der, size_t length, struct
         fail(&c, "a PKCS #7 content other than SignedData");
         return report(&c, why, offset);
     }
-    if (!take(&c, DER_CONTEXT | DER_CONSTRUCTED | 0, &wrapped, "no SignedData") ||
+    if (!take(&c, CONSTRUCTED_CONTEXT, &wrapped, "no SignedData") ||
         !done(&c, "more than a ContentInfo holds")) {
         return report(&c, why, offset);
     }
@@ -631,11 +644,11 @@ enum x509_result x509_pkcs7_open(const unsigned char *der, size_t length, struct
         !take(&s, DER_SEQUENCE, &t, "no content info")) {
         return report(&s, why, offset);
     }
-    if (take_optional(&s, DER_CONTEXT | DER_CONSTRUCTED | 0, &t)) {
+    if (take_optional(&s, CONSTRUCTED_CONTEXT, &t)) {
         p->at[0] = t.content;
         p->end[0] = t.content + t.length;
     }
-    if (take_optional(&s, DER_CONTEXT | DER_CONSTRUCTED | 1, &t)) {
+    if (take_optional(&s, CONSTRUCTED_CONTEXT | 1, &t)) {
         p->at[1] = t.content;
         p->end[1] = t.content + t.length;
     }
@@ -646,7 +659,7 @@ enum x509_result x509_pkcs7_open(const unsigned char *der, size_t length, struct
 int x509_pkcs7_next(struct x509_pkcs7 *p, const unsigned char **object, size_t *length) {
     for (int i = 0; i < 2; i++) {
         if (p->at[i] == NULL || p->at[i] == p->end[i]) continue;
-        struct der_tlv t;
+        struct der_tlv t = {0};
         *object = p->at[i];
         if (der_read(&p->at[i], p->end[i], &t) != NULL) return 0;
         *length = der_size(&t);
