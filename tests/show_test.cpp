@@ -253,7 +253,9 @@ TEST(Show, ReadsEachKindInEachForm) {
          "- #1 (line 1): request, subject CN=Request\n"
          "  keyUsage (critical): Digital Signature, Certificate Sign, CRL Sign\n"},
         {"a CRL's issuingDistributionPoint",
-         pem("X509 CRL", crl(ext(issuing_point_oid(), true, seq(tlv(0x83, hex("0360")))))),
+         pem("X509 CRL", crl(ext(issuing_point_oid(), true,
+                                 seq(tlv(0xa0, tlv(0xa0, "")) + tlv(0x82, hex("ff")) +
+                                     tlv(0x83, hex("0360")) + tlv(0x84, hex("ff")))))),
          "- #1 (line 1): crl, issuer CN=CA\n"
          "  issuingDistributionPoint (critical): Key Compromise, CA Compromise\n"},
         {"distribution points without reasons are no field",
@@ -323,13 +325,19 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
     const std::string long_short = hex("30817f") + std::string(0x7f, '\0');
     const std::string inner_indefinite = certificate(
         ext(cert_type_oid(), false, hex("2380") + tlv(0x03, hex("0780")) + hex("0000")));
-    const std::string reasons_first =
-        certificate(ext(crl_points_oid(), false, seq(seq(tlv(0x81, hex("0780")) + tlv(0xa0, "")))));
+    // point 1 is good, point 2 has its reasons before its name
+    const std::string reasons_first = certificate(
+        ext(crl_points_oid(), false,
+            seq(seq(tlv(0x81, hex("0780"))) + seq(tlv(0x81, hex("0780")) + tlv(0xa0, "")))));
+    const std::string reasons_first_offset = std::to_string(offset_of(reasons_first, hex("a000")));
+    const std::string inner_indefinite_offset =
+        std::to_string(offset_of(inner_indefinite, hex("2380")));
+    const std::string heading = "- #1: certificate, serial 01, subject CN=Test\n";
     const struct {
         const char *what;
         std::string input;
-        std::string err;     // after "bitnames: -"; the status is 2
-        bool shown = false;  // the object is shown, with its field's error
+        std::string err;       // after "bitnames: -"; the status is 2
+        std::string out = "";  // the object, shown with its field's error; "" for none
     } cases[] = {
         {"an empty file", "", ": the file is empty"},
         {"no block at all", "just some text\n", ": no certificate, request or CRL"},
@@ -378,23 +386,27 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
              std::to_string(offset_of(certificate("", "Test", "0001"), hex("02020001"))) +
              ": an INTEGER not in its shortest form"},
         {"an indefinite length inside an extension's value", inner_indefinite,
-         " #1: nsCertType: an indefinite length (at offset " +
-             std::to_string(offset_of(inner_indefinite, hex("2380"))) + ")",
-         true},
-        {"a distribution point's elements out of order", reasons_first,
+         " #1: nsCertType: an indefinite length (at offset " + inner_indefinite_offset + ")",
+         heading + "  nsCertType: cannot be read: an indefinite length (at offset " +
+             inner_indefinite_offset + ")\n"},
+        {"a bad distribution point: the extension's error, none of its points", reasons_first,
          " #1: cRLDistributionPoints: a distribution point with elements out of place (at "
          "offset " +
-             std::to_string(offset_of(reasons_first, hex("a000"))) + ")",
-         true},
+             reasons_first_offset + ")",
+         heading +
+             "  cRLDistributionPoints: cannot be read: a distribution point with elements "
+             "out of place (at offset " +
+             reasons_first_offset + ")\n"},
+        {"a dash inside a line of base64",
+         "-----BEGIN CERTIFICATE-----\nMIIB-----END CERTIFICATE-----\n",
+         " #1 (line 1): '-' is not a base64 character (line 2)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const Result r = run({}, c.input);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "bitnames: -" + c.err + "\n");
-        if (!c.shown) {
-            EXPECT_EQ(r.out, "");
-        }
+        EXPECT_EQ(r.out, c.out);
     }
 }
 

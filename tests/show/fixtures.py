@@ -162,8 +162,12 @@ def random_extensions(rng, for_crl=False):
                 name="full_name",
                 value=[x509.GeneralName(name="uniform_resource_identifier",
                                         value="http://crl.example/idp.crl")])}
+            if rng.random() < 0.3:
+                idp[rng.choice(["only_contains_user_certs", "only_contains_ca_certs"])] = True
             if rng.random() < 0.8:
                 idp["only_some_reasons"] = x509.ReasonFlags(some(REASONS))
+            if rng.random() < 0.2:
+                idp["indirect_crl"] = True
             chosen.append(extension("issuing_distribution_point",
                                     crl.IssuingDistributionPoint(idp), rng.random() < 0.5))
         if rng.random() < 0.3:
