@@ -309,14 +309,11 @@ static int looks_like_der(const unsigned char *c, size_t have, int whole) {
     return have >= 1 && c[0] < 0x20 && !is_blank(c[0]) && c[0] != '\n';
 }
 
-enum pem_result pem_next(struct pem_reader *r) {
+static enum pem_result next(struct pem_reader *r) {
     if (!r->started) {
         r->started = 1;
         r->chunk = malloc(CHUNK_SIZE);
-        if (r->chunk == NULL) {
-            r->eof = 1;
-            return PEM_NO_MEMORY;
-        }
+        if (r->chunk == NULL) return PEM_NO_MEMORY;
         for (int c = 0; c < 256; c++) {
             const int value = base64_value(c);
             r->base64[c] = value < 0 ? 0xff : (unsigned char)value;
@@ -326,7 +323,6 @@ enum pem_result pem_next(struct pem_reader *r) {
         r->empty = r->chunk_end == 0;
         r->in_der = looks_like_der(r->chunk, r->chunk_end, r->eof);
     }
-    if (r->chunk == NULL) return PEM_NO_MEMORY;
     if (text_failed(&r->passed)) return PEM_NO_MEMORY;
     if (r->in_der) return r->der_done ? PEM_END : read_der(r);
     int skipping = 0; /* inside a block passed over */
@@ -358,6 +354,16 @@ enum pem_result pem_next(struct pem_reader *r) {
         r->line = line;
         return read_block(r, label);
     }
+}
+
+enum pem_result pem_next(struct pem_reader *r) {
+    if (r->ended) return r->end;
+    const enum pem_result result = next(r);
+    if (result == PEM_END || result == PEM_READ_ERROR || result == PEM_NO_MEMORY) {
+        r->ended = 1;
+        r->end = result;
+    }
+    return result;
 }
 
 void pem_free(struct pem_reader *r) {

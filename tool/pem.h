@@ -52,7 +52,8 @@ struct pem_reader {
     unsigned char *chunk;
     size_t chunk_at, chunk_end, der_capacity;
     unsigned long lines_read; /* line feeds consumed */
-    int started, eof, read_error, in_der, der_done;
+    int started, eof, read_error, in_der, der_done, ended;
+    enum pem_result end; /* what every call returns once ended */
     unsigned passed_count;
     unsigned char base64[256]; /* each byte's digit value, or 0xff */
     char pending[128];         /* a BEGIN line met inside a block, read next */
