@@ -496,6 +496,30 @@ TEST(Show, FilesThatCannotBeReadAndStatusOrder) {
     remove(good.c_str());
 }
 
+TEST(Show, JsonStringsParseWhateverTheObjectHolds) {
+    const Result r = run({"--json"}, certificate(key_usage("0780", false), "a\x1b[2J\"\\\xff\x7f"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "{\"file\": \"-\", \"index\": 1, \"kind\": \"certificate\", \"serial\": \"01\", "
+              "\"subject\": \"a\\u001b[2J\\\"\\\\\xef\xbf\xbd\\u007f\", \"fields\": ["
+              "{\"field\": \"keyUsage\", \"critical\": false, \"bits\": [0], "
+              "\"names\": [\"digitalSignature\"]}]}\n");
+}
+
+TEST(Show, RunningOutOfMemoryExitsWithOne) {
+#ifdef BITNAMES_INSTRUMENTED
+    GTEST_SKIP() << "a sanitizer's or valgrind's runtime needs more address space than the "
+                    "limit leaves";
+#endif
+    // a block of 48 MiB of DER, under a limit of 32 MiB
+    const std::string block = "-----BEGIN CERTIFICATE-----\n" + std::string(size_t{64} << 20, 'A') +
+                              "\n-----END CERTIFICATE-----\n";
+    const Result r = run({}, block, rlim_t{32} << 20);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "bitnames: out of memory\n");
+    EXPECT_EQ(r.out, "");
+}
+
 TEST(Show, TheExampleIsWhatTheFixtureScriptMakes) {
     EXPECT_EQ(slurp(BITNAMES_SHOW_EXAMPLE), slurp(fixture("good/example.pem")));
 }
