@@ -333,6 +333,10 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
     const std::string inner_indefinite_offset =
         std::to_string(offset_of(inner_indefinite, hex("2380")));
     const std::string heading = "- #1: certificate, serial 01, subject CN=Test\n";
+    // the validity's length in the long form, below 128: three levels down
+    const std::string long_validity = signed_object(
+        seq(tlv(0xa0, tlv(0x02, hex("02"))) + tlv(0x02, hex("01")) + algorithm() + name("CA") +
+            hex("3081") + validity().substr(1) + name("Test") + public_key()));
     const struct {
         const char *what;
         std::string input;
@@ -365,6 +369,9 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
          " #1: at offset " + std::to_string(4 + 3) + ": an indefinite length"},
         {"a length in the long form below 128", seq(long_short),
          " #1: at offset 3: a length below 128 in the long form"},
+        {"a length in the long form below 128, deep inside", long_validity,
+         " #1: at offset " + std::to_string(offset_of(long_validity, hex("3081") + validity()[1])) +
+             ": a length below 128 in the long form"},
         {"a length past its parent", seq(hex("3005") + hex("0500")),
          " #1: at offset 2: a length past the end of what holds it"},
         {"bytes after the object", good + hex("00"),
