@@ -340,8 +340,8 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
     const struct {
         const char *what;
         std::string input;
-        std::string err;       // after "bitnames: -"; the status is 2
-        std::string out = "";  // the object, shown with its field's error; "" for none
+        std::string err;    // after "bitnames: -"; the status is 2
+        std::string out{};  // the object, shown with its field's error; "" for none
     } cases[] = {
         {"an empty file", "", ": the file is empty"},
         {"no block at all", "just some text\n", ": no certificate, request or CRL"},

@@ -31,23 +31,14 @@ struct Reading {
     bool out_of_memory = false;
 };
 
-// Appends the fields of one object; false when memory ran out.
-bool describe(const unsigned char *der, size_t length, std::string &out) {
+// Appends the fields of one certificate, request or CRL; false when memory
+// ran out.
+bool describe_object(const unsigned char *der, size_t length, std::string &out) {
     x509_kind kind = X509_CERTIFICATE;
     const char *why = nullptr;
     size_t offset = 0;
-    if (x509_check(der, length, &kind, &why, &offset) != X509_OK) {
-        out += std::string("bad: ") + why + "\n";
-        return true;
-    }
-    if (kind == X509_PKCS7) {
-        x509_pkcs7 p;
-        if (x509_pkcs7_open(der, length, &p, &why, &offset) != X509_OK) return true;
-        const unsigned char *object = nullptr;
-        size_t size = 0;
-        while (x509_pkcs7_next(&p, &object, &size) != 0) {
-            if (!describe(object, size, out)) return false;
-        }
+    if (x509_check(der, length, &kind, &why, &offset) != X509_OK || kind == X509_PKCS7) {
+        out += std::string("bad: ") + (why != nullptr ? why : "PKCS #7 inside") + "\n";
         return true;
     }
     x509_object o{};
@@ -64,6 +55,24 @@ bool describe(const unsigned char *der, size_t length, std::string &out) {
     }
     x509_object_free(&o);
     return result != X509_NO_MEMORY;
+}
+
+// The same for a block, which may be a PKCS #7 of several objects.
+bool describe(const unsigned char *der, size_t length, std::string &out) {
+    x509_kind kind = X509_CERTIFICATE;
+    const char *why = nullptr;
+    size_t offset = 0;
+    x509_pkcs7 p;
+    if (x509_check(der, length, &kind, &why, &offset) != X509_OK || kind != X509_PKCS7 ||
+        x509_pkcs7_open(der, length, &p, &why, &offset) != X509_OK) {
+        return describe_object(der, length, out);
+    }
+    const unsigned char *object = nullptr;
+    size_t size = 0;
+    while (x509_pkcs7_next(&p, &object, &size) != 0) {
+        if (!describe_object(object, size, out)) return false;
+    }
+    return true;
 }
 
 Reading read_all(const std::string &file) {
