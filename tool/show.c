@@ -68,14 +68,25 @@ static void emit(struct run *r) {
 
 static void complain(struct run *r, const char *where, const char *format, ...) PRINTF_FORMAT(3, 4);
 
-/* "bitnames: WHERE: what is wrong" on standard error; bad input. */
+/* "bitnames: WHERE: what is wrong" on standard error; bad input. What is
+ * wrong may quote the file (a label), so bytes other than printable ASCII
+ * are shown as \xHH. */
 static void complain(struct run *r, const char *where, const char *format, ...) {
-    char what[PEM_WHY_SIZE + 64];
+    char what[PEM_WHY_SIZE + 64], shown[4 * sizeof what];
     va_list args;
     va_start(args, format);
     vsnprintf(what, sizeof what, format, args);
     va_end(args);
-    if (fprintf(stderr, "bitnames: %s: %s\n", where, what) < 0) {
+    size_t n = 0;
+    for (const unsigned char *c = (const unsigned char *)what; *c != '\0'; c++) {
+        if (*c >= 0x20 && *c < 0x7f) {
+            shown[n++] = (char)*c;
+        } else {
+            n += (size_t)snprintf(shown + n, sizeof shown - n, "\\x%02x", *c);
+        }
+    }
+    shown[n] = '\0';
+    if (fprintf(stderr, "bitnames: %s: %s\n", where, shown) < 0) {
         worsen(r, EXIT_FAILED);
         r->stop = 1;
     }
