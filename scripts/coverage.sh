@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Replays the committed fuzz corpora under clang's source-based coverage and
 # reports the regions each reaches of the code it tests: fuzz/corpus of the
-# module and the host, fuzz/decode_corpus of the tool's decoding. Fails
-# unless the module is covered completely and the host and the decoding to at
-# least 95 % of their regions (what is left are guards no input reaches: a
-# size that cannot overflow, a C library that formats one way then another).
+# module and the host, fuzz/decode_corpus of the tool's decoding,
+# fuzz/show_corpus of what show reads (PEM, DER and the certificate walk).
+# Fails unless the module is covered completely, the host and the decoding
+# to at least 95 % of their regions and what show reads to 90 % (what is
+# left are guards no input reaches: a size that cannot overflow, a C library
+# that formats one way then another, allocation failures past the ones the
+# corpus makes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset coverage >/dev/null
@@ -23,6 +26,8 @@ replay() {
 
 replay "$dir/fuzz/fuzz_replay" fuzz/corpus crypto/asn1 host/src | tee "$dir/coverage.txt"
 replay "$dir/fuzz/decode_replay" fuzz/decode_corpus tool/content.c | tee -a "$dir/coverage.txt"
+replay "$dir/fuzz/show_replay" fuzz/show_corpus tool/pem.c tool/x509_fields.c tool/der.c |
+    tee -a "$dir/coverage.txt"
 
 # Regions and missed regions of the files under a path, as a percentage.
 covered() {
@@ -32,6 +37,10 @@ covered() {
 module=$(covered crypto/asn1/)
 host=$(covered host/src/)
 decoding=$(covered tool/content.c)
-echo "regions covered: module $module %, host $host %, decoding $decoding %"
-awk -v m="$module" -v h="$host" -v d="$decoding" 'BEGIN { exit !(m >= 100 && h >= 95 && d >= 95) }' \
-    || { echo "coverage below 100 % of the module, or 95 % of the host or the decoding"; exit 1; }
+show=$(awk 'index($1, "pem.c") || index($1, "x509_fields.c") { regions += $2; missed += $3 }
+    END { printf "%.2f", regions ? 100 * (regions - missed) / regions : 0 }' "$dir/coverage.txt")
+echo "regions covered: module $module %, host $host %, decoding $decoding %, show's reading $show %"
+awk -v m="$module" -v h="$host" -v d="$decoding" -v s="$show" \
+    'BEGIN { exit !(m >= 100 && h >= 95 && d >= 95 && s >= 90) }' \
+    || { echo "coverage below 100 % of the module, 95 % of the host or the decoding, or 90 % of" \
+        "show's reading"; exit 1; }

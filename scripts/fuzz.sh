@@ -2,7 +2,8 @@
 # Builds the fuzzers (clang, ASan+UBSan) and runs each for the given number of
 # seconds (default 60), starting from its committed corpus: bitnames_fuzzer
 # over the module and the host (fuzz/corpus), decode_fuzzer over the tool's
-# decoding (fuzz/decode_corpus). Then replays the corpora under coverage
+# decoding (fuzz/decode_corpus), show_fuzzer over the PEM and DER reader and
+# the certificate walk of bitnames show (fuzz/show_corpus). Then replays the corpora under coverage
 # (scripts/coverage.sh). New inputs go to build/fuzz/new-*, never into the
 # committed corpora. Prints each fuzzer's executions and their rate, and the
 # coverage; fails on any finding, mismatch or coverage below its floor.
@@ -29,4 +30,5 @@ fuzz() {
 
 fuzz bitnames_fuzzer fuzz/corpus -dict=fuzz/bitnames.dict
 fuzz decode_fuzzer fuzz/decode_corpus
+fuzz show_fuzzer fuzz/show_corpus -max_len=8192
 scripts/coverage.sh | tail -1

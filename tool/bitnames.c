@@ -1,6 +1,7 @@
 /*
  * bitnames: the named bits of X.509 BIT STRING values, in and out.
  *
+ *   bitnames show [--json] [--strict] [FILE...]   the named-bit fields of files
  *   bitnames [-t TYPE] [--der] names [VALUE...]   names of the set bits
  *   bitnames [-t TYPE] [--der] value [NAMES...]   the value that sets them
  *   bitnames [-t TYPE] list                       the bits of TYPE
@@ -20,6 +21,7 @@
 #include "bitnames_host/stream.h"
 #include "bitnames_version.h"
 #include "content.h"
+#include "show.h"
 
 enum { EXIT_DONE = 0, EXIT_FAILED = 1, EXIT_BAD_INPUT = 2 };
 
@@ -45,7 +47,8 @@ struct options {
 };
 
 static const char synopsis[] =
-    "usage: bitnames [-t TYPE] [--der] names [VALUE...]\n"
+    "usage: bitnames show [--json] [--strict] [FILE...]\n"
+    "       bitnames [-t TYPE] [--der] names [VALUE...]\n"
     "       bitnames [-t TYPE] [--der] value [NAME[,NAME...]...]\n"
     "       bitnames [-t TYPE] list\n";
 
@@ -53,6 +56,12 @@ static const char help[] =
     "\n"
     "The named bits of X.509 BIT STRING values.\n"
     "\n"
+    "  show    for each certificate, request and CRL in each FILE (PEM, any number of\n"
+    "          blocks, or DER; standard input when none is given, or for -), a heading\n"
+    "          and the names of the set bits of its keyUsage, nsCertType, distribution\n"
+    "          point reasons and issuingDistributionPoint, with their criticality.\n"
+    "          --json writes JSON Lines; --strict refuses values DER would not have.\n"
+    "          Signatures are not checked. See bitnames(1).\n"
     "  names   for each VALUE, one line with the long names of its set bits.\n"
     "          VALUE is hex of the BIT STRING's content octets: first the number of\n"
     "          unused bits, then the bit octets (05a0, 0780, 00). With --der, hex of\n"
@@ -72,6 +81,7 @@ static const char help[] =
     "  --version  the version of bitnames\n"
     "\n"
     "Examples:\n"
+    "  bitnames show /etc/ssl/certs/ca-certificates.crt\n"
     "  bitnames names 05a0                  Digital Signature, Key Encipherment\n"
     "  bitnames value digitalSignature,keyEncipherment          05a0\n"
     "  bitnames --der value Key Encipherment                    03020520\n"
@@ -328,6 +338,26 @@ static const struct bit_type *type_named(const char *option) {
     return NULL;
 }
 
+/* show takes its options after the command; "--" ends them. */
+static int show_hook(int argc, char **argv) {
+    struct show_options so = {0, 0};
+    int i = 0;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; i++) {
+        if (strcmp(argv[i], "--json") == 0) {
+            so.json = 1;
+        } else if (strcmp(argv[i], "--strict") == 0) {
+            so.strict = 1;
+        } else if (strcmp(argv[i], "--") == 0) {
+            i++;
+            break;
+        } else {
+            complain_about("option", argv[i], "unknown; see bitnames --help");
+            return EXIT_BAD_INPUT;
+        }
+    }
+    return show_command(argc - i, argv + i, &so);
+}
+
 int main(int argc, char **argv) {
     struct options o = {&types[0], 0};
     int i = 1;
@@ -361,6 +391,7 @@ int main(int argc, char **argv) {
             return EXIT_BAD_INPUT;
         }
     }
+    if (i < argc && strcmp(argv[i], "show") == 0) return show_hook(argc - i - 1, argv + i + 1);
     if (i == argc) {
         fputs(synopsis, stderr);
         fputs("The commands and their examples: bitnames --help\n", stderr);

@@ -1,0 +1,132 @@
+"""Writes the fixtures of the `bitnames show` tests into a directory:
+good/ holds objects whose every field both readers must agree on, bad/ one
+that carries a value the tool refuses. Run by the build (see
+tests/CMakeLists.txt) with the distribution's Python and its asn1crypto."""
+
+import os
+import random
+import sys
+
+from asn1crypto import core, x509
+
+import fixtures as f
+
+KEY_USAGE_OID_INSIDE = "2.5.29.15"
+
+
+def full_certificate():
+    """Every certificate field, and the keyUsage OID where it is no field:
+    as a key purpose of extKeyUsage and as the type of a name attribute."""
+    subject = f.name("Full example")
+    odd = x509.RelativeDistinguishedName([{"type": KEY_USAGE_OID_INSIDE,
+                                           "value": core.UTF8String("not a field")}])
+    subject = x509.Name(name="", value=x509.RDNSequence(list(subject.chosen) + [odd]))
+    return f.certificate(0x1001, subject, [
+        f.extension("key_usage", x509.KeyUsage({"digital_signature", "key_cert_sign",
+                                                "crl_sign"}), True),
+        f.extension("netscape_certificate_type",
+                    x509.NetscapeCertificateType({"ssl_server", "email"})),
+        f.extension("extended_key_usage", x509.ExtKeyUsageSyntax(
+            ["server_auth", KEY_USAGE_OID_INSIDE])),
+        f.extension("crl_distribution_points", f.distribution_points([
+            (None, False), ({"key_compromise", "ca_compromise"}, False),
+            ({"superseded"}, True)])),
+        f.extension("freshest_crl", f.distribution_points([({"affiliation_changed"}, False)])),
+    ])
+
+
+def example_certificate():
+    """The demonstration's certificate, committed as tests/show/example.pem."""
+    subject = x509.Name.build({"common_name": "www.example.org"})
+    return f.certificate(0x5E, subject, [
+        f.extension("key_usage", x509.KeyUsage({"digital_signature", "key_encipherment"}), True),
+        f.extension("extended_key_usage", x509.ExtKeyUsageSyntax(["server_auth"])),
+        f.extension("crl_distribution_points", f.distribution_points([
+            ({"key_compromise", "ca_compromise"}, False)])),
+    ], issuer=x509.Name.build({"common_name": "Example CA"}), key=f.small_public_key())
+
+
+def write(directory, file_name, data):
+    with open(os.path.join(directory, file_name), "wb") as out:
+        out.write(data)
+
+
+def main(out):
+    good, bad = os.path.join(out, "good"), os.path.join(out, "bad")
+    os.makedirs(good, exist_ok=True)
+    os.makedirs(bad, exist_ok=True)
+    ca = f.name("bitnames test CA")
+    full = full_certificate()
+    write(good, "full.pem", f.armor("CERTIFICATE", full))
+    write(good, "example.pem", f.armor("CERTIFICATE", example_certificate()))
+    write(good, "full.der", full.dump())
+    v1 = f.certificate(0x2002, f.name("Version one"), version="v1")
+    write(good, "v1.der", v1.dump())
+    write(good, "unique_ids.pem", f.armor("CERTIFICATE", f.certificate(
+        0x3003, f.name("Unique identifiers"), unique_ids=True, extensions=[
+            f.extension("key_usage", x509.KeyUsage({"key_agreement", "decipher_only"}))])))
+    no_common_name = f.name(None, organizational_unit_name="Only a unit")
+    write(good, "no_cn.pem", f.armor("CERTIFICATE", f.certificate(
+        0x3004, no_common_name, [f.extension("key_usage", x509.KeyUsage(set()))])))
+    req = f.request(f.name("A request"), [
+        f.extension("key_usage", x509.KeyUsage({"key_encipherment"}), True),
+        f.extension("netscape_certificate_type", x509.NetscapeCertificateType({"ssl_client"}))])
+    write(good, "request.pem", f.armor("CERTIFICATE REQUEST", req))
+    write(good, "new_request.pem", f.armor("NEW CERTIFICATE REQUEST", req))
+    write(good, "request_plain.pem", f.armor("CERTIFICATE REQUEST",
+                                             f.request(f.name("No extensions"), None)))
+    idp = x509.DistributionPointName(name="full_name", value=[x509.GeneralName(
+        name="uniform_resource_identifier", value="http://crl.example/ca.crl")])
+    from asn1crypto import crl
+    crl_v2 = f.revocation_list(ca, [
+        f.extension("issuing_distribution_point", crl.IssuingDistributionPoint({
+            "distribution_point": idp, "only_contains_user_certs": True,
+            "only_some_reasons": x509.ReasonFlags({"key_compromise", "certificate_hold"})}),
+            True),
+        f.extension("freshest_crl", f.distribution_points([({"privilege_withdrawn"}, False)])),
+    ], revoked=[(0x10, "key_compromise"), (0x11, "superseded")])
+    write(good, "crl_v2.pem", f.armor("X509 CRL", crl_v2))
+    write(good, "crl_v1.pem", f.armor("X509 CRL", f.revocation_list(ca, v2=False)))
+    write(good, "certs.p7b", f.armor("PKCS7", f.pkcs7([full, v1], [crl_v2])))
+    write(good, "certs_p7b.der", f.pkcs7([full, v1]).dump())
+    write(good, "bundle.pem", b"".join([
+        b"A bundle, with text between its blocks.\n\n",
+        f.armor("CERTIFICATE", full),
+        b"\n-----BEGIN PRIVATE KEY-----\nbm90IGEga2V5\n-----END PRIVATE KEY-----\n",
+        b"Subject: Version one\r\n",
+        f.armor("CERTIFICATE", v1).replace(b"\n", b"\r\n"),
+        f.armor("X509 CRL", crl_v2),
+        f.armor("NEW CERTIFICATE REQUEST", req),
+    ]))
+
+    rng = random.Random(16)
+    objects = []
+    for serial in range(1, 301):
+        kind = rng.random()
+        if kind < 0.7:
+            objects.append(f.armor("CERTIFICATE", f.certificate(
+                serial, f.name("Random %d" % serial), f.random_extensions(rng))))
+        elif kind < 0.85:
+            objects.append(f.armor("CERTIFICATE REQUEST", f.request(
+                f.name("Random request %d" % serial), f.random_extensions(rng), serial)))
+        else:
+            objects.append(f.armor("X509 CRL", f.revocation_list(
+                f.name("Random CA %d" % serial), f.random_extensions(rng, for_crl=True))))
+    write(good, "random.pem", b"".join(objects))
+
+    # Unnamed bits, a value DER would not have (read unless --strict), and
+    # non-zero padding bits (refused).
+    write(good, "unnamed_bits.pem", f.armor("CERTIFICATE", f.certificate(
+        0x4004, f.name("Unnamed bits"), [
+            f.extension("key_usage", f.raw_value(bytes.fromhex("0303028064")), True)])))
+    write(good, "not_minimal.pem", f.armor("CERTIFICATE", f.certificate(
+        0x4005, f.name("Not minimal"), [
+            f.extension("key_usage", f.raw_value(bytes.fromhex("0303078000")))])))
+    write(bad, "padding.pem", f.armor("CERTIFICATE", f.certificate(
+        0x4006, f.name("Padding bits"), [
+            f.extension("key_usage", f.raw_value(bytes.fromhex("03020781"))),
+            f.extension("netscape_certificate_type", x509.NetscapeCertificateType({"ssl_ca"}))])))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

@@ -1,0 +1,161 @@
+"""Compares what `bitnames show --json` reads in files with asn1crypto's
+reading, object by object: the set of (field, point, critical, bits).
+
+    peer_check.py TOOL FILE...    (a directory stands for its files)
+
+Prints, per file and in all, how many objects and fields were read and how
+many agreed; exits 1 on any disagreement, 77 (skipped) when a FILE is absent.
+"""
+
+import json
+import os
+import subprocess
+import sys
+
+from asn1crypto import cms, crl, csr, pem, x509
+
+FIELDS = {
+    "key_usage": "keyUsage",
+    "netscape_certificate_type": "nsCertType",
+    "crl_distribution_points": "cRLDistributionPoints",
+    "freshest_crl": "freshestCRL",
+    "issuing_distribution_point": "issuingDistributionPoint",
+}
+
+
+def bit_numbers(value):
+    """The set bits of a named BitString as asn1crypto reads them: its
+    native value names the mapped bits and numbers the others."""
+    reverse = {name: number for number, name in value._map.items()}
+    return tuple(sorted(reverse[b] if isinstance(b, str) else b for b in value.native))
+
+
+def fields_of(extensions):
+    found = set()
+    for extension in extensions or []:
+        field = FIELDS.get(extension["extn_id"].native)
+        if field is None:
+            continue
+        critical = bool(extension["critical"].native)
+        value = extension["extn_value"].parsed
+        if field in ("keyUsage", "nsCertType"):
+            found.add((field, 0, critical, bit_numbers(value)))
+        elif field == "issuingDistributionPoint":
+            if value["only_some_reasons"].native is not None:
+                found.add((field, 0, critical, bit_numbers(value["only_some_reasons"])))
+        else:
+            for point, distribution_point in enumerate(value, 1):
+                if distribution_point["reasons"].native is not None:
+                    found.add((field, point, critical, bit_numbers(distribution_point["reasons"])))
+    return found
+
+
+def request_extensions(request):
+    found = []
+    for attribute in request["certification_request_info"]["attributes"]:
+        if attribute["type"].native == "extension_request":
+            for value in attribute["values"]:
+                found.extend(value)
+    return found
+
+
+def objects_in(der, label):
+    """(kind, fields) for each object of one PEM block or DER file."""
+    header = 2 if der[1] < 0x80 else 2 + (der[1] & 0x7F)
+    if label == "PKCS7" or (label is None and der[header:header + 1] == b"\x06"):
+        signed = cms.ContentInfo.load(der)["content"]
+        out = []
+        for choice in signed["certificates"] or []:
+            out.append(("certificate", fields_of(choice.chosen["tbs_certificate"]["extensions"])))
+        for choice in signed["crls"] or []:
+            out.append(("crl", fields_of(choice.chosen["tbs_cert_list"]["crl_extensions"])))
+        return out
+    if label in ("CERTIFICATE REQUEST", "NEW CERTIFICATE REQUEST"):
+        return [("request", fields_of(request_extensions(csr.CertificationRequest.load(der))))]
+    if label == "X509 CRL":
+        return [("crl", fields_of(crl.CertificateList.load(der)["tbs_cert_list"]["crl_extensions"]))]
+    if label == "CERTIFICATE":
+        return [("certificate", fields_of(x509.Certificate.load(der)["tbs_certificate"]["extensions"]))]
+    for kind, loader in (("certificate", x509.Certificate), ("crl", crl.CertificateList),
+                         ("request", csr.CertificationRequest)):
+        try:
+            obj = loader.load(der, strict=True)
+            obj.native  # parses it all, so a wrong guess fails here
+        except (ValueError, TypeError):
+            continue
+        return objects_in(der, {"certificate": "CERTIFICATE", "crl": "X509 CRL",
+                                "request": "CERTIFICATE REQUEST"}[kind])
+    raise ValueError("none of the kinds")
+
+
+READ = ("CERTIFICATE", "X509 CRL", "CERTIFICATE REQUEST", "NEW CERTIFICATE REQUEST", "PKCS7")
+
+
+def peer_reading(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    objects = []
+    if pem.detect(data):
+        for label, _, der in pem.unarmor(data, multiple=True):
+            if label in READ:
+                objects.extend(objects_in(der, label))
+    else:
+        objects.extend(objects_in(data, None))
+    return objects
+
+
+def tool_reading(tool, path):
+    run = subprocess.run([tool, "show", "--json", path], capture_output=True, check=False)
+    objects = []
+    for line in run.stdout.decode("utf-8").splitlines():
+        record = json.loads(line)
+        if "error" in record:
+            objects.append(("error: " + record["error"], set()))
+            continue
+        fields = set()
+        for field in record["fields"]:
+            bits = tuple(field["bits"]) if "bits" in field else ("error", field["error"])
+            fields.add((field["field"], field.get("point", 0), field["critical"], bits))
+        objects.append((record["kind"], fields))
+    return objects, run.returncode
+
+
+def main(tool, paths):
+    total_objects = total_fields = agreed_objects = agreed_fields = 0
+    failed = False
+    for path in paths:
+        if not os.path.exists(path):
+            print("%s is absent: skipped" % path)
+            return 77
+        ours, status = tool_reading(tool, path)
+        theirs = peer_reading(path)
+        agreed = sum(1 for a, b in zip(ours, theirs) if a == b)
+        fields = sum(len(fields) for _, fields in ours)
+        fields_agreed = sum(len(a[1] & b[1]) for a, b in zip(ours, theirs))
+        print("%s: %d objects (peer: %d), %d agree; %d fields (peer: %d), %d agree; status %d"
+              % (path, len(ours), len(theirs), agreed, fields,
+                 sum(len(f) for _, f in theirs), fields_agreed, status))
+        for index, (a, b) in enumerate(zip(ours, theirs), 1):
+            if a != b:
+                print("  object %d: bitnames %r, asn1crypto %r" % (index, a, b))
+        if len(ours) != len(theirs) or agreed != len(ours) or status != 0:
+            failed = True
+        total_objects += len(ours)
+        total_fields += fields
+        agreed_objects += agreed
+        agreed_fields += fields_agreed
+    print("in all: %d objects, %d agree; %d fields, %d agree"
+          % (total_objects, agreed_objects, total_fields, agreed_fields))
+    return 1 if failed else 0
+
+
+def expand(paths):
+    for path in paths:
+        if os.path.isdir(path):
+            yield from sorted(os.path.join(path, name) for name in os.listdir(path))
+        else:
+            yield path
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], list(expand(sys.argv[2:]))))
