@@ -43,15 +43,26 @@ BIT_STRING_BITNAME crl_reason_bits[] = {
 };
 
 /* The Netscape certificate type extension (2.16.840.1.113730.1.1), as its
- * published definition numbers the bits, reserved bit 4 included. */
-BIT_STRING_BITNAME cert_type_bits[] = {
-    {0, "SSL Client", "sslClient"},
-    {1, "SSL Server", "sslServer"},
-    {2, "S/MIME", "smime"},
-    {3, "Object Signing", "objectSigning"},
-    {4, "Reserved", "reserved"},
-    {5, "SSL CA", "sslCA"},
-    {6, "S/MIME CA", "smimeCA"},
-    {7, "Object Signing CA", "objectSigningCA"},
+ * published definition numbers the bits, reserved bit 4 included. Python's
+ * asn1crypto calls the S/MIME bits email and email_ca: the lookup table reads
+ * those names too. */
+/* clang-format off */
+#define CERT_TYPE_ROWS                                   \
+    {0, "SSL Client", "sslClient"},                      \
+    {1, "SSL Server", "sslServer"},                      \
+    {2, "S/MIME", "smime"},                              \
+    {3, "Object Signing", "objectSigning"},              \
+    {4, "Reserved", "reserved"},                         \
+    {5, "SSL CA", "sslCA"},                              \
+    {6, "S/MIME CA", "smimeCA"},                         \
+    {7, "Object Signing CA", "objectSigningCA"}
+/* clang-format on */
+
+BIT_STRING_BITNAME cert_type_bits[] = {CERT_TYPE_ROWS, {-1, NULL, NULL}};
+
+BIT_STRING_BITNAME cert_type_lookup[] = {
+    CERT_TYPE_ROWS,
+    {2, "Email", "email"},
+    {6, "Email CA", "emailCA"},
     {-1, NULL, NULL},
 };

@@ -25,8 +25,10 @@ extern BIT_STRING_BITNAME key_usage_lookup[];
 extern BIT_STRING_BITNAME crl_reason_bits[];
 
 /* The Netscape certificate type extension (2.16.840.1.113730.1.1), as its
- * published definition numbers the bits, reserved bit 4 included. */
+ * published definition numbers the bits, reserved bit 4 included. The lookup
+ * table reads asn1crypto's email and emailCA for the S/MIME bits too. */
 extern BIT_STRING_BITNAME cert_type_bits[];
+extern BIT_STRING_BITNAME cert_type_lookup[];
 
 #ifdef __cplusplus
 }
