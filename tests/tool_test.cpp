@@ -339,6 +339,10 @@ TEST(Tool, ReadsStandardInputLineByLine) {
          "bitnames: -:1: value \"05a0\\x00zz\": '\\x00' is not a hex digit\n", 2},
         {"a bad line between good ones", "05a0\nzz\n0780\n", kBoth + "Digital Signature\n",
          "bitnames: -:2: value \"zz\": 'z' is not a hex digit\n", 2},
+        {"a note after a bad line keeps the status", "zz\n000040\n", "\n",
+         "bitnames: -:1: value \"zz\": 'z' is not a hex digit\n"
+         "bitnames: -:2: bit 9 is set but has no name\n",
+         2},
         {"the line number counts blank lines", "\n\n08ff\n", "",
          "bitnames: -:3: value \"08ff\": 8 unused bits (at most 7)\n", 2},
         {"control bytes shown escaped", "\x1b]0;x\x07\n", "",

@@ -88,7 +88,8 @@ enum bitnames_status bitnames_unwrap_der(const unsigned char *der, size_t der_le
     if (der_length > 0 && der[0] != DER_BIT_STRING && der[0] != DER_OCTET_STRING) {
         return wrong_tag(der[0], "", why, why_size);
     }
-    const unsigned char *at = der, *end = der + der_length;
+    /* No arithmetic on a NULL der, as an empty value may have. */
+    const unsigned char *at = der, *end = der_length > 0 ? der + der_length : der;
     struct der_tlv tlv;
     const char *error = der_read(&at, end, &tlv);
     if (error != NULL) return refuse(why, why_size, "%s", error);
