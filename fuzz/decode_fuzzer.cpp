@@ -61,9 +61,9 @@ std::vector<unsigned char> read_back(const char *hex, bool der) {
     const size_t hex_length = strlen(hex);
     std::vector<unsigned char> octets(hex_length / 2);
     size_t length = 0;
-    expect(bitnames_read_hex(hex, hex_length, octets.data(), &length, why, sizeof why) ==
-               BITNAMES_OK,
-           "the encoding is hex");
+    expect(
+        bitnames_read_hex(hex, hex_length, octets.data(), &length, why, sizeof why) == BITNAMES_OK,
+        "the encoding is hex");
     const unsigned char *content = octets.data(), *bits = nullptr;
     size_t content_length = length, bits_length = 0;
     if (der) {
@@ -181,8 +181,8 @@ void check_either(const unsigned char *octets, size_t length) {
     const unsigned char *bits = nullptr;
     size_t bits_length = 0;
     const enum bitnames_status status =
-        bitnames_read_value(octets, length, BITNAMES_EITHER, strict ? 1 : 0, kNamed,
-                            sizeof kNamed, &bits, &bits_length, why, sizeof why);
+        bitnames_read_value(octets, length, BITNAMES_EITHER, strict ? 1 : 0, kNamed, sizeof kNamed,
+                            &bits, &bits_length, why, sizeof why);
     const unsigned char *content = nullptr;
     size_t content_length = 0;
     char ignored[8];
@@ -272,8 +272,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         expect(!follows_the_rules, "refused hex breaks a rule");
         return 0;
     }
-    expect(follows_the_rules && std::vector<unsigned char>(octets.data(), octets.data() + length) ==
-                                    expected,
+    expect(follows_the_rules &&
+               std::vector<unsigned char>(octets.data(), octets.data() + length) == expected,
            "accepted hex spells its octets");
     if (mode == 0) {
         check_content(octets.data(), length);

@@ -45,8 +45,11 @@ TEST(Bits, UnnamedBitsAsRanges) {
         {"a range and a bit", {0x00, 0x7f, 0x40}, 8, "bits 9-15, 17 are set but have no name", 8},
         {"two single bits", {0x00, 0x00, 0x00, 0x81}, 8, "bits 24, 31 are set but have no name", 2},
         {"cut short", {0x00, 0x55, 0x55}, 2, "bits 9, 11 and 6 more are set but have no name", 8},
-        {"cut short after a range", {0x00, 0x60, 0xff, 0x01}, 1,
-         "bits 9-10 and 9 more are set but have no name", 11},
+        {"cut short after a range",
+         {0x00, 0x60, 0xff, 0x01},
+         1,
+         "bits 9-10 and 9 more are set but have no name",
+         11},
         {"past the mask", {0xff, 0xff}, 8, "bits 9-15 are set but have no name", 7},
     };
     for (const auto &c : cases) {
@@ -65,8 +68,8 @@ TEST(Bits, NumbersOfTheSetBits) {
         Bytes bits;
         const char *numbers;
     } cases[] = {
-        {{}, ""}, {{0x00}, ""}, {{0x80}, "0"}, {{0xa0}, "0,2"}, {{0x01, 0x80}, "7,8"},
-        {{0x00, 0x00, 0x01}, "23"},
+        {{}, ""},        {{0x00}, ""},          {{0x80}, "0"},
+        {{0xa0}, "0,2"}, {{0x01, 0x80}, "7,8"}, {{0x00, 0x00, 0x01}, "23"},
     };
     for (const auto &c : cases) {
         text t{};

@@ -74,8 +74,8 @@ TEST(ReadHex, TextAsPeopleCopyIt) {
         std::vector<unsigned char> octets(c.text.size() / 2 + 1, 0xee);
         size_t length = 99;
         char why[64] = "";
-        const auto status =
-            bitnames_read_hex(c.text.data(), c.text.size(), octets.data(), &length, why, sizeof why);
+        const auto status = bitnames_read_hex(c.text.data(), c.text.size(), octets.data(), &length,
+                                              why, sizeof why);
         if (c.octets == nullptr) {
             EXPECT_EQ(status, BITNAMES_BAD_INPUT);
             EXPECT_STREQ(why, c.why);
@@ -100,7 +100,8 @@ TEST(UnwrapDer, TheEncodingOrTheExtensionsOctetString) {
         {"length 128, long form", element(0x03, 128), 3, nullptr},
         {"length 255, one length octet", element(0x03, 255), 3, nullptr},
         {"length 256, two length octets", element(0x03, 256), 4, nullptr},
-        {"127 in the long form", [] {
+        {"127 in the long form",
+         [] {
              Bytes b{0x03, 0x81, 0x7f};
              b.resize(3 + 127);
              return b;
@@ -156,11 +157,10 @@ TEST(ContentBits, UnusedBitsPaddingAndTheStrictRules) {
         {"no bits", "00", nullptr, nullptr},
         {"one bit, minimal", "0780", nullptr, nullptr},
         {"nine bits, minimal", "07ff80", nullptr, nullptr},
-        {"no bits but a zero octet", "0000", nullptr, "a trailing zero octet, which DER leaves out"},
-        {"a trailing zero octet", "070600", nullptr,
+        {"no bits but a zero octet", "0000", nullptr,
          "a trailing zero octet, which DER leaves out"},
-        {"fewer unused bits than trailing zeros", "0680", nullptr,
-         "6 unused bits where DER has 7"},
+        {"a trailing zero octet", "070600", nullptr, "a trailing zero octet, which DER leaves out"},
+        {"fewer unused bits than trailing zeros", "0680", nullptr, "6 unused bits where DER has 7"},
         {"no unused bits, a trailing zero bit", "0002", nullptr, "0 unused bits where DER has 1"},
         {"empty", "", "empty: no unused-bits octet", "empty: no unused-bits octet"},
         {"8 unused bits", "08ff", "8 unused bits (at most 7)", "8 unused bits (at most 7)"},
@@ -173,14 +173,14 @@ TEST(ContentBits, UnusedBitsPaddingAndTheStrictRules) {
     };
     for (const auto &c : cases) {
         for (const int strict : {0, 1}) {
-            SCOPED_TRACE(std::string(c.rule) + (strict ? ", strict" : ""));
+            SCOPED_TRACE(std::string(c.rule) + (strict != 0 ? ", strict" : ""));
             const Bytes content = bytes_of(c.content);
-            const char *expected = strict ? c.strict : c.lenient;
+            const char *expected = strict != 0 ? c.strict : c.lenient;
             const unsigned char *bits = nullptr;
             size_t length = 99;
             char why[64] = "";
-            const auto status = bitnames_content_bits(content.data(), content.size(), strict,
-                                                      &bits, &length, why, sizeof why);
+            const auto status = bitnames_content_bits(content.data(), content.size(), strict, &bits,
+                                                      &length, why, sizeof why);
             if (expected != nullptr) {
                 EXPECT_EQ(status, BITNAMES_BAD_INPUT);
                 EXPECT_STREQ(why, expected);
@@ -221,8 +221,7 @@ TEST(ReadValue, EitherFormByItsRule) {
         {"bad DER content falls to content, refused", "03020581", BITNAMES_EITHER, 0, nullptr,
          "not DER: the 5 unused bits are not zero"},
         {"--content reads 03 as content", "0360", BITNAMES_CONTENT, 0, "60", nullptr},
-        {"--content reads an encoding as content", "030100", BITNAMES_CONTENT, 0, "0100",
-         nullptr},
+        {"--content reads an encoding as content", "030100", BITNAMES_CONTENT, 0, "0100", nullptr},
         {"--der refuses content", "05a0", BITNAMES_DER, 0, nullptr,
          "tag 05, not a BIT STRING (03)"},
         {"--der reads the OCTET STRING", "0404030205a0", BITNAMES_DER, 0, "a0", nullptr},

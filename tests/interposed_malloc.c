@@ -16,12 +16,12 @@
 
 void *__libc_malloc(size_t size);
 void *__libc_calloc(size_t count, size_t size);
-void *__libc_realloc(void *p, size_t size);
+void *__libc_realloc(void *block, size_t size);
 
 static int armed;
 static long fail_at = -1;
 static int only_once;
-static long count;
+static long attempts;
 
 __attribute__((constructor)) static void arm(void) {
     const char *at = getenv("BITNAMES_FAIL_ALLOCATION");
@@ -35,7 +35,7 @@ __attribute__((destructor)) static void tell(void) {
     const char *path = getenv("BITNAMES_ALLOCATION_COUNT");
     if (path == NULL) return;
     char number[32];
-    const int length = snprintf(number, sizeof number, "%ld\n", count);
+    const int length = snprintf(number, sizeof number, "%ld\n", attempts);
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) return;
     if (write(fd, number, (size_t)length) != length) number[0] = '\0';
@@ -44,7 +44,7 @@ __attribute__((destructor)) static void tell(void) {
 
 static int fails(void) {
     if (!armed) return 0;
-    const long attempt = count++;
+    const long attempt = attempts++;
     if (fail_at < 0) return 0;
     if (only_once ? attempt == fail_at : attempt >= fail_at) {
         errno = ENOMEM;
@@ -53,6 +53,9 @@ static int fails(void) {
     return 0;
 }
 
+/* The C library's declarations name their parameters in its own way. */
 void *malloc(size_t size) { return fails() ? NULL : __libc_malloc(size); }
-void *calloc(size_t n, size_t size) { return fails() ? NULL : __libc_calloc(n, size); }
-void *realloc(void *p, size_t size) { return fails() ? NULL : __libc_realloc(p, size); }
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+void *calloc(size_t count, size_t size) { return fails() ? NULL : __libc_calloc(count, size); }
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+void *realloc(void *block, size_t size) { return fails() ? NULL : __libc_realloc(block, size); }

@@ -41,6 +41,7 @@ Result run(const std::vector<std::string> &args, const std::string &input, long 
     std::vector<std::string> argv_text{BITNAMES_FAILING_TOOL};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char *> argv;
+    argv.reserve(argv_text.size() + 1);
     for (std::string &arg : argv_text) argv.push_back(arg.data());
     argv.push_back(nullptr);
     const pid_t child = fork();
@@ -48,7 +49,8 @@ Result run(const std::vector<std::string> &args, const std::string &input, long 
         const struct {
             const std::string &path;
             int flags, fd;
-        } redirects[] = {{in, O_RDONLY, 0}, {out, O_WRONLY | O_CREAT | O_TRUNC, 1},
+        } redirects[] = {{in, O_RDONLY, 0},
+                         {out, O_WRONLY | O_CREAT | O_TRUNC, 1},
                          {err, O_WRONLY | O_CREAT | O_TRUNC, 2}};
         for (const auto &r : redirects) {
             const int fd = open(r.path.c_str(), r.flags, 0600);
@@ -66,7 +68,7 @@ Result run(const std::vector<std::string> &args, const std::string &input, long 
     if (waitpid(child, &raw, 0) == child && WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
     r.out = slurp(out);
     r.err = slurp(err);
-    r.allocations = atol(slurp(count).c_str());
+    r.allocations = strtol(slurp(count).c_str(), nullptr, 10);
     for (const std::string &path : {in, out, err, count}) remove(path.c_str());
     return r;
 }
@@ -114,7 +116,8 @@ TEST(ToolAllocation, EveryFailureIsOneCleanMessageAndNoWrongLine) {
                 EXPECT_TRUE(r.out.empty() || r.out.back() == '\n') << r.out;
                 // The messages a run would give, then one that says why it ended.
                 const size_t last = r.err.rfind('\n', r.err.size() - 2);
-                const std::string before = last == std::string::npos ? "" : r.err.substr(0, last + 1);
+                const std::string before =
+                    last == std::string::npos ? "" : r.err.substr(0, last + 1);
                 const std::string message = r.err.substr(before.size());
                 EXPECT_TRUE(starts_with(normal.err, before)) << r.err;
                 EXPECT_TRUE(starts_with(message, "bitnames: ")) << message;

@@ -47,9 +47,9 @@ std::string scratch(const char *name) {
 struct Invocation {
     Args args;
     std::string input;
-    std::string stdin_from;   // a path to read instead of input
-    std::string stdout_to;    // a path (/dev/full) instead of a file read back
-    std::string stderr_to;    // likewise
+    std::string stdin_from;           // a path to read instead of input
+    std::string stdout_to;            // a path (/dev/full) instead of a file read back
+    std::string stderr_to;            // likewise
     bool stdout_closed_pipe = false;  // a pipe whose reader is gone
     bool ignore_sigpipe = false;
     rlim_t address_space = 0;  // a limit of the tool's memory, when not 0
@@ -114,7 +114,7 @@ std::string shown(const Args &args) {
     return row;
 }
 
-const std::string kBoth = "Digital Signature, Key Encipherment\n";
+const char kBoth[] = "Digital Signature, Key Encipherment\n";
 
 TEST(Tool, ReadsValuesAsPeopleCopyThem) {
     const std::string long_value = "00" + std::string(400, '0') + "80";    // bit 1600
@@ -136,7 +136,7 @@ TEST(Tool, ReadsValuesAsPeopleCopyThem) {
         {{"names", "070600"}, "Certificate Sign, CRL Sign\n", ""},  // not minimal: accepted
         {{"names", "0007"}, "Certificate Sign, CRL Sign, Encipher Only\n", ""},
         {{"names", "070080"}, "Decipher Only\n", ""},
-        {{"names", "05a0", "0780"}, kBoth + "Digital Signature\n", ""},
+        {{"names", "05a0", "0780"}, std::string(kBoth) + "Digital Signature\n", ""},
         // The whole encoding, and the extension's value, without a flag.
         {{"names", "030205a0"}, kBoth, ""},
         {{"names", "03:02:01:86"}, "Digital Signature, Certificate Sign, CRL Sign\n", ""},
@@ -153,16 +153,18 @@ TEST(Tool, ReadsValuesAsPeopleCopyThem) {
          "Digital Signature, Content Commitment, Key Encipherment, Data Encipherment, Key "
          "Agreement, Certificate Sign, CRL Sign, Encipher Only, Decipher Only\n",
          "bitnames: arg 2: bit 9 is set but has no name\n"},
-        {{"names", "00ff7f"}, "Digital Signature, Content Commitment, Key Encipherment, "
-                              "Data Encipherment, Key Agreement, Certificate Sign, CRL Sign, "
-                              "Encipher Only\n",
+        {{"names", "00ff7f"},
+         "Digital Signature, Content Commitment, Key Encipherment, "
+         "Data Encipherment, Key Agreement, Certificate Sign, CRL Sign, "
+         "Encipher Only\n",
          "bitnames: arg 2: bits 9-15 are set but have no name\n"},
         {{"names", long_value}, "\n", "bitnames: arg 2: bit 1600 is set but has no name\n"},
         {{"-t", "crl-reasons", "names", "0780"}, "Unused\n", ""},
         {{"-t", "crl-reasons", "names", "0560"}, "Key Compromise, CA Compromise\n", ""},
         {{"-t", "crl-reasons", "names", "070080"}, "AA Compromise\n", ""},
         {{"-t", "cert-type", "names", "01fe"},
-         "SSL Client, SSL Server, S/MIME, Object Signing, Reserved, SSL CA, S/MIME CA\n", ""},
+         "SSL Client, SSL Server, S/MIME, Object Signing, Reserved, SSL CA, S/MIME CA\n",
+         ""},
         {{"value", "digitalSignature,keyEncipherment"}, "05a0\n", ""},
         {{"value", "Digital", "Signature,", "Key", "Encipherment"}, "05a0\n", ""},
         {{"value", " keyCertSign ,  cRLSign "}, "0106\n", ""},
@@ -219,8 +221,9 @@ TEST(Tool, RefusesBadInputWithItsReason) {
         {{"names", "0360"},
          "bitnames: arg 2: value \"0360\": not DER: a length past the end of what holds it "
          "(for content octets, use --content)\n"},
-        {{"--der", "names", "05a0"}, "bitnames: arg 3: value \"05a0\": tag 05, not a BIT STRING "
-                                     "(03)\n"},
+        {{"--der", "names", "05a0"},
+         "bitnames: arg 3: value \"05a0\": tag 05, not a BIT STRING "
+         "(03)\n"},
         {{"--der", "names", "230205a0"},
          "bitnames: arg 3: value \"230205a0\": a constructed BIT STRING, which DER does not "
          "allow\n"},
@@ -231,8 +234,9 @@ TEST(Tool, RefusesBadInputWithItsReason) {
         {{"--der", "names", "038905a0"},
          "bitnames: arg 3: value \"038905a0\": a length of more octets than a size holds\n"},
         {{"--der", "names", "0380"}, "bitnames: arg 3: value \"0380\": an indefinite length\n"},
-        {{"--der", "names", "0300"}, "bitnames: arg 3: value \"0300\": empty: no unused-bits "
-                                     "octet\n"},
+        {{"--der", "names", "0300"},
+         "bitnames: arg 3: value \"0300\": empty: no unused-bits "
+         "octet\n"},
         {{"--der", "names", "03"}, "bitnames: arg 3: value \"03\": the length is missing\n"},
         {{"--strict", "names", "070600"},
          "bitnames: arg 3: value \"070600\": a trailing zero octet, which DER leaves out\n"},
@@ -244,8 +248,9 @@ TEST(Tool, RefusesBadInputWithItsReason) {
          "bitnames: arg 2: name \"nope\": not a key-usage bit (see bitnames list)\n"},
         {{"value", "keyCertSign,", "Key", "Signing"},
          "bitnames: arg 3: name \"Key Signing\": not a key-usage bit (see bitnames list)\n"},
-        {{"value", huge_name}, "bitnames: arg 2: name \"" + std::string(60, 'x') +
-                                   "...\": not a key-usage bit (see bitnames list)\n"},
+        {{"value", huge_name},
+         "bitnames: arg 2: name \"" + std::string(60, 'x') +
+             "...\": not a key-usage bit (see bitnames list)\n"},
         {{"value", "sign\x07"},
          "bitnames: arg 2: name \"sign\\x07\": not a key-usage bit (see bitnames list)\n"},
         {{"value", "digitalSignature,,keyCertSign"},
@@ -261,7 +266,8 @@ TEST(Tool, RefusesBadInputWithItsReason) {
         {{"list", "-t"}, "bitnames: arg 2: -t needs a TYPE: key-usage, crl-reasons or cert-type\n"},
         {{"list", "--type"},
          "bitnames: arg 2: --type needs a TYPE: key-usage, crl-reasons or cert-type\n"},
-        {{"--nope", "names"}, "bitnames: arg 1: \"--nope\" is not an option (see bitnames --help)\n"},
+        {{"--nope", "names"},
+         "bitnames: arg 1: \"--nope\" is not an option (see bitnames --help)\n"},
         {{"names", "-x"}, "bitnames: arg 2: -x is not an option (see bitnames --help)\n"},
         {{"list", "extra"}, "bitnames: arg 2: argument \"extra\": list takes no arguments\n"},
         {{"list", "--strict"}, "bitnames: arg 2: --strict is not an option of list\n"},
@@ -286,12 +292,10 @@ TEST(Tool, RefusesBadInputWithItsReason) {
 TEST(Tool, OptionsStandAnywhere) {
     const std::string reasons = "Key Compromise, CA Compromise\n";
     for (const Args &args : {
-             Args{"-t", "crl-reasons", "names", "0560"},
-             Args{"-tcrl-reasons", "names", "0560"},
+             Args{"-t", "crl-reasons", "names", "0560"}, Args{"-tcrl-reasons", "names", "0560"},
              Args{"--type", "crl-reasons", "names", "0560"},
              Args{"--type=crl-reasons", "names", "0560"},
-             Args{"names", "0560", "-t", "crl-reasons"},
-             Args{"names", "-t", "crl-reasons", "0560"},
+             Args{"names", "0560", "-t", "crl-reasons"}, Args{"names", "-t", "crl-reasons", "0560"},
              Args{"names", "0560", "--type=crl-reasons"},
              Args{"names", "--ty=crl-reasons", "0560"},  // a long option may be shortened
          }) {
@@ -302,12 +306,14 @@ TEST(Tool, OptionsStandAnywhere) {
         EXPECT_EQ(r.err, "");
     }
     const Result flags = run({"names", "030205a0", "--der", "--strict", "--json"});
-    EXPECT_EQ(flags.out, "{\"arg\":2,\"value\":\"030205a0\",\"bits\":[0,2],\"names\":"
-                         "[\"digitalSignature\",\"keyEncipherment\"]}\n");
+    EXPECT_EQ(flags.out,
+              "{\"arg\":2,\"value\":\"030205a0\",\"bits\":[0,2],\"names\":"
+              "[\"digitalSignature\",\"keyEncipherment\"]}\n");
     const Result ended = run({"value", "--", "--der"});
     EXPECT_EQ(ended.status, 2);
-    EXPECT_EQ(ended.err, "bitnames: arg 3: name \"--der\": not a key-usage bit (see bitnames "
-                         "list)\n");
+    EXPECT_EQ(ended.err,
+              "bitnames: arg 3: name \"--der\": not a key-usage bit (see bitnames "
+              "list)\n");
 }
 
 struct StdinCase {
@@ -322,22 +328,24 @@ TEST(Tool, ReadsStandardInputLineByLine) {
     const std::string mib_line = "00" + std::string(size_t{1} << 20, 'f');
     const std::string bom = "\xef\xbb\xbf";
     const StdinCase cases[] = {
-        {"LF", "05a0\n0780\n", kBoth + "Digital Signature\n", "", 0},
-        {"CR LF", "05a0\r\n0780\r\n", kBoth + "Digital Signature\n", "", 0},
+        {"LF", "05a0\n0780\n", std::string(kBoth) + "Digital Signature\n", "", 0},
+        {"CR LF", "05a0\r\n0780\r\n", std::string(kBoth) + "Digital Signature\n", "", 0},
         {"CR CR LF: one CR is the line end", "05a0\r\r\n", "",
          "bitnames: -:1: value \"05a0\\x0d\": '\\x0d' is not a hex digit\n", 2},
-        {"no final newline", "05a0\n0780", kBoth + "Digital Signature\n", "", 0},
+        {"no final newline", "05a0\n0780", std::string(kBoth) + "Digital Signature\n", "", 0},
         {"no final newline after CR", "0780\r", "Digital Signature\n", "", 0},
         {"blank lines are no values", "\n  \n05a0\n\t\n", kBoth, "", 0},
         {"nothing at all", "", "", "", 0},
         {"a byte order mark first", bom + "05a0\n", kBoth, "", 0},
         {"a byte order mark alone", bom, "", "", 0},
         {"a byte order mark later is a byte", "05a0\n" + bom + "0780\n", kBoth,
-         "bitnames: -:2: value \"\xef\xbb\xbf" "0780\": '\\xef' is not a hex digit\n", 2},
-        {"a NUL inside a line", std::string("05a0\0zz\n0780\n", 13),
-         "Digital Signature\n",
+         "bitnames: -:2: value \"\xef\xbb\xbf"
+         "0780\": '\\xef' is not a hex digit\n",
+         2},
+        {"a NUL inside a line", std::string("05a0\0zz\n0780\n", 13), "Digital Signature\n",
          "bitnames: -:1: value \"05a0\\x00zz\": '\\x00' is not a hex digit\n", 2},
-        {"a bad line between good ones", "05a0\nzz\n0780\n", kBoth + "Digital Signature\n",
+        {"a bad line between good ones", "05a0\nzz\n0780\n",
+         std::string(kBoth) + "Digital Signature\n",
          "bitnames: -:2: value \"zz\": 'z' is not a hex digit\n", 2},
         {"a note after a bad line keeps the status", "zz\n000040\n", "\n",
          "bitnames: -:1: value \"zz\": 'z' is not a hex digit\n"
@@ -372,8 +380,9 @@ TEST(Tool, ReadsStandardInputLineByLine) {
     EXPECT_EQ(swept.out, expected);
     EXPECT_EQ(swept.err.find("bitnames: -:3: bit 16 is set"), 0u) << swept.err.substr(0, 200);
 
-    const Result values = run({"value"}, "digitalSignature\r\n\nkeyCertSign,cRLSign\nnope\n"
-                                         "decipherOnly");
+    const Result values = run({"value"},
+                              "digitalSignature\r\n\nkeyCertSign,cRLSign\nnope\n"
+                              "decipherOnly");
     EXPECT_EQ(values.status, 2);
     EXPECT_EQ(values.out, "0780\n00\n0106\n070080\n");
     EXPECT_EQ(values.err,
@@ -383,7 +392,9 @@ TEST(Tool, ReadsStandardInputLineByLine) {
     EXPECT_EQ(nul.err, "bitnames: -:1: names \"keyCertSign\\x00x\": a NUL byte among the names\n");
 }
 
-// A tiny JSON checker: the whole line is one value.
+// A tiny JSON checker: the whole line is one value. JSON nests, and so does
+// the checker; the lines it reads nest two deep.
+// NOLINTBEGIN(misc-no-recursion)
 class Json {
   public:
     explicit Json(const std::string &text) : s_(text) {}
@@ -402,13 +413,12 @@ class Json {
         if (c == '[') return container(']', false);
         if (c == '"') return string();
         if (c == '-' || (c >= '0' && c <= '9')) return number();
-        for (const char *word : {"true", "false", "null"}) {
-            if (s_.compare(at_, strlen(word), word) == 0) {
-                at_ += strlen(word);
-                return true;
-            }
-        }
-        return false;
+        return literal("true") || literal("false") || literal("null");
+    }
+    bool literal(const char *word) {
+        if (s_.compare(at_, strlen(word), word) != 0) return false;
+        at_ += strlen(word);
+        return true;
     }
     bool container(char close, bool object) {
         ++at_;
@@ -447,7 +457,8 @@ class Json {
                 if (s_[at_] == 'u') {
                     if (at_ + 4 >= s_.size()) return false;
                     for (int i = 1; i <= 4; ++i) {
-                        if (!isxdigit(static_cast<unsigned char>(s_[at_ + static_cast<size_t>(i)]))) {
+                        if (isxdigit(static_cast<unsigned char>(
+                                s_[at_ + static_cast<size_t>(i)])) == 0) {
                             return false;
                         }
                     }
@@ -475,6 +486,8 @@ class Json {
     size_t at_ = 0;
 };
 
+// NOLINTEND(misc-no-recursion)
+
 std::vector<std::string> lines_of(const std::string &text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -489,7 +502,8 @@ TEST(Tool, NamesJsonIsOneObjectALine) {
         std::string out;
         int status;
     } cases[] = {
-        {{"names", "--json"}, "05a0\n\nzz\n00ffc0\n",
+        {{"names", "--json"},
+         "05a0\n\nzz\n00ffc0\n",
          "{\"line\":1,\"value\":\"05a0\",\"bits\":[0,2],\"names\":[\"digitalSignature\","
          "\"keyEncipherment\"]}\n"
          "{\"line\":3,\"value\":\"zz\",\"error\":\"'z' is not a hex digit\"}\n"
@@ -502,9 +516,12 @@ TEST(Tool, NamesJsonIsOneObjectALine) {
          "{\"arg\":3,\"value\":\"00\",\"bits\":[],\"names\":[]}\n"
          "{\"arg\":4,\"value\":\"0x0780\",\"bits\":[0],\"names\":[\"digitalSignature\"]}\n",
          0},
-        {{"names", "--json", "-t", "cert-type"}, "0122\n",
-         "{\"line\":1,\"value\":\"0122\",\"bits\":[2,6],\"names\":[\"smime\",\"smimeCA\"]}\n", 0},
-        {{"names", "--json"}, std::string("\"\\\x01\xff\n", 5),
+        {{"names", "--json", "-t", "cert-type"},
+         "0122\n",
+         "{\"line\":1,\"value\":\"0122\",\"bits\":[2,6],\"names\":[\"smime\",\"smimeCA\"]}\n",
+         0},
+        {{"names", "--json"},
+         std::string("\"\\\x01\xff\n", 5),
          "{\"line\":1,\"value\":\"\\\"\\\\\\u0001\xef\xbf\xbd\",\"error\":\"'\\\"' is not a hex "
          "digit\"}\n",
          2},
@@ -542,12 +559,10 @@ TEST(Tool, BothFormsAgreeAndMistypedLengthsAreRefused) {
         const Result listed = run({"-t", t.type, "list"});
         std::vector<std::string> names(t.bits);
         for (const std::string &row : lines_of(listed.out)) {
-            int bit = -1;
-            char name[64] = "";
-            if (sscanf(row.c_str(), "%d %63s", &bit, name) == 2 && bit >= 0 &&
-                static_cast<size_t>(bit) < t.bits && names[static_cast<size_t>(bit)].empty()) {
-                names[static_cast<size_t>(bit)] = name;
-            }
+            std::istringstream fields(row);
+            size_t bit = 0;
+            std::string name;
+            if (fields >> bit >> name && bit < t.bits && names[bit].empty()) names[bit] = name;
         }
         std::string lists;
         for (unsigned mask = 0; mask < 1u << t.bits; ++mask) {
@@ -658,8 +673,8 @@ TEST(Tool, NamesAndValuesRoundTripFromNamesWrittenHere) {
          {"Unused", "Key Compromise", "CA Compromise", "Affiliation Changed", "Superseded",
           "Cessation Of Operation", "Certificate Hold", "Privilege Withdrawn", "AA Compromise"}},
         {"cert-type",
-         {"SSL Client", "SSL Server", "S/MIME", "Object Signing", "Reserved", "SSL CA",
-          "S/MIME CA", "Object Signing CA"}},
+         {"SSL Client", "SSL Server", "S/MIME", "Object Signing", "Reserved", "SSL CA", "S/MIME CA",
+          "Object Signing CA"}},
     };
     for (const auto &t : types) {
         SCOPED_TRACE(t.type);

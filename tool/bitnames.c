@@ -49,8 +49,7 @@ static const struct command commands[] = {
     {"value", value_command, "[NAME[,NAME...]...]",
      "the minimal hex value that sets exactly the named bits",
      TAKES_TYPE | TAKES_DER | TAKES_CONTENT},
-    {"list", list_command, "", "the bits of the type: number, short name, long name",
-     TAKES_TYPE},
+    {"list", list_command, "", "the bits of the type: number, short name, long name", TAKES_TYPE},
 };
 
 enum { OPTION_DER = 256, OPTION_CONTENT, OPTION_STRICT, OPTION_JSON, OPTION_VERSION };
@@ -63,15 +62,25 @@ struct option_help {
 };
 
 static const struct option_help option_table[] = {
-    {{"type", required_argument, NULL, 't'}, TAKES_TYPE, "-t, --type TYPE",
+    {{"type", required_argument, NULL, 't'},
+     TAKES_TYPE,
+     "-t, --type TYPE",
      "the kind of value (below); key-usage when not given"},
-    {{"der", no_argument, NULL, OPTION_DER}, TAKES_DER, "--der",
+    {{"der", no_argument, NULL, OPTION_DER},
+     TAKES_DER,
+     "--der",
      "values are DER (a BIT STRING, or the OCTET STRING of an extension); value writes DER"},
-    {{"content", no_argument, NULL, OPTION_CONTENT}, TAKES_CONTENT, "--content",
+    {{"content", no_argument, NULL, OPTION_CONTENT},
+     TAKES_CONTENT,
+     "--content",
      "values are content octets: the unused-bits count, then the bit octets"},
-    {{"strict", no_argument, NULL, OPTION_STRICT}, TAKES_STRICT, "--strict",
+    {{"strict", no_argument, NULL, OPTION_STRICT},
+     TAKES_STRICT,
+     "--strict",
      "refuse values DER would not have (trailing zero bits, X.690 11.2.2)"},
-    {{"json", no_argument, NULL, OPTION_JSON}, TAKES_JSON, "--json",
+    {{"json", no_argument, NULL, OPTION_JSON},
+     TAKES_JSON,
+     "--json",
      "names writes one JSON object a line (see bitnames(1))"},
     {{"help", no_argument, NULL, 'h'}, 0, "-h, --help", "this text"},
     {{"version", no_argument, NULL, OPTION_VERSION}, 0, "--version", "the version of bitnames"},
@@ -102,8 +111,7 @@ static const char exit_status[] =
 static void print_synopsis(FILE *out) {
     for (int i = 0; i < COMMAND_COUNT; i++) {
         fprintf(out, "%s bitnames [OPTION...] %s%s%s\n", i == 0 ? "usage:" : "      ",
-                commands[i].name, commands[i].operands[0] != '\0' ? " " : "",
-                commands[i].operands);
+                commands[i].name, commands[i].operands[0] != '\0' ? " " : "", commands[i].operands);
     }
 }
 
@@ -135,11 +143,21 @@ static void print_help(FILE *out) {
     fprintf(out, "\n%s", exit_status);
 }
 
-/* "a, b or c" of the first names of count rows of size bytes at rows. */
-static void print_choices(FILE *out, const void *rows, size_t size, int count) {
-    for (int i = 0; i < count; i++) {
-        fprintf(out, "%s%s", i == 0 ? "" : i + 1 < count ? ", " : " or ",
-                *(const char *const *)((const char *)rows + (size_t)i * size));
+/* What stands before the i-th of count choices: "a, b or c". */
+static const char *before_choice(int i, int count) {
+    if (i == 0) return "";
+    return i + 1 < count ? ", " : " or ";
+}
+
+static void print_types(FILE *out) {
+    for (int i = 0; i < TYPE_COUNT; i++) {
+        fprintf(out, "%s%s", before_choice(i, TYPE_COUNT), types[i].option);
+    }
+}
+
+static void print_commands(FILE *out) {
+    for (int i = 0; i < COMMAND_COUNT; i++) {
+        fprintf(out, "%s%s", before_choice(i, COMMAND_COUNT), commands[i].name);
     }
 }
 
@@ -184,9 +202,9 @@ static int finish_stdout(void) {
 
 struct parsed {
     const struct bit_type *type;
-    unsigned given;     /* TAKES_ bits of the options given */
-    int positions[32];  /* of the first use of each TAKES_ bit */
-    int exit;           /* >= 0: the run ends with this */
+    unsigned given;    /* TAKES_ bits of the options given */
+    int positions[32]; /* of the first use of each TAKES_ bit */
+    int exit;          /* >= 0: the run ends with this */
 };
 
 static struct parsed parse_options(int argc, char **argv, char *const *original) {
@@ -203,7 +221,7 @@ static struct parsed parse_options(int argc, char **argv, char *const *original)
                 p.type = type_named(optarg);
                 if (p.type == NULL) {
                     fprintf(stderr, "bitnames: arg %d: type \"%.60s\" is not one of ", at, optarg);
-                    print_choices(stderr, types, sizeof types[0], TYPE_COUNT);
+                    print_types(stderr);
                     fputs("\n", stderr);
                     p.exit = EXIT_BAD_INPUT;
                 }
@@ -223,7 +241,7 @@ static struct parsed parse_options(int argc, char **argv, char *const *original)
                 break;
             case ':':
                 fprintf(stderr, "bitnames: arg %d: %s needs a TYPE: ", at, argv[optind - 1]);
-                print_choices(stderr, types, sizeof types[0], TYPE_COUNT);
+                print_types(stderr);
                 fputs("\n", stderr);
                 p.exit = EXIT_BAD_INPUT;
                 break;
@@ -265,7 +283,7 @@ int main(int argc, char **argv) {
         return EXIT_BAD_INPUT;
     }
     /* Operands keep their order: their positions follow one another. */
-    int *positions = malloc((size_t)(argc - optind) * sizeof *positions);
+    int *positions = calloc((size_t)(argc - optind), sizeof *positions);
     if (positions == NULL) {
         free(original);
         fputs("bitnames: out of memory\n", stderr);
@@ -283,14 +301,14 @@ int main(int argc, char **argv) {
     if (command == NULL) {
         fprintf(stderr, "bitnames: arg %d: \"%.60s\" is not a command: ", positions[0],
                 argv[optind]);
-        print_choices(stderr, commands, sizeof commands[0], COMMAND_COUNT);
+        print_commands(stderr);
         fputs("\n", stderr);
     } else if (refused != 0) {
         const int bit = __builtin_ctz(refused);
         for (int i = 0; i < OPTION_COUNT; i++) {
             if (option_table[i].bit == 1u << bit) {
-                fprintf(stderr, "bitnames: arg %d: %s is not an option of %s\n",
-                        p.positions[bit], option_table[i].shown, command->name);
+                fprintf(stderr, "bitnames: arg %d: %s is not an option of %s\n", p.positions[bit],
+                        option_table[i].shown, command->name);
             }
         }
     } else if ((p.given & TAKES_DER) && (p.given & TAKES_CONTENT)) {

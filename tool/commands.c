@@ -317,8 +317,7 @@ static int has_short_name(const BIT_STRING_BITNAME *tbl, const char *name) {
 void list_command(struct run *r, int argc, char **argv, const int *positions) {
     if (argc > 0) {
         const struct where w = {NULL, 0, positions[0]};
-        report_bad(&r->report, &w, "argument", argv[0], strlen(argv[0]),
-                   "list takes no arguments");
+        report_bad(&r->report, &w, "argument", argv[0], strlen(argv[0]), "list takes no arguments");
         return;
     }
     struct text *t = &r->line;

@@ -44,7 +44,7 @@ enum bitnames_status bitnames_read_hex(const char *text, size_t length, unsigned
     const char *p = text, *end = text + length;
     *octets_length = 0;
     while (p < end && is_blank(*p)) p++;
-    if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) p += 2;
+    if (p + 1 < end && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) p += 2;
     size_t n = 0;
     int high = -1;
     for (; p < end; p++) {
@@ -160,8 +160,8 @@ static int all_named(const unsigned char *bits, size_t length, const unsigned ch
 enum bitnames_status bitnames_read_value(const unsigned char *octets, size_t length,
                                          enum bitnames_form form, int strict,
                                          const unsigned char *named, size_t named_length,
-                                         const unsigned char **bits, size_t *bits_length,
-                                         char *why, size_t why_size) {
+                                         const unsigned char **bits, size_t *bits_length, char *why,
+                                         size_t why_size) {
     if (form == BITNAMES_CONTENT) {
         return bitnames_content_bits(octets, length, strict, bits, bits_length, why, why_size);
     }
@@ -170,8 +170,8 @@ enum bitnames_status bitnames_read_value(const unsigned char *octets, size_t len
     enum bitnames_status status =
         bitnames_unwrap_der(octets, length, &content, &content_length, why, why_size);
     if (status == BITNAMES_OK) {
-        status = bitnames_content_bits(content, content_length, 0, bits, bits_length, why,
-                                       why_size);
+        status =
+            bitnames_content_bits(content, content_length, 0, bits, bits_length, why, why_size);
         /* Valid DER it is: --strict asks more of its content. */
         if (status == BITNAMES_OK && strict) {
             return bitnames_content_bits(content, content_length, 1, bits, bits_length, why,
@@ -201,9 +201,8 @@ enum bitnames_status bitnames_read_value(const unsigned char *octets, size_t len
 }
 
 size_t bitnames_hex_size(size_t bits_length, int der) {
-    const size_t content_length = bits_length + 1;
-    if (content_length == 0 || content_length > (SIZE_MAX - 32) / 2) return 0;
-    return 2 * (content_length + (der ? 2 + sizeof(size_t) : 0)) + 1;
+    if (bits_length > (SIZE_MAX - 64) / 2) return 0;
+    return 2 * (bits_length + 1 + (der ? 2 + sizeof(size_t) : 0)) + 1;
 }
 
 size_t bitnames_write_hex(const unsigned char *bits, size_t bits_length, int der, char *hex) {

@@ -78,8 +78,8 @@ enum bitnames_form {
 enum bitnames_status bitnames_read_value(const unsigned char *octets, size_t length,
                                          enum bitnames_form form, int strict,
                                          const unsigned char *named, size_t named_length,
-                                         const unsigned char **bits, size_t *bits_length,
-                                         char *why, size_t why_size);
+                                         const unsigned char **bits, size_t *bits_length, char *why,
+                                         size_t why_size);
 
 /*
  * The size, NUL included, of the hex that bitnames_write_hex writes for

@@ -75,8 +75,7 @@ static void finish(struct report *r, const struct where *w, int status) {
     report_status(r, status);
 }
 
-void report_message(struct report *r, const struct where *w, int status, const char *format,
-                    ...) {
+void report_message(struct report *r, const struct where *w, int status, const char *format, ...) {
     struct text *t = &r->message;
     start(t, w);
     va_list args;
