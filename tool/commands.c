@@ -20,9 +20,27 @@ static const char byte_order_mark[] = "\xef\xbb\xbf";
 int run_start(struct run *r, const struct bit_type *type) {
     r->type = type;
     const int named = bits_named_mask(type->printing, r->named);
-    r->named_length = named > 0 ? (size_t)named : 0;
+    if (named < 0) {
+        report_message(&r->report, NULL, EXIT_FAILED, "the %s table names a bit past 255",
+                       type->option);
+        return 0;
+    }
+    r->named_length = (size_t)named;
+    size_t entries = 0;
+    while (type->printing[entries].lname != NULL) entries++;
+    r->name_lengths = malloc((entries > 0 ? entries : 1) * sizeof *r->name_lengths);
+    if (r->name_lengths == NULL) {
+        report_no_memory(&r->report, NULL);
+        return 0;
+    }
+    for (size_t i = 0; i < entries; i++) r->name_lengths[i] = strlen(type->printing[i].lname);
     r->listing = BIO_new_mem();
-    if (r->listing == NULL || !name_table_build(&r->names, type->lookup)) {
+    /* The bits of each value are written into one bit string, which a bit
+     * that no table names keeps at its full length: no line allocates. */
+    r->bits = ASN1_BIT_STRING_new();
+    if (r->listing == NULL || r->bits == NULL ||
+        !ASN1_BIT_STRING_set_bit(r->bits, 8 * BITS_MASK_MAX - 1, 1) ||
+        !name_table_build(&r->names, type->lookup)) {
         report_no_memory(&r->report, NULL);
         return 0;
     }
@@ -32,6 +50,8 @@ int run_start(struct run *r, const struct bit_type *type) {
 void run_free(struct run *r) {
     name_table_free(&r->names);
     BIO_free(r->listing);
+    ASN1_BIT_STRING_free(r->bits);
+    free(r->name_lengths);
     text_free(&r->line);
     text_free(&r->scratch);
     free(r->octets);
@@ -63,35 +83,36 @@ static void json_where(struct text *t, const struct where *w) {
     }
 }
 
-/* The long names of the named set bits, as ASN1_BIT_STRING_name_print
- * writes them, appended to r->line. */
-static void append_listing(struct run *r, const unsigned char *bits, size_t length) {
-    unsigned char named[BITS_MASK_MAX];
-    const size_t n = length < r->named_length ? length : r->named_length;
-    for (size_t i = 0; i < n; i++) named[i] = bits[i] & r->named[i];
-    /* The listing asks only for the bits the table names. */
-    ASN1_BIT_STRING *bs = ASN1_BIT_STRING_from_octets(named, (int)n);
-    if (bs == NULL) {
-        r->line.failed = 1;
-        return;
-    }
+/* Writes the line of the long names of the named set bits, as
+ * ASN1_BIT_STRING_name_print writes it into the memory stream. */
+static void write_listing(struct run *r, const struct where *w, const unsigned char *bits,
+                          size_t length) {
     size_t expected = 1;
     int count = 0;
-    for (const BIT_STRING_BITNAME *e = r->type->printing; e->lname != NULL; e++) {
-        if (ASN1_BIT_STRING_get_bit(bs, e->bitnum)) {
-            expected += strlen(e->lname) + (count++ > 0 ? 2 : 0);
+    const BIT_STRING_BITNAME *e = r->type->printing;
+    for (size_t i = 0; e[i].lname != NULL; i++) {
+        const size_t octet = (size_t)e[i].bitnum / 8;
+        const unsigned mask = 0x80u >> (e[i].bitnum % 8);
+        const unsigned set = octet < length ? bits[octet] & mask : 0;
+        /* Only the bits that differ from the last value's are written. */
+        if (set != (r->listed[octet] & mask)) {
+            if (!ASN1_BIT_STRING_set_bit(r->bits, e[i].bitnum, set != 0)) {
+                report_no_memory(&r->report, w);
+                return;
+            }
+            r->listed[octet] ^= (unsigned char)mask;
         }
+        if (set != 0) expected += r->name_lengths[i] + (count++ > 0 ? 2 : 0);
     }
-    ASN1_BIT_STRING_name_print(r->listing, bs, r->type->printing, 0);
-    ASN1_BIT_STRING_free(bs);
+    ASN1_BIT_STRING_name_print(r->listing, r->bits, r->type->printing, 0);
     const char *data = NULL;
     size_t written = 0;
     /* The listing does not look at its writes: a line shorter than its
      * names is one that a write lost for want of memory. */
     if (!BIO_mem_contents(r->listing, &data, &written) || written != expected) {
-        r->line.failed = 1;
+        report_no_memory(&r->report, w);
     } else {
-        text_append(&r->line, data, written);
+        report_write(&r->report, stdout, data, written);
     }
     BIO_reset(r->listing);
 }
@@ -153,8 +174,7 @@ static void names_one(struct run *r, const struct where *w, char *text, size_t l
         send_line(r, w);
         return;
     }
-    append_listing(r, bits, bits_length);
-    send_line(r, w);
+    write_listing(r, w, bits, bits_length);
     if (r->report.stop) return;
     text_clear(&r->scratch);
     if (bits_describe_unnamed(&r->scratch, bits, bits_length, r->named, r->named_length,

@@ -39,7 +39,10 @@ struct run {
     struct name_table names;
     unsigned char named[BITS_MASK_MAX];
     size_t named_length;
-    BIO *listing; /* a memory stream for ASN1_BIT_STRING_name_print */
+    BIO *listing;                        /* a memory stream for ASN1_BIT_STRING_name_print */
+    ASN1_BIT_STRING *bits;               /* the named bits of the value being listed */
+    unsigned char listed[BITS_MASK_MAX]; /* the named bits that bits holds */
+    size_t *name_lengths;                /* of the printing table's long names */
     struct text line, scratch;
     unsigned char *octets;
     size_t octets_capacity;

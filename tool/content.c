@@ -165,6 +165,11 @@ enum bitnames_status bitnames_read_value(const unsigned char *octets, size_t len
     if (form == BITNAMES_CONTENT) {
         return bitnames_content_bits(octets, length, strict, bits, bits_length, why, why_size);
     }
+    const int looks_like_der =
+        length > 0 && (octets[0] == DER_BIT_STRING || octets[0] == DER_OCTET_STRING);
+    if (form == BITNAMES_EITHER && !looks_like_der) {
+        return bitnames_content_bits(octets, length, strict, bits, bits_length, why, why_size);
+    }
     const unsigned char *content = NULL;
     size_t content_length = 0;
     enum bitnames_status status =
@@ -180,24 +185,21 @@ enum bitnames_status bitnames_read_value(const unsigned char *octets, size_t len
         if (status == BITNAMES_OK) return status;
     }
     if (form == BITNAMES_DER) return status;
-    if (length > 0 && (octets[0] == DER_BIT_STRING || octets[0] == DER_OCTET_STRING)) {
-        /* It looks like an encoding: read it as content only when no
-         * mistyped encoding could be read that way. */
-        const unsigned char *as_content = NULL;
-        size_t as_content_length = 0;
-        char ignored[1];
-        if (bitnames_content_bits(octets, length, 1, &as_content, &as_content_length, ignored,
-                                  sizeof ignored) == BITNAMES_OK &&
-            all_named(as_content, as_content_length, named, named_length)) {
-            *bits = as_content;
-            *bits_length = as_content_length;
-            return BITNAMES_OK;
-        }
-        char reason[128];
-        snprintf(reason, sizeof reason, "%s", why);
-        return refuse(why, why_size, "not DER: %s (for content octets, use --content)", reason);
+    /* It looks like an encoding: read it as content only when no mistyped
+     * encoding could be read that way. */
+    const unsigned char *as_content = NULL;
+    size_t as_content_length = 0;
+    char ignored[1];
+    if (bitnames_content_bits(octets, length, 1, &as_content, &as_content_length, ignored,
+                              sizeof ignored) == BITNAMES_OK &&
+        all_named(as_content, as_content_length, named, named_length)) {
+        *bits = as_content;
+        *bits_length = as_content_length;
+        return BITNAMES_OK;
     }
-    return bitnames_content_bits(octets, length, strict, bits, bits_length, why, why_size);
+    char reason[128];
+    snprintf(reason, sizeof reason, "%s", why);
+    return refuse(why, why_size, "not DER: %s (for content octets, use --content)", reason);
 }
 
 size_t bitnames_hex_size(size_t bits_length, int der) {

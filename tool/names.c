@@ -7,13 +7,20 @@
 static int is_dropped(char c) { return c == ' ' || c == '\t' || c == '_' || c == '-'; }
 
 int names_normalise(struct text *t, const char *name, size_t length) {
-    for (size_t i = 0; i < length; i++) {
-        char c = name[i];
+    const size_t start = t->length;
+    if (!text_append(t, name, length)) return 0;
+    /* Then folded and squeezed in place: never longer than the name. */
+    char *const begin = t->data + start;
+    char *out = begin;
+    for (const char *in = begin, *end = begin + length; in < end; in++) {
+        char c = *in;
         if (is_dropped(c)) continue;
         if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-        if (!text_append(t, &c, 1)) return 0;
+        *out++ = c;
     }
-    return !text_failed(t);
+    *out = '\0';
+    t->length = start + (size_t)(out - begin);
+    return 1;
 }
 
 /* Normalises s into *at, moving *at past its NUL; returns the copy. */
