@@ -813,11 +813,17 @@ TEST(Tool, RunningOutOfMemoryExitsWithOne) {
 TEST(Tool, HelpSaysWhatEachCommandTakes) {
     const Result r = run({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char *word :
-         {"names", "value", "list", "--der", "--content", "--strict", "--json", "-t, --type TYPE",
-          "key-usage", "crl-reasons", "cert-type", "$ bitnames names 05a0", "Exit status",
-          "starting with 03 or 04", "-- ends them"}) {
-        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+    for (const char *line :
+         {"usage: bitnames [OPTION...] names [VALUE...]\n",
+          "\n       bitnames [OPTION...] value [NAME[,NAME...]...]\n",
+          "\n       bitnames [OPTION...] list\n", "\n  names   for each VALUE,",
+          "\n  value   the minimal", "\n  list    the bits", "\n  --der            values",
+          "\n  --content        values", "\n  --strict         refuse", "\n  --json           names",
+          "\n  -t, --type TYPE  the kind", "\n  key-usage    KeyUsage (RFC 5280)\n",
+          "\n  crl-reasons  ReasonFlags (RFC 5280)\n",
+          "\n  cert-type    Netscape certificate type\n", "\n  $ bitnames names 05a0\n",
+          "\nExit status: ", "starting with 03 or 04", "(-- ends them)"}) {
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(run({"-h"}).out, r.out);
 }
