@@ -9,14 +9,16 @@ static int is_dropped(char c) { return c == ' ' || c == '\t' || c == '_' || c ==
 int names_normalise(struct text *t, const char *name, size_t length) {
     const size_t start = t->length;
     if (!text_append(t, name, length)) return 0;
-    /* Then folded and squeezed in place: never longer than the name. */
+    /* Then folded and squeezed over the copy, reading the name itself: the
+     * result is never longer. */
     char *const begin = t->data + start;
     char *out = begin;
-    for (const char *in = begin, *end = begin + length; in < end; in++) {
-        char c = *in;
-        if (is_dropped(c)) continue;
-        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-        *out++ = c;
+    for (const char *in = name, *end = name + length; in < end; in++) {
+        const char c = *in;
+        /* Written every time and kept when not dropped: no branch to
+         * mispredict on names that mix letters and separators. */
+        *out = c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
+        out += !is_dropped(c);
     }
     *out = '\0';
     t->length = start + (size_t)(out - begin);
