@@ -818,9 +818,9 @@ TEST(Tool, HelpSaysWhatEachCommandTakes) {
           "\n       bitnames [OPTION...] value [NAME[,NAME...]...]\n",
           "\n       bitnames [OPTION...] list\n", "\n  names   for each VALUE,",
           "\n  value   the minimal", "\n  list    the bits", "\n  --der            values",
-          "\n  --content        values", "\n  --strict         refuse", "\n  --json           names",
-          "\n  -t, --type TYPE  the kind", "\n  key-usage    KeyUsage (RFC 5280)\n",
-          "\n  crl-reasons  ReasonFlags (RFC 5280)\n",
+          "\n  --content        values", "\n  --strict         refuse",
+          "\n  --json           names", "\n  -t, --type TYPE  the kind",
+          "\n  key-usage    KeyUsage (RFC 5280)\n", "\n  crl-reasons  ReasonFlags (RFC 5280)\n",
           "\n  cert-type    Netscape certificate type\n", "\n  $ bitnames names 05a0\n",
           "\nExit status: ", "starting with 03 or 04", "(-- ends them)"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line;

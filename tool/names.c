@@ -17,7 +17,9 @@ int names_normalise(struct text *t, const char *name, size_t length) {
         const char c = *in;
         /* Written every time and kept when not dropped: no branch to
          * mispredict on names that mix letters and separators. */
-        *out = c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
+        char folded = c;
+        if (c >= 'A' && c <= 'Z') folded = (char)(c - 'A' + 'a');
+        *out = folded;
         out += !is_dropped(c);
     }
     *out = '\0';
