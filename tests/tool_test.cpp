@@ -2,6 +2,7 @@
 // standard output and error, exit status.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -791,6 +792,45 @@ TEST(Tool, AReadErrorExitsWithOne) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "bitnames: -: cannot read the input: Is a directory\n");
     }
+}
+
+// Typed at a terminal, each line is answered before the next is read, even
+// when the answers go to a pipe.
+TEST(Tool, ATerminalsLinesAreAnsweredAtOnce) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string side = ptsname(terminal);
+    int answers[2];
+    ASSERT_EQ(pipe(answers), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in = open(side.c_str(), O_RDWR);
+        const int null = open("/dev/null", O_WRONLY);
+        if (in < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(answers[1], STDOUT_FILENO) < 0 ||
+            dup2(null, STDERR_FILENO) < 0) {
+            _exit(127);
+        }
+        execl(BITNAMES_TOOL, BITNAMES_TOOL, "names", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(answers[1]);
+    const char line[] = "05a0\n";
+    ASSERT_EQ(write(terminal, line, sizeof line - 1), static_cast<ssize_t>(sizeof line - 1));
+    pollfd ready = {answers[0], POLLIN, 0};
+    const bool answered = poll(&ready, 1, 10000) == 1;
+    EXPECT_TRUE(answered) << "no answer while the terminal stays open";
+    char answer[64] = "";
+    const ssize_t got = answered ? read(answers[0], answer, sizeof answer - 1) : 0;
+    EXPECT_EQ(std::string(answer, got > 0 ? static_cast<size_t>(got) : 0), kBoth);
+    const char end_of_input[] = "\x04";
+    EXPECT_EQ(write(terminal, end_of_input, 1), 1);
+    int raw = 0;
+    EXPECT_EQ(waitpid(child, &raw, 0), child);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    close(answers[0]);
+    close(terminal);
 }
 
 TEST(Tool, RunningOutOfMemoryExitsWithOne) {
