@@ -1,35 +1,39 @@
 // Fuzzer of the bitnames tool's decoding, the one place where text and DER
 // from outside are read. The first input byte picks what the rest is: hex
-// text of content octets, hex text of a DER encoding, or DER octets as they
-// are. Whatever is accepted must be exactly what the rules allow, and must
-// come back unchanged through the encoder:
+// text of content octets, hex text of a DER encoding, DER octets as they
+// are, or octets for the reading that tells the two forms apart; and whether
+// the DER rules of named bit lists apply (--strict). Whatever is accepted
+// must be exactly what the rules allow, and must come back unchanged through
+// the encoder:
 //   - accepted content has at most 7 unused bits, bit octets when any are
-//     unused, and zero padding;
-//   - an accepted DER header is the one the encoder writes for that length;
+//     unused, and zero padding; strict content has no trailing zero bits;
+//   - an accepted DER header is the one the encoder writes for that length,
+//     around the content or around a BIT STRING inside an OCTET STRING;
 //   - encoding the bits and reading the encoding back gives the same bits,
 //     less trailing zero octets, in the minimal form;
 // and whatever is refused must break one of the rules, checked here in a
-// form of their own. The first byte can also make every allocation fail:
-// then valid input runs out of memory, reported as such, and bad input is
-// still refused for what it is.
+// form of their own.
 
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "content.h"
-#include "failing_allocator.h"
 
 namespace {
 
-// Whether this input runs with every allocation failing.
-bool out_of_memory = false;
+// Whether the DER rules of named bit lists apply to this input.
+bool strict = false;
+
+// The bits a read value may set without a DER look-alike being refused:
+// those of key usage, 0 to 8.
+const unsigned char kNamed[] = {0xff, 0x80};
 
 [[noreturn]] void mismatch(const char *what) {
     fprintf(stderr, "mismatch: %s\n", what);
@@ -45,23 +49,31 @@ std::vector<unsigned char> minimal(const unsigned char *bits, size_t length) {
     return {bits, bits + length};
 }
 
+unsigned trailing_zero_bits(unsigned char octet) {
+    unsigned count = 0;
+    while (count < 8 && (octet & (1u << count)) == 0) ++count;
+    return count;
+}
+
 // Reads back what the encoder wrote, which must pass every check.
 std::vector<unsigned char> read_back(const char *hex, bool der) {
     char why[128];
-    unsigned char *octets = nullptr;
+    const size_t hex_length = strlen(hex);
+    std::vector<unsigned char> octets(hex_length / 2);
     size_t length = 0;
-    expect(bitnames_read_hex(hex, &octets, &length, why, sizeof why) == BITNAMES_OK,
-           "the encoding is hex");
-    const unsigned char *content = octets, *bits = nullptr;
+    expect(
+        bitnames_read_hex(hex, hex_length, octets.data(), &length, why, sizeof why) == BITNAMES_OK,
+        "the encoding is hex");
+    const unsigned char *content = octets.data(), *bits = nullptr;
     size_t content_length = length, bits_length = 0;
     if (der) {
-        expect(bitnames_unwrap_der(octets, length, &content, &content_length, why, sizeof why) ==
-                   BITNAMES_OK,
+        expect(bitnames_unwrap_der(octets.data(), length, &content, &content_length, why,
+                                   sizeof why) == BITNAMES_OK,
                "the encoding is DER");
     }
-    expect(bitnames_check_content(content, content_length, &bits, &bits_length, why, sizeof why) ==
-               BITNAMES_OK,
-           "the encoding is content");
+    expect(bitnames_content_bits(content, content_length, 1, &bits, &bits_length, why,
+                                 sizeof why) == BITNAMES_OK,
+           "the encoding is strict content");
     expect(bits_length == 0 || bits[bits_length - 1] != 0, "no trailing zero octet");
     if (bits_length > 0) {
         const unsigned unused = content[0];
@@ -70,43 +82,43 @@ std::vector<unsigned char> read_back(const char *hex, bool der) {
     } else {
         expect(content_length == 1 && content[0] == 0, "no bits is 00");
     }
-    std::vector<unsigned char> result(bits, bits + bits_length);
-    free(octets);
-    return result;
+    return {bits, bits + bits_length};
+}
+
+// Whether content breaks a rule of BIT STRING content (of DER's named bit
+// lists too, when strict).
+bool breaks_a_rule(const unsigned char *content, size_t length, bool strict_rules) {
+    if (length == 0 || content[0] > 7 || (length == 1 && content[0] != 0)) return true;
+    const unsigned char last = content[length - 1];
+    if ((last & ((1u << content[0]) - 1)) != 0) return true;
+    return strict_rules && length > 1 && (last == 0 || trailing_zero_bits(last) != content[0]);
 }
 
 void check_content(const unsigned char *content, size_t length) {
     char why[128];
     const unsigned char *bits = nullptr;
     size_t bits_length = 0;
-    if (bitnames_check_content(content, length, &bits, &bits_length, why, sizeof why) !=
-        BITNAMES_OK) {
+    if (bitnames_content_bits(content, length, strict ? 1 : 0, &bits, &bits_length, why,
+                              sizeof why) != BITNAMES_OK) {
         expect(why[0] != '\0', "a refusal says why");
-        const bool breaks_a_rule = length == 0 || content[0] > 7 ||
-                                   (length == 1 && content[0] != 0) ||
-                                   (content[length - 1] & ((1u << content[0]) - 1)) != 0;
-        expect(breaks_a_rule, "refused content breaks a rule");
+        expect(breaks_a_rule(content, length, strict), "refused content breaks a rule");
         return;
     }
-    expect(length > 0 && bits == content + 1 && bits_length == length - 1, "bits follow");
-    const unsigned unused = content[0];
-    expect(unused <= 7, "at most 7 unused bits");
-    expect(unused == 0 || bits_length > 0, "unused bits need bit octets");
-    expect(bits_length == 0 || (bits[bits_length - 1] & ((1u << unused) - 1)) == 0,
-           "padding is zero");
+    expect(!breaks_a_rule(content, length, strict), "accepted content keeps the rules");
+    expect(bits == content + 1 && bits_length == length - 1, "bits follow");
     for (int der = 0; der <= 1; ++der) {
-        char *hex = bitnames_encode_hex(bits, bits_length, der);
-        expect((hex == nullptr) == out_of_memory, "the encoder fails only out of memory");
-        if (hex == nullptr) return;
-        expect(read_back(hex, der != 0) == minimal(bits, bits_length), "round trip");
-        free(hex);
+        std::vector<char> hex(bitnames_hex_size(bits_length, der));
+        expect(!hex.empty(), "a size for the hex");
+        const size_t digits = bitnames_write_hex(bits, bits_length, der, hex.data());
+        expect(digits < hex.size() && hex[digits] == '\0', "the hex fits");
+        expect(read_back(hex.data(), der != 0) == minimal(bits, bits_length), "round trip");
     }
 }
 
 // The header DER gives a content of length octets: 03, then the length in
 // its shortest form.
-std::vector<unsigned char> der_header(size_t length) {
-    std::vector<unsigned char> header{0x03};
+std::vector<unsigned char> der_header(size_t length, unsigned char tag = 0x03) {
+    std::vector<unsigned char> header{tag};
     if (length < 0x80) {
         header.push_back(static_cast<unsigned char>(length));
         return header;
@@ -120,15 +132,23 @@ std::vector<unsigned char> der_header(size_t length) {
     return header;
 }
 
-// Whether der is some DER header followed by exactly the octets it counts.
-bool is_der(const unsigned char *der, size_t length) {
+// The header length when der is a DER header of tag followed by exactly the
+// octets it counts; 0 otherwise.
+size_t der_of(unsigned char tag, const unsigned char *der, size_t length) {
     for (size_t header = 2; header <= 2 + sizeof(size_t) && header <= length; ++header) {
-        const std::vector<unsigned char> expected = der_header(length - header);
+        const std::vector<unsigned char> expected = der_header(length - header, tag);
         if (expected.size() == header && std::equal(expected.begin(), expected.end(), der)) {
-            return true;
+            return header;
         }
     }
-    return false;
+    return 0;
+}
+
+// Whether der is a BIT STRING encoding, or an OCTET STRING holding one.
+bool is_der(const unsigned char *der, size_t length) {
+    if (der_of(0x03, der, length) != 0) return true;
+    const size_t header = der_of(0x04, der, length);
+    return header != 0 && der_of(0x03, der + header, length - header) != 0;
 }
 
 void check_der(const unsigned char *der, size_t length) {
@@ -143,31 +163,68 @@ void check_der(const unsigned char *der, size_t length) {
     }
     expect(is_der(der, length), "accepted DER is DER");
     expect(content >= der && content + content_length == der + length, "content is the rest");
-    expect(der[0] == 0x03, "the tag of a BIT STRING");
-    // The length in its shortest form: one octet below 128, else 0x80 and
-    // the count of the octets that follow, the first of them not zero.
-    const size_t header = static_cast<size_t>(content - der);
-    if (content_length < 0x80) {
-        expect(header == 2 && der[1] == content_length, "a short length in the short form");
-    } else {
-        size_t count = 0;
-        for (size_t rest = content_length; rest > 0; rest >>= 8) ++count;
-        expect(header == 2 + count && der[1] == (0x80 | count) && der[2] != 0,
-               "a long length in its shortest long form");
-    }
+    // The BIT STRING's header just before its content, the length in its
+    // shortest form: one octet below 128, else 0x80 and the count of the
+    // octets that follow, the first of them not zero.
+    const std::vector<unsigned char> header = der_header(content_length);
+    expect(static_cast<size_t>(content - der) >= header.size() &&
+               std::equal(header.begin(), header.end(), content - header.size()),
+           "the BIT STRING's header is DER");
     check_content(content, content_length);
+}
+
+// The reading of a value in either form, against the rule written out here:
+// valid DER is DER; octets that start like an encoding and are not one are
+// content only when strict and every set bit is named; others are content.
+void check_either(const unsigned char *octets, size_t length) {
+    char why[128];
+    const unsigned char *bits = nullptr;
+    size_t bits_length = 0;
+    const enum bitnames_status status =
+        bitnames_read_value(octets, length, BITNAMES_EITHER, strict ? 1 : 0, kNamed, sizeof kNamed,
+                            &bits, &bits_length, why, sizeof why);
+    const unsigned char *content = nullptr;
+    size_t content_length = 0;
+    char ignored[8];
+    const bool der = bitnames_unwrap_der(octets, length, &content, &content_length, ignored,
+                                         sizeof ignored) == BITNAMES_OK &&
+                     !breaks_a_rule(content, content_length, false);
+    bool accepted = false;
+    if (der) {
+        accepted = !breaks_a_rule(content, content_length, strict);
+    } else if (length > 0 && (octets[0] == 0x03 || octets[0] == 0x04)) {
+        content = octets;
+        content_length = length;
+        accepted = !breaks_a_rule(octets, length, true);
+        for (size_t i = 1; accepted && i < length; ++i) {
+            const unsigned char named = i - 1 < sizeof kNamed ? kNamed[i - 1] : 0;
+            accepted = (octets[i] & ~named) == 0;
+        }
+    } else {
+        content = octets;
+        content_length = length;
+        accepted = !breaks_a_rule(octets, length, strict);
+    }
+    expect((status == BITNAMES_OK) == accepted, "either form is read by its rule");
+    if (accepted) {
+        expect(bits == content + 1 && bits_length == content_length - 1, "the bits read");
+    } else {
+        expect(why[0] != '\0', "a refusal says why");
+    }
 }
 
 bool is_hex_digit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// The rules of hex text, as runs: after one optional 0x, runs of hex digits
-// split by runs of spaces, tabs and colons, every digit run of even length,
-// at least one digit in all. Returns whether text follows them, and the
-// octets it spells.
+// The rules of hex text, as runs: blanks, one optional 0x, then runs of hex
+// digits split by runs of spaces, tabs and colons, every digit run of even
+// length, at least one digit in all. Returns whether text follows them, and
+// the octets it spells.
 bool read_hex_by_runs(const std::string &text, std::vector<unsigned char> &octets) {
-    size_t at = text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0 ? 2 : 0;
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    if (text.compare(at, 2, "0x") == 0 || text.compare(at, 2, "0X") == 0) at += 2;
     std::string digits;
     while (at < text.size()) {
         const size_t run = at;
@@ -190,42 +247,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0) return 0;
-    const uint8_t mode = data[0] % 3;
-    out_of_memory = data[0] / 3 % 2 != 0;
-    std::optional<FailingAllocations> failing;
-    if (out_of_memory) failing.emplace(0);
+    const uint8_t mode = data[0] % 4;
+    strict = data[0] / 4 % 2 != 0;
     ++data;
     --size;
     if (mode == 2) {
         check_der(data, size);
         return 0;
     }
-    const std::string bytes(reinterpret_cast<const char *>(data), size);
-    const std::string text = bytes.substr(0, bytes.find('\0'));  // as a C string reads
+    if (mode == 3) {
+        check_either(data, size);
+        return 0;
+    }
+    const std::string text(reinterpret_cast<const char *>(data), size);
     std::vector<unsigned char> expected;
     const bool follows_the_rules = read_hex_by_runs(text, expected);
     char why[128];
-    unsigned char *octets = nullptr;
+    std::vector<unsigned char> octets(size / 2 + 1);
     size_t length = 0;
     const enum bitnames_status status =
-        bitnames_read_hex(text.c_str(), &octets, &length, why, sizeof why);
-    if (out_of_memory && follows_the_rules) {
-        expect(status == BITNAMES_NO_MEMORY && octets == nullptr, "valid hex runs out of memory");
-        return 0;
-    }
+        bitnames_read_hex(text.data(), text.size(), octets.data(), &length, why, sizeof why);
     if (status != BITNAMES_OK) {
-        expect(status == BITNAMES_BAD_INPUT && why[0] != '\0' && octets == nullptr,
-               "a refusal says why and holds nothing");
+        expect(status == BITNAMES_BAD_INPUT && why[0] != '\0', "a refusal says why");
         expect(!follows_the_rules, "refused hex breaks a rule");
         return 0;
     }
-    expect(follows_the_rules && std::vector<unsigned char>(octets, octets + length) == expected,
+    expect(follows_the_rules &&
+               std::vector<unsigned char>(octets.data(), octets.data() + length) == expected,
            "accepted hex spells its octets");
     if (mode == 0) {
-        check_content(octets, length);
+        check_content(octets.data(), length);
     } else {
-        check_der(octets, length);
+        check_der(octets.data(), length);
     }
-    free(octets);
     return 0;
 }

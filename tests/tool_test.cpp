@@ -2,116 +2,166 @@
 // standard output and error, exit status.
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "bitnames/x509_tables.h"
 #include "bitnames_version.h"
 
 namespace {
 
+using Args = std::vector<std::string>;
+
 struct Result {
-    int status = -1;
+    int status = -1;  // the exit status, or -1
+    int signal = 0;   // the signal that ended the tool, if one did
     std::string out;
     std::string err;
+    off_t input_read = 0;  // how far the tool read its standard input
 };
 
 std::string slurp(const std::string &path) {
-    std::string text;
-    FILE *fp = fopen(path.c_str(), "rb");
-    if (fp == nullptr) return text;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, fp)) > 0;) text.append(buffer, n);
-    fclose(fp);
-    return text;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
-// Runs the tool with args and input on standard input; stdout may be sent
-// elsewhere (/dev/full) instead of being collected.
-// A non-zero address_space limits the tool's memory.
-Result run(const std::vector<std::string> &args, const std::string &input = "",
-           const std::string &stdout_to = "", rlim_t address_space = 0) {
+std::string scratch(const char *name) {
     // ctest runs each test in a process of its own, side by side.
-    const std::string stem = ::testing::TempDir() + "bitnames_" + std::to_string(getpid());
-    const std::string in = stem + "_in", out = stem + "_out", err = stem + "_err";
-    std::ofstream(in, std::ios::binary) << input;
+    return ::testing::TempDir() + "bitnames_" + std::to_string(getpid()) + "_" + name;
+}
+
+struct Invocation {
+    Args args;
+    std::string input;
+    std::string stdin_from;           // a path to read instead of input
+    std::string stdout_to;            // a path (/dev/full) instead of a file read back
+    std::string stderr_to;            // likewise
+    bool stdout_closed_pipe = false;  // a pipe whose reader is gone
+    bool ignore_sigpipe = false;
+    rlim_t address_space = 0;  // a limit of the tool's memory, when not 0
+};
+
+Result run(const Invocation &how) {
+    const std::string in = scratch("in"), out = scratch("out"), err = scratch("err");
+    if (how.stdin_from.empty()) std::ofstream(in, std::ios::binary) << how.input;
     std::vector<std::string> argv_text{BITNAMES_TOOL};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    argv_text.insert(argv_text.end(), how.args.begin(), how.args.end());
     std::vector<char *> argv;
     argv.reserve(argv_text.size() + 1);
     for (std::string &arg : argv_text) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
+    // Opened here, so that the offset the tool leaves in its input is seen.
+    const int in_fd = open(how.stdin_from.empty() ? in.c_str() : how.stdin_from.c_str(), O_RDONLY);
+    const int out_fd = open(how.stdout_to.empty() ? out.c_str() : how.stdout_to.c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err_fd = open(how.stderr_to.empty() ? err.c_str() : how.stderr_to.c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int pipe_fds[2] = {-1, -1};
+    if (how.stdout_closed_pipe && pipe(pipe_fds) == 0) close(pipe_fds[0]);
+    Result r;
     const pid_t child = fork();
     if (child == 0) {
-        const struct {
-            const std::string &path;
-            int flags;
-            int fd;
-        } redirects[] = {
-            {in, O_RDONLY, STDIN_FILENO},
-            {stdout_to.empty() ? out : stdout_to, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO},
-            {err, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO},
-        };
-        for (const auto &r : redirects) {
-            const int fd = open(r.path.c_str(), r.flags, 0600);
-            if (fd < 0 || dup2(fd, r.fd) < 0) _exit(127);
-            close(fd);
+        const int stdout_fd = how.stdout_closed_pipe ? pipe_fds[1] : out_fd;
+        if (dup2(in_fd, STDIN_FILENO) < 0 || dup2(stdout_fd, STDOUT_FILENO) < 0 ||
+            dup2(err_fd, STDERR_FILENO) < 0) {
+            _exit(127);
         }
-        const struct rlimit limit = {address_space, address_space};
-        if (address_space != 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        signal(SIGPIPE, how.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+        const struct rlimit limit = {how.address_space, how.address_space};
+        if (how.address_space != 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
         execv(argv[0], argv.data());
         _exit(127);
     }
+    if (pipe_fds[1] >= 0) close(pipe_fds[1]);
     int raw = 0;
-    Result r;
-    if (child > 0 && waitpid(child, &raw, 0) == child && WIFEXITED(raw)) {
-        r.status = WEXITSTATUS(raw);
+    if (child > 0 && waitpid(child, &raw, 0) == child) {
+        if (WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
+        if (WIFSIGNALED(raw)) r.signal = WTERMSIG(raw);
     }
-    r.out = stdout_to.empty() ? slurp(out) : "";
-    r.err = slurp(err);
+    r.input_read = lseek(in_fd, 0, SEEK_CUR);
+    for (const int fd : {in_fd, out_fd, err_fd}) close(fd);
+    r.out = how.stdout_to.empty() && !how.stdout_closed_pipe ? slurp(out) : "";
+    r.err = how.stderr_to.empty() ? slurp(err) : "";
     for (const std::string &path : {in, out, err}) remove(path.c_str());
     return r;
 }
+
+Result run(const Args &args, const std::string &input = "") {
+    Invocation how;
+    how.args = args;
+    how.input = input;
+    return run(how);
+}
+
+std::string shown(const Args &args) {
+    std::string row = "bitnames";
+    for (const std::string &arg : args) row += " " + arg.substr(0, 40);
+    return row;
+}
+
+const char kBoth[] = "Digital Signature, Key Encipherment\n";
 
 TEST(Tool, ReadsValuesAsPeopleCopyThem) {
     const std::string long_value = "00" + std::string(400, '0') + "80";    // bit 1600
     const std::string long_der = "038190" + std::string(286, '0') + "80";  // 144 content octets
     const struct {
-        std::vector<std::string> args;
+        Args args;
         std::string out;
-        std::string err;  // a fragment of standard error; "" for none at all
+        std::string err;  // all of standard error
     } cases[] = {
-        {{"names", "05a0"}, "Digital Signature, Key Encipherment\n", ""},
-        {{"names", "05 a0"}, "Digital Signature, Key Encipherment\n", ""},
-        {{"names", "05:a0"}, "Digital Signature, Key Encipherment\n", ""},
-        {{"names", "0x05A0"}, "Digital Signature, Key Encipherment\n", ""},
+        {{"names", "05a0"}, kBoth, ""},
+        {{"names", "05 a0"}, kBoth, ""},
+        {{"names", "05:a0"}, kBoth, ""},
+        {{"names", "0x05A0"}, kBoth, ""},
+        {{"names", "0X05a0"}, kBoth, ""},
+        {{"names", "  0x05a0  "}, kBoth, ""},
+        {{"names", "\t05a0"}, kBoth, ""},
         {{"names", "00"}, "\n", ""},
         {{"names", "0780"}, "Digital Signature\n", ""},
         {{"names", "070600"}, "Certificate Sign, CRL Sign\n", ""},  // not minimal: accepted
         {{"names", "0007"}, "Certificate Sign, CRL Sign, Encipher Only\n", ""},
         {{"names", "070080"}, "Decipher Only\n", ""},
-        {{"names", "05a0", "0780"}, "Digital Signature, Key Encipherment\nDigital Signature\n", ""},
-        {{"--der", "names", "030205a0"}, "Digital Signature, Key Encipherment\n", ""},
-        {{"--der", "names", "03 02 01 86"}, "Digital Signature, Certificate Sign, CRL Sign\n", ""},
-        {{"--der", "names", long_der}, "\n", "bit 1136 is set but has no name"},
+        {{"names", "05a0", "0780"}, std::string(kBoth) + "Digital Signature\n", ""},
+        // The whole encoding, and the extension's value, without a flag.
+        {{"names", "030205a0"}, kBoth, ""},
+        {{"names", "03:02:01:86"}, "Digital Signature, Certificate Sign, CRL Sign\n", ""},
+        {{"names", "0404030205a0"}, kBoth, ""},
+        {{"names", "030100"}, "\n", ""},
+        {{"names", "0303070600"}, "Certificate Sign, CRL Sign\n", ""},
+        {{"--der", "names", "030205a0"}, kBoth, ""},
+        {{"--der", "names", "0404030205a0"}, kBoth, ""},
+        {{"--content", "names", "0308"}, "Key Agreement\n", ""},
+        {{"names", "0308"}, "Key Agreement\n", ""},  // minimal content that starts like DER
+        {{"--content", "names", "0360"}, "Content Commitment, Key Encipherment\n", ""},
+        {{"names", long_der}, "\n", "bitnames: arg 2: bit 1136 is set but has no name\n"},
         {{"names", "00ffc0"},
          "Digital Signature, Content Commitment, Key Encipherment, Data Encipherment, Key "
          "Agreement, Certificate Sign, CRL Sign, Encipher Only, Decipher Only\n",
-         "bit 9 is set but has no name"},
-        {{"names", long_value}, "\n", "bit 1600 is set but has no name"},
+         "bitnames: arg 2: bit 9 is set but has no name\n"},
+        {{"names", "00ff7f"},
+         "Digital Signature, Content Commitment, Key Encipherment, "
+         "Data Encipherment, Key Agreement, Certificate Sign, CRL Sign, "
+         "Encipher Only\n",
+         "bitnames: arg 2: bits 9-15 are set but have no name\n"},
+        {{"names", long_value}, "\n", "bitnames: arg 2: bit 1600 is set but has no name\n"},
         {{"-t", "crl-reasons", "names", "0780"}, "Unused\n", ""},
-        {{"-t", "crl-reasons", "names", "0360"}, "Key Compromise, CA Compromise\n", ""},
+        {{"-t", "crl-reasons", "names", "0560"}, "Key Compromise, CA Compromise\n", ""},
         {{"-t", "crl-reasons", "names", "070080"}, "AA Compromise\n", ""},
         {{"-t", "cert-type", "names", "01fe"},
          "SSL Client, SSL Server, S/MIME, Object Signing, Reserved, SSL CA, S/MIME CA\n",
@@ -123,95 +173,520 @@ TEST(Tool, ReadsValuesAsPeopleCopyThem) {
         {{"value", "contentCommitment"}, "0640\n", ""},
         {{"value", "decipherOnly"}, "070080\n", ""},
         {{"value", ""}, "00\n", ""},
+        {{"value", "  "}, "00\n", ""},
+        {{"value", "digitalSignature,digitalSignature"}, "0780\n", ""},
         {{"--der", "value", "keyEncipherment"}, "03020520\n", ""},
         {{"--der", "value", ""}, "030100\n", ""},
+        {{"--content", "value", "keyEncipherment"}, "0520\n", ""},
         {{"-t", "cert-type", "value", "sslCA,S/MIME"}, "0224\n", ""},
+        // Names as the peers write them; printing keeps the table's names.
+        {{"value", "digital_signature,key_encipherment"}, "05a0\n", ""},
+        {{"value", "Digital signature"}, "0780\n", ""},
+        {{"value", "non_repudiation"}, "0640\n", ""},
+        {{"value", "KEY-CERT-SIGN"}, "0204\n", ""},
+        {{"-t", "crl-reasons", "value", "ca_compromise,aa_compromise"}, "072080\n", ""},
+        {{"-t", "cert-type", "value", "email"}, "0520\n", ""},
+        {{"-t", "cert-type", "value", "email_ca"}, "0102\n", ""},
+        {{"-t", "cert-type", "names", "0122"}, "S/MIME, S/MIME CA\n", ""},
     };
     for (const auto &c : cases) {
-        std::string row;
-        for (const std::string &arg : c.args) row += " " + arg.substr(0, 40);
-        SCOPED_TRACE("bitnames" + row);
+        SCOPED_TRACE(shown(c.args));
         const Result r = run(c.args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, c.out);
-        if (c.err.empty()) {
-            EXPECT_EQ(r.err, "");
-        } else {
-            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
-        }
+        EXPECT_EQ(r.err, c.err);
     }
 }
 
 TEST(Tool, RefusesBadInputWithItsReason) {
     const std::string huge_name(5000, 'x');
     const struct {
-        std::vector<std::string> args;
-        std::string why;
+        Args args;
+        std::string err;  // all of standard error
     } cases[] = {
-        {{"names", "5a0"}, "an odd number of hex digits"},
-        {{"names", "05g0"}, "'g' is not a hex digit"},
-        {{"names", ""}, "no hex digits"},
-        {{"names", "0 5a0"}, "a separator splits an octet"},
-        {{"names", "08ff"}, "8 unused bits (at most 7)"},
-        {{"names", "05"}, "5 unused bits but no bit octets"},
-        {{"names", "0781"}, "the 7 unused bits are not zero"},
-        {{"--der", "names", "040205a0"}, "tag 04 is not a BIT STRING"},
-        {{"--der", "names", "230205a0"}, "the constructed form is not DER"},
-        {{"--der", "names", "030305a0"}, "the length says 3 octets but 2 follow"},
-        {{"--der", "names", "030105a0"}, "the length says 1 octets but 2 follow"},
-        {{"--der", "names", "03810205a0"}, "a length of 2 in the long form"},
-        {{"--der", "names", "0382000205a0"}, "a length with a leading zero octet"},
-        {{"--der", "names", "038905a0"}, "a length of 9 octets"},
-        {{"--der", "names", "0380"}, "an indefinite length is not DER"},
-        {{"--der", "names", "0300"}, "empty: no unused-bits octet"},
-        {{"--der", "names", "03"}, "too short for a tag and a length"},
-        {{"value", "keyCertSign,nope"}, "name \"nope\": not a key-usage bit"},
-        {{"value", "keycertsign"}, "name \"keycertsign\": not a key-usage bit"},
-        {{"value", huge_name}, "name \"" + std::string(60, 'x') + "...\": not a key-usage bit"},
-        {{"value", "digitalSignature,,keyCertSign"}, "an empty name between commas"},
-        {{"value", "digitalSignature,"}, "an empty name between commas"},
-        {{"-t", "crl-reasons", "value", "keyCertSign"}, "not a crl-reasons bit"},
-        {{"frob"}, "command \"frob\": not one of names, value, list"},
-        {{"-t", "nope", "list"}, "type \"nope\": not one of"},
-        {{"-t"}, "-t needs a TYPE"},
-        {{"--nope", "names"}, "option \"--nope\": unknown"},
-        {{"list", "extra"}, "list takes no arguments"},
-        {{}, "usage: bitnames"},
+        {{"names", "5a0"}, "bitnames: arg 2: value \"5a0\": an odd number of hex digits\n"},
+        {{"names", "05g0"}, "bitnames: arg 2: value \"05g0\": 'g' is not a hex digit\n"},
+        {{"names", ""}, ""},  // a blank value is no value
+        {{"names", "0 5a0"}, "bitnames: arg 2: value \"0 5a0\": a separator splits an octet\n"},
+        {{"names", "08ff"}, "bitnames: arg 2: value \"08ff\": 8 unused bits (at most 7)\n"},
+        {{"names", "05"}, "bitnames: arg 2: value \"05\": 5 unused bits but no bit octets\n"},
+        {{"names", "0781"}, "bitnames: arg 2: value \"0781\": the 7 unused bits are not zero\n"},
+        {{"names", "05\x1b[2Ja0"},
+         "bitnames: arg 2: value \"05\\x1b[2Ja0\": '\\x1b' is not a hex digit\n"},
+        {{"names", "030305a0"},
+         "bitnames: arg 2: value \"030305a0\": not DER: a length past the end of what holds it "
+         "(for content octets, use --content)\n"},
+        {{"names", "030105a0"},
+         "bitnames: arg 2: value \"030105a0\": not DER: the length says 1 octets but 2 follow "
+         "(for content octets, use --content)\n"},
+        {{"names", "0360"},
+         "bitnames: arg 2: value \"0360\": not DER: a length past the end of what holds it "
+         "(for content octets, use --content)\n"},
+        {{"--der", "names", "05a0"},
+         "bitnames: arg 3: value \"05a0\": tag 05, not a BIT STRING "
+         "(03)\n"},
+        {{"--der", "names", "230205a0"},
+         "bitnames: arg 3: value \"230205a0\": a constructed BIT STRING, which DER does not "
+         "allow\n"},
+        {{"--der", "names", "03810205a0"},
+         "bitnames: arg 3: value \"03810205a0\": a length below 128 in the long form\n"},
+        {{"--der", "names", "0382000205a0"},
+         "bitnames: arg 3: value \"0382000205a0\": a length with a leading zero octet\n"},
+        {{"--der", "names", "038905a0"},
+         "bitnames: arg 3: value \"038905a0\": a length of more octets than a size holds\n"},
+        {{"--der", "names", "0380"}, "bitnames: arg 3: value \"0380\": an indefinite length\n"},
+        {{"--der", "names", "0300"},
+         "bitnames: arg 3: value \"0300\": empty: no unused-bits "
+         "octet\n"},
+        {{"--der", "names", "03"}, "bitnames: arg 3: value \"03\": the length is missing\n"},
+        {{"--strict", "names", "070600"},
+         "bitnames: arg 3: value \"070600\": a trailing zero octet, which DER leaves out\n"},
+        {{"--strict", "names", "0680"},
+         "bitnames: arg 3: value \"0680\": 6 unused bits where DER has 7\n"},
+        {{"--strict", "names", "0303070600"},
+         "bitnames: arg 3: value \"0303070600\": a trailing zero octet, which DER leaves out\n"},
+        {{"value", "keyCertSign,nope"},
+         "bitnames: arg 2: name \"nope\": not a key-usage bit (see bitnames list)\n"},
+        {{"value", "keyCertSign,", "Key", "Signing"},
+         "bitnames: arg 3: name \"Key Signing\": not a key-usage bit (see bitnames list)\n"},
+        {{"value", huge_name},
+         "bitnames: arg 2: name \"" + std::string(60, 'x') +
+             "...\": not a key-usage bit (see bitnames list)\n"},
+        {{"value", "sign\x07"},
+         "bitnames: arg 2: name \"sign\\x07\": not a key-usage bit (see bitnames list)\n"},
+        {{"value", "digitalSignature,,keyCertSign"},
+         "bitnames: arg 2: names \"digitalSignature,,keyCertSign\": an empty name between "
+         "commas\n"},
+        {{"value", "digitalSignature,"},
+         "bitnames: arg 2: names \"digitalSignature,\": an empty name between commas\n"},
+        {{"-t", "crl-reasons", "value", "keyCertSign"},
+         "bitnames: arg 4: name \"keyCertSign\": not a crl-reasons bit (see bitnames list)\n"},
+        {{"frob"}, "bitnames: arg 1: \"frob\" is not a command: names, value or list\n"},
+        {{"-t", "nope", "list"},
+         "bitnames: arg 2: type \"nope\" is not one of key-usage, crl-reasons or cert-type\n"},
+        {{"list", "-t"}, "bitnames: arg 2: -t needs a TYPE: key-usage, crl-reasons or cert-type\n"},
+        {{"list", "--type"},
+         "bitnames: arg 2: --type needs a TYPE: key-usage, crl-reasons or cert-type\n"},
+        {{"--nope", "names"},
+         "bitnames: arg 1: \"--nope\" is not an option (see bitnames --help)\n"},
+        {{"names", "-x"}, "bitnames: arg 2: -x is not an option (see bitnames --help)\n"},
+        {{"list", "extra"}, "bitnames: arg 2: argument \"extra\": list takes no arguments\n"},
+        {{"list", "--strict"}, "bitnames: arg 2: --strict is not an option of list\n"},
+        {{"value", "--json", "a"}, "bitnames: arg 2: --json is not an option of value\n"},
+        {{"names", "--der", "--content", "00"},
+         "bitnames: arg 3: --der and --content choose opposite readings\n"},
+        {{"names", "--", "-t"}, "bitnames: arg 3: value \"-t\": '-' is not a hex digit\n"},
     };
     for (const auto &c : cases) {
-        std::string row;
-        for (const std::string &arg : c.args) row += " " + arg.substr(0, 40);
-        SCOPED_TRACE("bitnames" + row);
+        SCOPED_TRACE(shown(c.args));
         const Result r = run(c.args);
-        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.status, c.err.empty() ? 0 : 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
-        EXPECT_LT(r.err.size(), 400u) << "a message of sane length";
+        EXPECT_EQ(r.err, c.err);
+    }
+    const Result usage = run(Args{});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(usage.err.rfind("usage: bitnames", 0), 0u) << usage.err;
+}
+
+// Options stand anywhere, in every GNU form; "--" ends them.
+TEST(Tool, OptionsStandAnywhere) {
+    const std::string reasons = "Key Compromise, CA Compromise\n";
+    for (const Args &args : {
+             Args{"-t", "crl-reasons", "names", "0560"}, Args{"-tcrl-reasons", "names", "0560"},
+             Args{"--type", "crl-reasons", "names", "0560"},
+             Args{"--type=crl-reasons", "names", "0560"},
+             Args{"names", "0560", "-t", "crl-reasons"}, Args{"names", "-t", "crl-reasons", "0560"},
+             Args{"names", "0560", "--type=crl-reasons"},
+             Args{"names", "--ty=crl-reasons", "0560"},  // a long option may be shortened
+         }) {
+        SCOPED_TRACE(shown(args));
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, reasons);
+        EXPECT_EQ(r.err, "");
+    }
+    const Result flags = run({"names", "030205a0", "--der", "--strict", "--json"});
+    EXPECT_EQ(flags.out,
+              "{\"arg\":2,\"value\":\"030205a0\",\"bits\":[0,2],\"names\":"
+              "[\"digitalSignature\",\"keyEncipherment\"]}\n");
+    const Result ended = run({"value", "--", "--der"});
+    EXPECT_EQ(ended.status, 2);
+    EXPECT_EQ(ended.err,
+              "bitnames: arg 3: name \"--der\": not a key-usage bit (see bitnames "
+              "list)\n");
+}
+
+struct StdinCase {
+    const char *rule;
+    std::string input;
+    std::string out;
+    std::string err;
+    int status;
+};
+
+TEST(Tool, ReadsStandardInputLineByLine) {
+    const std::string mib_line = "00" + std::string(size_t{1} << 20, 'f');
+    const std::string bom = "\xef\xbb\xbf";
+    const StdinCase cases[] = {
+        {"LF", "05a0\n0780\n", std::string(kBoth) + "Digital Signature\n", "", 0},
+        {"CR LF", "05a0\r\n0780\r\n", std::string(kBoth) + "Digital Signature\n", "", 0},
+        {"CR CR LF: one CR is the line end", "05a0\r\r\n", "",
+         "bitnames: -:1: value \"05a0\\x0d\": '\\x0d' is not a hex digit\n", 2},
+        {"no final newline", "05a0\n0780", std::string(kBoth) + "Digital Signature\n", "", 0},
+        {"no final newline after CR", "0780\r", "Digital Signature\n", "", 0},
+        {"blank lines are no values", "\n  \n05a0\n\t\n", kBoth, "", 0},
+        {"nothing at all", "", "", "", 0},
+        {"a byte order mark first", bom + "05a0\n", kBoth, "", 0},
+        {"a byte order mark alone", bom, "", "", 0},
+        {"a byte order mark later is a byte", "05a0\n" + bom + "0780\n", kBoth,
+         "bitnames: -:2: value \"\xef\xbb\xbf"
+         "0780\": '\\xef' is not a hex digit\n",
+         2},
+        {"a NUL inside a line", std::string("05a0\0zz\n0780\n", 13), "Digital Signature\n",
+         "bitnames: -:1: value \"05a0\\x00zz\": '\\x00' is not a hex digit\n", 2},
+        {"a bad line between good ones", "05a0\nzz\n0780\n",
+         std::string(kBoth) + "Digital Signature\n",
+         "bitnames: -:2: value \"zz\": 'z' is not a hex digit\n", 2},
+        {"a note after a bad line keeps the status", "zz\n000040\n", "\n",
+         "bitnames: -:1: value \"zz\": 'z' is not a hex digit\n"
+         "bitnames: -:2: bit 9 is set but has no name\n",
+         2},
+        {"the line number counts blank lines", "\n\n08ff\n", "",
+         "bitnames: -:3: value \"08ff\": 8 unused bits (at most 7)\n", 2},
+        {"control bytes shown escaped", "\x1b]0;x\x07\n", "",
+         "bitnames: -:1: value \"\\x1b]0;x\\x07\": '\\x1b' is not a hex digit\n", 2},
+        {"a 1 MiB line: one message", mib_line + "\n",
+         "Digital Signature, Content Commitment, Key Encipherment, Data Encipherment, Key "
+         "Agreement, Certificate Sign, CRL Sign, Encipher Only, Decipher Only\n",
+         "bitnames: -:1: bits 9-" + std::to_string(4 * (size_t{1} << 20) - 1) +
+             " are set but have no name\n",
+         0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
+        const Result r = run({"names"}, c.input);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+    // Lines of every length around stdio's and getline's buffer sizes.
+    std::string input, expected;
+    for (size_t octets = 1; octets < 5000; octets += octets < 300 ? 1 : 97) {
+        input += "07" + std::string(2 * (octets - 1), '0') + "80\n";
+        expected += octets == 1 ? "Digital Signature\n" : octets == 2 ? "Decipher Only\n" : "\n";
+    }
+    const Result swept = run({"--content", "names"}, input);
+    EXPECT_EQ(swept.status, 0);
+    EXPECT_EQ(swept.out, expected);
+    EXPECT_EQ(swept.err.find("bitnames: -:3: bit 16 is set"), 0u) << swept.err.substr(0, 200);
+
+    const Result values = run({"value"},
+                              "digitalSignature\r\n\nkeyCertSign,cRLSign\nnope\n"
+                              "decipherOnly");
+    EXPECT_EQ(values.status, 2);
+    EXPECT_EQ(values.out, "0780\n00\n0106\n070080\n");
+    EXPECT_EQ(values.err,
+              "bitnames: -:4: name \"nope\": not a key-usage bit (see bitnames list)\n");
+    const Result nul = run({"value"}, std::string("keyCertSign\0x\n", 14));
+    EXPECT_EQ(nul.status, 2);
+    EXPECT_EQ(nul.err, "bitnames: -:1: names \"keyCertSign\\x00x\": a NUL byte among the names\n");
+}
+
+// A tiny JSON checker: the whole line is one value. JSON nests, and so does
+// the checker; the lines it reads nest two deep.
+// NOLINTBEGIN(misc-no-recursion)
+class Json {
+  public:
+    explicit Json(const std::string &text) : s_(text) {}
+    bool valid() {
+        ws();
+        if (!value()) return false;
+        ws();
+        return at_ == s_.size();
+    }
+
+  private:
+    bool value() {
+        if (at_ >= s_.size()) return false;
+        const char c = s_[at_];
+        if (c == '{') return container('}', true);
+        if (c == '[') return container(']', false);
+        if (c == '"') return string();
+        if (c == '-' || (c >= '0' && c <= '9')) return number();
+        return literal("true") || literal("false") || literal("null");
+    }
+    bool literal(const char *word) {
+        if (s_.compare(at_, strlen(word), word) != 0) return false;
+        at_ += strlen(word);
+        return true;
+    }
+    bool container(char close, bool object) {
+        ++at_;
+        ws();
+        if (at_ < s_.size() && s_[at_] == close) return ++at_, true;
+        for (;;) {
+            ws();
+            if (object) {
+                if (!string()) return false;
+                ws();
+                if (at_ >= s_.size() || s_[at_++] != ':') return false;
+                ws();
+            }
+            if (!value()) return false;
+            ws();
+            if (at_ >= s_.size()) return false;
+            if (s_[at_] == close) return ++at_, true;
+            if (s_[at_++] != ',') return false;
+        }
+    }
+    bool number() {
+        const size_t start = at_;
+        if (s_[at_] == '-') ++at_;
+        while (at_ < s_.size() && s_[at_] >= '0' && s_[at_] <= '9') ++at_;
+        return at_ > start;
+    }
+    bool string() {
+        if (at_ >= s_.size() || s_[at_] != '"') return false;
+        for (++at_; at_ < s_.size();) {
+            const auto c = static_cast<unsigned char>(s_[at_]);
+            if (c == '"') return ++at_, true;
+            if (c < 0x20) return false;
+            if (c == '\\') {
+                ++at_;
+                if (at_ >= s_.size()) return false;
+                if (s_[at_] == 'u') {
+                    if (at_ + 4 >= s_.size()) return false;
+                    for (int i = 1; i <= 4; ++i) {
+                        if (isxdigit(static_cast<unsigned char>(
+                                s_[at_ + static_cast<size_t>(i)])) == 0) {
+                            return false;
+                        }
+                    }
+                    at_ += 5;
+                } else if (strchr("\"\\/bfnrt", s_[at_]) != nullptr) {
+                    ++at_;
+                } else {
+                    return false;
+                }
+                continue;
+            }
+            const size_t size = c < 0x80 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 0;
+            if (size == 0 || at_ + size > s_.size()) return false;
+            for (size_t i = 1; i < size; ++i) {
+                if ((static_cast<unsigned char>(s_[at_ + i]) & 0xc0) != 0x80) return false;
+            }
+            at_ += size;
+        }
+        return false;
+    }
+    void ws() {
+        while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t')) ++at_;
+    }
+    const std::string &s_;
+    size_t at_ = 0;
+};
+
+// NOLINTEND(misc-no-recursion)
+
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(Tool, NamesJsonIsOneObjectALine) {
+    const struct {
+        Args args;
+        std::string input;
+        std::string out;
+        int status;
+    } cases[] = {
+        {{"names", "--json"},
+         "05a0\n\nzz\n00ffc0\n",
+         "{\"line\":1,\"value\":\"05a0\",\"bits\":[0,2],\"names\":[\"digitalSignature\","
+         "\"keyEncipherment\"]}\n"
+         "{\"line\":3,\"value\":\"zz\",\"error\":\"'z' is not a hex digit\"}\n"
+         "{\"line\":4,\"value\":\"00ffc0\",\"bits\":[0,1,2,3,4,5,6,7,8,9],\"names\":["
+         "\"digitalSignature\",\"contentCommitment\",\"keyEncipherment\",\"dataEncipherment\","
+         "\"keyAgreement\",\"keyCertSign\",\"cRLSign\",\"encipherOnly\",\"decipherOnly\"]}\n",
+         2},
+        {{"names", "--json", "00", "0x0780"},
+         "",
+         "{\"arg\":3,\"value\":\"00\",\"bits\":[],\"names\":[]}\n"
+         "{\"arg\":4,\"value\":\"0x0780\",\"bits\":[0],\"names\":[\"digitalSignature\"]}\n",
+         0},
+        {{"names", "--json", "-t", "cert-type"},
+         "0122\n",
+         "{\"line\":1,\"value\":\"0122\",\"bits\":[2,6],\"names\":[\"smime\",\"smimeCA\"]}\n",
+         0},
+        {{"names", "--json"},
+         std::string("\"\\\x01\xff\n", 5),
+         "{\"line\":1,\"value\":\"\\\"\\\\\\u0001\xef\xbf\xbd\",\"error\":\"'\\\"' is not a hex "
+         "digit\"}\n",
+         2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(shown(c.args));
+        const Result r = run(c.args, c.input);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+    }
+    // Every byte, in every place of a line: each output line parses.
+    std::string input;
+    for (int byte = 1; byte < 256; ++byte) {
+        if (byte == '\n') continue;
+        const char b = static_cast<char>(byte);
+        input += std::string(1, b) + "05a0" + b + "\n" + "05" + b + "a0\n";
+    }
+    input += std::string("05a0\0\n", 6);
+    const Result r = run({"names", "--json"}, input);
+    const std::vector<std::string> lines = lines_of(r.out);
+    EXPECT_EQ(lines.size(), size_t{2 * 254 + 1});
+    for (const std::string &line : lines) EXPECT_TRUE(Json(line).valid()) << line;
+}
+
+// The octets of every value of a type: content and DER forms name the same
+// bits, and no encoding with its length mistyped is answered.
+TEST(Tool, BothFormsAgreeAndMistypedLengthsAreRefused) {
+    const struct {
+        const char *type;
+        size_t bits;
+    } types[] = {{"key-usage", 9}, {"crl-reasons", 9}, {"cert-type", 8}};
+    for (const auto &t : types) {
+        SCOPED_TRACE(t.type);
+        // The values, written by the tool from bit numbers as lists of names.
+        const Result listed = run({"-t", t.type, "list"});
+        std::vector<std::string> names(t.bits);
+        for (const std::string &row : lines_of(listed.out)) {
+            std::istringstream fields(row);
+            size_t bit = 0;
+            std::string name;
+            if (fields >> bit >> name && bit < t.bits && names[bit].empty()) names[bit] = name;
+        }
+        std::string lists;
+        for (unsigned mask = 0; mask < 1u << t.bits; ++mask) {
+            std::string line;
+            for (size_t bit = 0; bit < t.bits; ++bit) {
+                if ((mask >> bit & 1) != 0) line += (line.empty() ? "" : ",") + names[bit];
+            }
+            lists += line + "\n";
+        }
+        const Result content = run({"-t", t.type, "value"}, lists);
+        const Result der = run({"-t", t.type, "--der", "value"}, lists);
+        ASSERT_EQ(content.status, 0) << content.err;
+        ASSERT_EQ(der.status, 0) << der.err;
+        std::string octet_strings, mistyped;
+        size_t encodings = 0;
+        for (const std::string &encoding : lines_of(der.out)) {
+            ++encodings;
+            const std::string length = encoding.substr(2, 2);
+            const int n = std::stoi(length, nullptr, 16);
+            char wrapped[8];
+            snprintf(wrapped, sizeof wrapped, "04%02x", static_cast<unsigned>(encoding.size() / 2));
+            octet_strings += wrapped + encoding + "\n";
+            for (const int off : {-1, 1}) {
+                char changed[3];
+                snprintf(changed, sizeof changed, "%02x", static_cast<unsigned>(n + off));
+                mistyped += "03" + std::string(changed) + encoding.substr(4) + "\n";
+            }
+        }
+        EXPECT_EQ(encodings, size_t{1} << t.bits);
+        const Result from_content = run({"-t", t.type, "names"}, content.out);
+        const Result from_der = run({"-t", t.type, "names"}, der.out);
+        const Result from_wrapped = run({"-t", t.type, "names"}, octet_strings);
+        EXPECT_EQ(from_content.status, 0) << from_content.err.substr(0, 300);
+        EXPECT_EQ(from_der.status, 0) << from_der.err.substr(0, 300);
+        EXPECT_EQ(from_wrapped.status, 0) << from_wrapped.err.substr(0, 300);
+        EXPECT_EQ(from_der.out, from_content.out);
+        EXPECT_EQ(from_wrapped.out, from_content.out);
+        EXPECT_EQ(lines_of(from_content.out).size(), size_t{1} << t.bits);
+        const Result refused = run({"-t", t.type, "names"}, mistyped);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.out, "") << "a mistyped length was answered";
+        EXPECT_EQ(lines_of(refused.err).size(), size_t{2} << t.bits);
     }
 }
 
-// Every combination of the bits of each type: the names line of a value is
-// the input of value, which gives a value whose names line is the same.
-TEST(Tool, NamesAndValuesRoundTripForEveryCombinationOfBits) {
+TEST(Tool, ListsEveryTypeAsItIs) {
     const struct {
         const char *type;
-        const BIT_STRING_BITNAME *tbl;
+        const char *out;
+    } cases[] = {
+        {"key-usage",
+         "KeyUsage (RFC 5280)\n"
+         "  0  digitalSignature       Digital Signature\n"
+         "  1  contentCommitment      Content Commitment\n"
+         "  2  keyEncipherment        Key Encipherment\n"
+         "  3  dataEncipherment       Data Encipherment\n"
+         "  4  keyAgreement           Key Agreement\n"
+         "  5  keyCertSign            Certificate Sign\n"
+         "  6  cRLSign                CRL Sign\n"
+         "  7  encipherOnly           Encipher Only\n"
+         "  8  decipherOnly           Decipher Only\n"
+         "  1  nonRepudiation         Non Repudiation (read, not printed)\n"},
+        {"crl-reasons",
+         "ReasonFlags (RFC 5280)\n"
+         "  0  unused                 Unused\n"
+         "  1  keyCompromise          Key Compromise\n"
+         "  2  cACompromise           CA Compromise\n"
+         "  3  affiliationChanged     Affiliation Changed\n"
+         "  4  superseded             Superseded\n"
+         "  5  cessationOfOperation   Cessation Of Operation\n"
+         "  6  certificateHold        Certificate Hold\n"
+         "  7  privilegeWithdrawn     Privilege Withdrawn\n"
+         "  8  aACompromise           AA Compromise\n"},
+        {"cert-type",
+         "Netscape certificate type\n"
+         "  0  sslClient              SSL Client\n"
+         "  1  sslServer              SSL Server\n"
+         "  2  smime                  S/MIME\n"
+         "  3  objectSigning          Object Signing\n"
+         "  4  reserved               Reserved\n"
+         "  5  sslCA                  SSL CA\n"
+         "  6  smimeCA                S/MIME CA\n"
+         "  7  objectSigningCA        Object Signing CA\n"
+         "  2  email                  Email (read, not printed)\n"
+         "  6  emailCA                Email CA (read, not printed)\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        const Result r = run({"list", "-t", c.type});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_EQ(run({"list"}).out, cases[0].out);  // key usage unless told otherwise
+}
+
+// Names written out here, not taken from the tables under test: every
+// combination goes through value and back through names.
+TEST(Tool, NamesAndValuesRoundTripFromNamesWrittenHere) {
+    const struct {
+        const char *type;
+        std::vector<std::string> long_names;
     } types[] = {
-        {"key-usage", bitnames_key_usage},
-        {"crl-reasons", bitnames_crl_reasons},
-        {"cert-type", bitnames_cert_type},
+        {"key-usage",
+         {"Digital Signature", "Content Commitment", "Key Encipherment", "Data Encipherment",
+          "Key Agreement", "Certificate Sign", "CRL Sign", "Encipher Only", "Decipher Only"}},
+        {"crl-reasons",
+         {"Unused", "Key Compromise", "CA Compromise", "Affiliation Changed", "Superseded",
+          "Cessation Of Operation", "Certificate Hold", "Privilege Withdrawn", "AA Compromise"}},
+        {"cert-type",
+         {"SSL Client", "SSL Server", "S/MIME", "Object Signing", "Reserved", "SSL CA", "S/MIME CA",
+          "Object Signing CA"}},
     };
     for (const auto &t : types) {
         SCOPED_TRACE(t.type);
-        size_t bits = 0;
-        while (t.tbl[bits].lname != nullptr) ++bits;
+        const size_t bits = t.long_names.size();
         std::string lines;
         for (unsigned mask = 0; mask < 1u << bits; ++mask) {
             std::string line;
             for (size_t i = 0; i < bits; ++i) {
                 if ((mask >> i & 1) == 0) continue;
                 if (!line.empty()) line += ", ";
-                line += t.tbl[i].lname;
+                line += t.long_names[i];
             }
             lines += line + "\n";
         }
@@ -222,18 +697,140 @@ TEST(Tool, NamesAndValuesRoundTripForEveryCombinationOfBits) {
         EXPECT_EQ(names.out, lines);
         EXPECT_EQ(names.err, "");
     }
+    // The bits of one value, set by name, in known octets.
+    EXPECT_EQ(run({"-t", "crl-reasons", "value", "Unused, AA Compromise"}).out, "078080\n");
+    EXPECT_EQ(run({"-t", "cert-type", "value", "SSL Client, Object Signing CA"}).out, "0081\n");
+}
+
+// 1 (a read or write failed, memory ran out) beats 2 (bad input) beats 0.
+TEST(Tool, TheWorstStatusWins) {
+    Invocation bad_then_full;
+    bad_then_full.args = {"names", "zz", "05a0"};
+    bad_then_full.stdout_to = "/dev/full";
+    const Result full = run(bad_then_full);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("bitnames: arg 2: value \"zz\""), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find("cannot write the output"), std::string::npos) << full.err;
+
+    const Result bad_then_good = run({"names"}, "zz\n05a0\n");
+    EXPECT_EQ(bad_then_good.status, 2);
+    EXPECT_EQ(bad_then_good.out, kBoth);
+
+    Invocation bad_then_unreadable;
+    bad_then_unreadable.args = {"names"};
+    bad_then_unreadable.stdin_from = "/";
+    EXPECT_EQ(run(bad_then_unreadable).status, 1);
 }
 
 TEST(Tool, AFailedWriteExitsWithOne) {
-    for (const auto &args :
-         {std::vector<std::string>{"names", "05a0"},
-          std::vector<std::string>{"value", "keyCertSign"}, std::vector<std::string>{"list"},
-          std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"}}) {
-        SCOPED_TRACE(args[0]);
-        const Result r = run(args, "", "/dev/full");
+    for (const Args &args : {Args{"names", "05a0"}, Args{"value", "keyCertSign"}, Args{"list"},
+                             Args{"names", "--json", "05a0"}, Args{"--help"}, Args{"--version"}}) {
+        SCOPED_TRACE(shown(args));
+        Invocation how;
+        how.args = args;
+        how.stdout_to = "/dev/full";
+        const Result r = run(how);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("cannot write the output"), std::string::npos) << r.err;
     }
+}
+
+// Output past stdio's buffer fails while the tool runs, not at its end: it
+// says so once, stops reading, and exits with 1.
+TEST(Tool, AFailedWriteOfMuchOutputEndsTheRun) {
+    std::string input;
+    for (int i = 0; i < 200000; ++i) input += "05a0\n";  // 7 MB of output
+    for (const char *command : {"names", "value"}) {
+        SCOPED_TRACE(command);
+        Invocation how;
+        how.args = {command};
+        how.input = std::string(command) == "names" ? input : std::string(400000, '\n');
+        how.stdout_to = "/dev/full";
+        const Result r = run(how);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "bitnames: cannot write the output: No space left on device\n");
+        EXPECT_LT(r.input_read, static_cast<off_t>(how.input.size()) / 2);
+    }
+}
+
+TEST(Tool, AFailedWriteToStandardErrorExitsWithOne) {
+    for (const Args &args : {Args{"names", "zz"}, Args{"names", "00ffc0"}, Args{"frob"}}) {
+        SCOPED_TRACE(shown(args));
+        Invocation how;
+        how.args = args;
+        how.stderr_to = "/dev/full";
+        const Result r = run(how);
+        EXPECT_EQ(r.status, args[0] == "frob" ? 2 : 1);
+    }
+}
+
+TEST(Tool, AClosedReaderStopsTheTool) {
+    std::string input;
+    for (int i = 0; i < 400000; ++i) input += "05a0\n";
+    Invocation how;
+    how.args = {"names"};
+    how.input = input;
+    how.stdout_closed_pipe = true;
+    const Result killed = run(how);
+    EXPECT_EQ(killed.signal, SIGPIPE) << "dies of SIGPIPE as filters do";
+
+    how.ignore_sigpipe = true;
+    const Result ignored = run(how);
+    EXPECT_EQ(ignored.signal, 0);
+    EXPECT_EQ(ignored.status, 1);
+    EXPECT_EQ(ignored.err, "bitnames: cannot write the output: Broken pipe\n");
+    EXPECT_LT(ignored.input_read, static_cast<off_t>(input.size()) / 2) << "read on";
+}
+
+TEST(Tool, AReadErrorExitsWithOne) {
+    for (const char *command : {"names", "value"}) {
+        Invocation how;
+        how.args = {command};
+        how.stdin_from = "/";
+        const Result r = run(how);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "bitnames: -: cannot read the input: Is a directory\n");
+    }
+}
+
+// Typed at a terminal, each line is answered before the next is read, even
+// when the answers go to a pipe.
+TEST(Tool, ATerminalsLinesAreAnsweredAtOnce) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string side = ptsname(terminal);
+    int answers[2];
+    ASSERT_EQ(pipe(answers), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in = open(side.c_str(), O_RDWR);
+        const int null = open("/dev/null", O_WRONLY);
+        if (in < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(answers[1], STDOUT_FILENO) < 0 ||
+            dup2(null, STDERR_FILENO) < 0) {
+            _exit(127);
+        }
+        execl(BITNAMES_TOOL, BITNAMES_TOOL, "names", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(answers[1]);
+    const char line[] = "05a0\n";
+    ASSERT_EQ(write(terminal, line, sizeof line - 1), static_cast<ssize_t>(sizeof line - 1));
+    pollfd ready = {answers[0], POLLIN, 0};
+    const bool answered = poll(&ready, 1, 10000) == 1;
+    EXPECT_TRUE(answered) << "no answer while the terminal stays open";
+    char answer[64] = "";
+    const ssize_t got = answered ? read(answers[0], answer, sizeof answer - 1) : 0;
+    EXPECT_EQ(std::string(answer, got > 0 ? static_cast<size_t>(got) : 0), kBoth);
+    const char end_of_input[] = "\x04";
+    EXPECT_EQ(write(terminal, end_of_input, 1), 1);
+    int raw = 0;
+    EXPECT_EQ(waitpid(child, &raw, 0), child);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    close(answers[0]);
+    close(terminal);
 }
 
 TEST(Tool, RunningOutOfMemoryExitsWithOne) {
@@ -241,28 +838,68 @@ TEST(Tool, RunningOutOfMemoryExitsWithOne) {
     GTEST_SKIP() << "a sanitizer's runtime needs more address space than the limit leaves";
 #endif
     const std::string huge_value = "00" + std::string(size_t{64} << 20, 'f');  // 64 MiB
-    for (const auto &args :
-         {std::vector<std::string>{"names"}, std::vector<std::string>{"value"}}) {
-        SCOPED_TRACE(args[0]);
-        const Result r = run(args, huge_value + "\n", "", rlim_t{32} << 20);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "bitnames: out of memory\n");
+    for (const Args &args : {Args{"names"}, Args{"value"}, Args{"names", "--json"}}) {
+        SCOPED_TRACE(shown(args));
+        Invocation how;
+        how.args = args;
+        how.input = "zz\n" + huge_value + "\n";
+        how.address_space = rlim_t{32} << 20;
+        const Result r = run(how);
+        EXPECT_EQ(r.status, 1) << "out of memory after bad input is 1";
+        EXPECT_NE(r.err.find("bitnames: -:2: out of memory\n"), std::string::npos) << r.err;
     }
 }
 
 TEST(Tool, HelpSaysWhatEachCommandTakes) {
     const Result r = run({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char *word : {"names", "value", "list", "--der", "-t TYPE", "crl-reasons",
-                             "cert-type", "bitnames names 05a0", "Exit status"}) {
-        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+    for (const char *line :
+         {"usage: bitnames [OPTION...] names [VALUE...]\n",
+          "\n       bitnames [OPTION...] value [NAME[,NAME...]...]\n",
+          "\n       bitnames [OPTION...] list\n", "\n  names   for each VALUE,",
+          "\n  value   the minimal", "\n  list    the bits", "\n  --der            values",
+          "\n  --content        values", "\n  --strict         refuse",
+          "\n  --json           names", "\n  -t, --type TYPE  the kind",
+          "\n  key-usage    KeyUsage (RFC 5280)\n", "\n  crl-reasons  ReasonFlags (RFC 5280)\n",
+          "\n  cert-type    Netscape certificate type\n", "\n  $ bitnames names 05a0\n",
+          "\nExit status: ", "starting with 03 or 04", "(-- ends them)"}) {
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
     }
+    EXPECT_EQ(run({"-h"}).out, r.out);
 }
 
 TEST(Tool, VersionIsTheProjectVersion) {
     const Result r = run({"--version"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "bitnames " BITNAMES_VERSION "\n");
+}
+
+// The examples stand in tool/examples.txt; --help prints them and the
+// demonstration runs them. The manual page and the README show the same.
+TEST(Tool, TheManualPageAndTheReadmeShowTheExamples) {
+    std::vector<std::string> examples;
+    for (const std::string &line : lines_of(slurp(BITNAMES_SOURCE_DIR "/tool/examples.txt"))) {
+        if (!line.empty() && line[0] != '#') examples.push_back(line);
+    }
+    ASSERT_FALSE(examples.empty());
+    const std::string help = run({"--help"}).out;
+    const std::string man = slurp(BITNAMES_SOURCE_DIR "/man/bitnames.1");
+    const std::string readme = slurp(BITNAMES_SOURCE_DIR "/README.md");
+    std::string man_block, readme_block, help_block;
+    for (const std::string &line : examples) {
+        const bool command = line[0] == '$';
+        help_block += (command ? "  " : "    ") + line + "\n";
+        man_block += line + "\n";
+        readme_block += "    " + line + "\n";
+    }
+    EXPECT_NE(help.find(help_block), std::string::npos) << help_block;
+    EXPECT_NE(man.find(".Sh EXAMPLES\n.Bd -literal -offset indent\n" + man_block + ".Ed\n"),
+              std::string::npos)
+        << "bitnames(1) EXAMPLES should read:\n"
+        << man_block;
+    EXPECT_NE(readme.find(readme_block), std::string::npos)
+        << "the README's Quick start should show:\n"
+        << readme_block;
 }
 
 }  // namespace

@@ -1,410 +1,352 @@
 /*
  * bitnames: the named bits of X.509 BIT STRING values, in and out.
  *
- *   bitnames show [--json] [--strict] [FILE...]   the named-bit fields of files
- *   bitnames [-t TYPE] [--der] names [VALUE...]   names of the set bits
- *   bitnames [-t TYPE] [--der] value [NAMES...]   the value that sets them
- *   bitnames [-t TYPE] list                       the bits of TYPE
- *
- * Exit status: 0 done, 1 a write failed or memory ran out, 2 bad input or
- * usage; every failure says why on standard error.
+ * The commands, types and options stand in the tables below, which the help
+ * text and the messages are printed from; the examples come from
+ * examples.txt. How statuses and messages work is in report.h.
  */
-#include <errno.h>
-#include <limits.h>
+#define _POSIX_C_SOURCE 200809L /* isatty */
+
+#include <getopt.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
-#include "asn1.h"
 #include "bitnames/x509_tables.h"
-#include "bitnames_host/bit_string.h"
-#include "bitnames_host/stream.h"
 #include "bitnames_version.h"
-#include "content.h"
+#include "commands.h"
+#include "examples.h"
+#include "report.h"
 #include "show.h"
-
-enum { EXIT_DONE = 0, EXIT_FAILED = 1, EXIT_BAD_INPUT = 2 };
-
-/* Longest piece of a rejected input quoted back in a message. */
-enum { QUOTED_MAX = 60 };
-
-struct bit_type {
-    const char *option; /* as -t takes it */
-    const char *title;
-    BIT_STRING_BITNAME *printing; /* each bit once: listings */
-    BIT_STRING_BITNAME *lookup;   /* the printing names, then older ones */
-};
 
 static const struct bit_type types[] = {
     {"key-usage", "KeyUsage (RFC 5280)", bitnames_key_usage, bitnames_key_usage_lookup},
     {"crl-reasons", "ReasonFlags (RFC 5280)", bitnames_crl_reasons, bitnames_crl_reasons},
-    {"cert-type", "Netscape certificate type", bitnames_cert_type, bitnames_cert_type},
+    {"cert-type", "Netscape certificate type", bitnames_cert_type, bitnames_cert_type_lookup},
 };
 
-struct options {
-    const struct bit_type *type;
-    int der;
+/* The options, as bits of what a command takes. */
+enum {
+    TAKES_TYPE = 1 << 0,
+    TAKES_DER = 1 << 1,
+    TAKES_CONTENT = 1 << 2,
+    TAKES_STRICT = 1 << 3,
+    TAKES_JSON = 1 << 4,
 };
 
-static const char synopsis[] =
-    "usage: bitnames show [--json] [--strict] [FILE...]\n"
-    "       bitnames [-t TYPE] [--der] names [VALUE...]\n"
-    "       bitnames [-t TYPE] [--der] value [NAME[,NAME...]...]\n"
-    "       bitnames [-t TYPE] list\n";
+struct command {
+    const char *name;
+    void (*run)(struct run *, int argc, char **argv, const int *positions);
+    const char *operands; /* for the synopsis */
+    const char *summary;
+    unsigned takes; /* TAKES_ bits */
+};
 
-static const char help[] =
-    "\n"
-    "The named bits of X.509 BIT STRING values.\n"
-    "\n"
-    "  show    for each certificate, request and CRL in each FILE (PEM, any number of\n"
-    "          blocks, or DER; standard input when none is given, or for -), a heading\n"
-    "          and the names of the set bits of its keyUsage, nsCertType, distribution\n"
-    "          point reasons and issuingDistributionPoint, with their criticality.\n"
-    "          --json writes JSON Lines; --strict refuses values DER would not have.\n"
-    "          Signatures are not checked. See bitnames(1).\n"
-    "  names   for each VALUE, one line with the long names of its set bits.\n"
-    "          VALUE is hex of the BIT STRING's content octets: first the number of\n"
-    "          unused bits, then the bit octets (05a0, 0780, 00). With --der, hex of\n"
-    "          the whole encoding (030205a0). Spaces, colons and a leading 0x are\n"
-    "          allowed. With no VALUE, values are read from standard input, one a line.\n"
-    "          Set bits that the type does not name are reported on standard error.\n"
-    "  value   the minimal DER content octets, in hex, that set exactly the named\n"
-    "          bits (with --der, the whole encoding). Names are short or long,\n"
-    "          separated by commas; words of several arguments are joined, so the\n"
-    "          output of names is valid input. No names at all gives 00. With no\n"
-    "          argument, lists are read from standard input, one a line.\n"
-    "  list    the bits of the type: number, short name, long name.\n"
-    "\n"
-    "  -t TYPE  key-usage (default), crl-reasons or cert-type\n"
-    "  --der    values are whole DER encodings, tag and length included\n"
-    "  --help   this text\n"
-    "  --version  the version of bitnames\n"
-    "\n"
-    "Examples:\n"
-    "  bitnames show /etc/ssl/certs/ca-certificates.crt\n"
-    "  bitnames names 05a0                  Digital Signature, Key Encipherment\n"
-    "  bitnames value digitalSignature,keyEncipherment          05a0\n"
-    "  bitnames --der value Key Encipherment                    03020520\n"
-    "  bitnames -t crl-reasons names 0360   Key Compromise, CA Compromise\n"
-    "\n"
-    "Exit status: 0 done, 1 a write failed or memory ran out, 2 bad input or usage.\n";
-
-/* Writes a message to standard error, quoting at most QUOTED_MAX bytes of
- * what was rejected. */
-static void complain_about(const char *what, const char *input, const char *why) {
-    const size_t length = strlen(input);
-    fprintf(stderr, "bitnames: %s \"%.*s%s\": %s\n", what, QUOTED_MAX, input,
-            length > QUOTED_MAX ? "..." : "", why);
+/* show reads files and reports on its own, in the same message form. */
+static void show_run(struct run *r, int argc, char **argv, const int *positions) {
+    (void)positions;
+    const struct show_options options = {r->json, r->strict};
+    report_status(&r->report, show_command(argc, argv, &options));
+    /* A write that failed there was reported there. */
+    if (ferror(stdout)) r->report.stop = r->report.wrote_failure = 1;
 }
 
-static int out_of_memory(void) {
-    fprintf(stderr, "bitnames: out of memory\n");
-    return EXIT_FAILED;
+static const struct command commands[] = {
+    {"show", show_run, "[FILE...]",
+     "the named-bit fields of the certificates, requests and CRLs in FILEs (PEM or DER)",
+     TAKES_STRICT | TAKES_JSON},
+    {"names", names_command, "[VALUE...]",
+     "for each VALUE, one line with the long names of its set bits",
+     TAKES_TYPE | TAKES_DER | TAKES_CONTENT | TAKES_STRICT | TAKES_JSON},
+    {"value", value_command, "[NAME[,NAME...]...]",
+     "the minimal value (with --der, encoding) that sets the named bits",
+     TAKES_TYPE | TAKES_DER | TAKES_CONTENT},
+    {"list", list_command, "", "the bits of the type: number, short name, long name", TAKES_TYPE},
+};
+
+enum { OPTION_DER = 256, OPTION_CONTENT, OPTION_STRICT, OPTION_JSON, OPTION_VERSION };
+
+struct option_help {
+    struct option option;
+    unsigned bit;      /* TAKES_ bit; 0 for --help and --version */
+    const char *shown; /* as the help shows it */
+    const char *help;
+};
+
+static const struct option_help option_table[] = {
+    {{"type", required_argument, NULL, 't'},
+     TAKES_TYPE,
+     "-t, --type TYPE",
+     "the kind of value (below); key-usage when not given"},
+    {{"der", no_argument, NULL, OPTION_DER},
+     TAKES_DER,
+     "--der",
+     "values are DER: a BIT STRING, or an extension's OCTET STRING"},
+    {{"content", no_argument, NULL, OPTION_CONTENT},
+     TAKES_CONTENT,
+     "--content",
+     "values are content octets: unused-bits count, then bit octets"},
+    {{"strict", no_argument, NULL, OPTION_STRICT},
+     TAKES_STRICT,
+     "--strict",
+     "refuse values DER would not have (X.690 11.2.2)"},
+    {{"json", no_argument, NULL, OPTION_JSON},
+     TAKES_JSON,
+     "--json",
+     "show and names write one JSON object a line (see bitnames(1))"},
+    {{"help", no_argument, NULL, 'h'}, 0, "-h, --help", "this text"},
+    {{"version", no_argument, NULL, OPTION_VERSION}, 0, "--version", "the version of bitnames"},
+};
+
+enum { OPTION_COUNT = sizeof option_table / sizeof option_table[0] };
+enum { TYPE_COUNT = sizeof types / sizeof types[0] };
+enum { COMMAND_COUNT = sizeof commands / sizeof commands[0] };
+
+static const char rules[] =
+    "A VALUE is hex: of the BIT STRING's content octets (05a0: 5 unused bits, then\n"
+    "a0), of its whole DER encoding (030205a0), or of the certificate extension's\n"
+    "value (0404030205a0). Blanks around it, a leading 0x, and spaces, tabs or colons\n"
+    "between octets are allowed. A valid DER encoding is read as DER; other values\n"
+    "are content octets, except that a value starting with 03 or 04 that is not\n"
+    "valid DER is read as content only when that reading is minimal and names every\n"
+    "set bit, and is refused otherwise. --der and --content choose one reading.\n"
+    "Names are short or long, in any case, with spaces, '_' and '-' ignored\n"
+    "(digital_signature), separated by commas; the words of several arguments are\n"
+    "one list, so the output of names is valid input. With no VALUE or NAME, each\n"
+    "line of standard input is one.\n";
+
+static const char exit_status[] =
+    "Exit status: 0 done; 2 bad input or usage; 1 a read or write failed or memory\n"
+    "ran out (1 before 2). Messages read \"bitnames: WHERE: what is wrong\", WHERE\n"
+    "being \"arg N\" for an argument or \"-:LINE\" for standard input.\n";
+
+static void print_synopsis(FILE *out) {
+    for (int i = 0; i < COMMAND_COUNT; i++) {
+        fprintf(out, "%s bitnames [OPTION...] %s%s%s\n", i == 0 ? "usage:" : "      ",
+                commands[i].name, commands[i].operands[0] != '\0' ? " " : "", commands[i].operands);
+    }
 }
 
-/* Reads one line of any length from in into *line (malloc'd, without its
- * line feed). Returns 1, 0 at the end of input, or -1 out of memory. */
-static int read_line(FILE *in, char **line) {
-    size_t size = 128, length = 0;
-    char *text = malloc(size);
-    if (text == NULL) return -1;
-    int c;
-    while ((c = getc(in)) != EOF && c != '\n') {
-        if (length + 1 == size) {
-            char *grown = size < ((size_t)-1) / 2 ? realloc(text, size * 2) : NULL;
-            if (grown == NULL) {
-                free(text);
-                return -1;
-            }
-            text = grown;
-            size *= 2;
-        }
-        text[length++] = (char)c;
+static void print_examples(FILE *out) {
+    for (const char *line = examples_text; *line != '\0';) {
+        const char *end = strchr(line, '\n');
+        const int length = (int)(end != NULL ? end - line : (long)strlen(line));
+        if (line[0] != '#') fprintf(out, "%s%.*s\n", line[0] == '$' ? "  " : "    ", length, line);
+        line += length + (end != NULL);
     }
-    if (c == EOF && length == 0) {
-        free(text);
-        return 0;
-    }
-    if (length > 0 && text[length - 1] == '\r') length--;
-    text[length] = '\0';
-    *line = text;
-    return 1;
 }
 
-/* Decodes the hex text of a value into a bit string; reports bad input. */
-static int decode_value(const struct options *o, const char *text, ASN1_BIT_STRING **bs) {
-    char why[160];
-    unsigned char *octets = NULL;
-    size_t length = 0;
-    enum bitnames_status status = bitnames_read_hex(text, &octets, &length, why, sizeof why);
-    const unsigned char *content = octets, *bits = NULL;
-    size_t content_length = length, bits_length = 0;
-    if (status == BITNAMES_OK && o->der) {
-        status = bitnames_unwrap_der(octets, length, &content, &content_length, why, sizeof why);
+static void print_help(FILE *out) {
+    print_synopsis(out);
+    fputs("\nThe named bits of X.509 BIT STRING values.\n\nCommands:\n", out);
+    for (int i = 0; i < COMMAND_COUNT; i++) {
+        fprintf(out, "  %-7s %s\n", commands[i].name, commands[i].summary);
     }
-    if (status == BITNAMES_OK) {
-        status =
-            bitnames_check_content(content, content_length, &bits, &bits_length, why, sizeof why);
+    fputs("\nOptions, anywhere on the line (-- ends them):\n", out);
+    for (int i = 0; i < OPTION_COUNT; i++) {
+        fprintf(out, "  %-16s %s\n", option_table[i].shown, option_table[i].help);
     }
-    if (status == BITNAMES_OK && bits_length > (size_t)INT_MAX / 8) {
-        snprintf(why, sizeof why, "more bits than a bit number can count");
-        status = BITNAMES_BAD_INPUT;
+    fputs("\nTypes:\n", out);
+    for (int i = 0; i < TYPE_COUNT; i++) {
+        fprintf(out, "  %-12s %s\n", types[i].option, types[i].title);
     }
-    if (status == BITNAMES_OK) {
-        *bs = ASN1_BIT_STRING_from_octets(bits, (int)bits_length);
-        if (*bs == NULL) status = BITNAMES_NO_MEMORY;
-    }
-    free(octets);
-    if (status == BITNAMES_NO_MEMORY) return out_of_memory();
-    if (status != BITNAMES_OK) {
-        complain_about("value", text, why);
-        return EXIT_BAD_INPUT;
-    }
-    return EXIT_DONE;
+    fprintf(out, "\n%s\nExamples:\n", rules);
+    print_examples(out);
+    fprintf(out, "\n%s", exit_status);
 }
 
-static int is_named(const BIT_STRING_BITNAME *tbl, int bit) {
-    for (const BIT_STRING_BITNAME *entry = tbl; entry->lname != NULL; entry++) {
-        if (entry->bitnum == bit) return 1;
-    }
-    return 0;
+/* What stands before the i-th of count choices: "a, b or c". */
+static const char *before_choice(int i, int count) {
+    if (i == 0) return "";
+    return i + 1 < count ? ", " : " or ";
 }
 
-static int is_blank(const char *text) {
-    while (*text == ' ' || *text == '\t') text++;
-    return *text == '\0';
+static void print_types(FILE *out) {
+    for (int i = 0; i < TYPE_COUNT; i++) {
+        fprintf(out, "%s%s", before_choice(i, TYPE_COUNT), types[i].option);
+    }
 }
 
-static int show_names(const struct options *o, BIO *out, const char *text) {
-    ASN1_BIT_STRING *bs = NULL;
-    const int status = decode_value(o, text, &bs);
-    if (status != EXIT_DONE) return status;
-    ASN1_BIT_STRING_name_print(out, bs, o->type->printing, 0);
-    const int bits = 8 * ASN1_BIT_STRING_length(bs);
-    for (int bit = 0; bit < bits; bit++) {
-        if (ASN1_BIT_STRING_get_bit(bs, bit) && !is_named(o->type->printing, bit)) {
-            fprintf(stderr, "bitnames: bit %d is set but has no name\n", bit);
-        }
+static void print_commands(FILE *out) {
+    for (int i = 0; i < COMMAND_COUNT; i++) {
+        fprintf(out, "%s%s", before_choice(i, COMMAND_COUNT), commands[i].name);
     }
-    ASN1_BIT_STRING_free(bs);
-    return EXIT_DONE;
 }
 
-/* Sets in bs the bit of every name in the comma-separated list, which is
- * cut up in place; spaces around a name are not part of it. */
-static int set_names(const struct options *o, ASN1_BIT_STRING *bs, char *list, const char *whole) {
-    char *start = list;
-    while (*start == ' ' || *start == '\t') start++;
-    if (*start == '\0') return EXIT_DONE; /* no names: no bits */
-    for (char *name = list; name != NULL;) {
-        char *comma = strchr(name, ',');
-        if (comma != NULL) *comma = '\0';
-        while (*name == ' ' || *name == '\t') name++;
-        char *end = name + strlen(name);
-        while (end > name && (end[-1] == ' ' || end[-1] == '\t')) *--end = '\0';
-        if (*name == '\0') {
-            complain_about("names", whole, "an empty name between commas");
-            return EXIT_BAD_INPUT;
-        }
-        /* One lookup, so that an unknown name and a write that found no
-         * memory get their own messages. */
-        const int bit = ASN1_BIT_STRING_num_asc(name, o->type->lookup);
-        if (bit < 0) {
-            char why[64];
-            snprintf(why, sizeof why, "not a %s bit (see bitnames list)", o->type->option);
-            complain_about("name", name, why);
-            return EXIT_BAD_INPUT;
-        }
-        if (!ASN1_BIT_STRING_set_bit(bs, bit, 1)) return out_of_memory();
-        name = comma != NULL ? comma + 1 : NULL;
-    }
-    return EXIT_DONE;
-}
-
-static int show_value(const struct options *o, BIO *out, const char *list) {
-    const size_t size = strlen(list) + 1;
-    char *copy = malloc(size);
-    ASN1_BIT_STRING *bs = ASN1_BIT_STRING_new();
-    int status = copy == NULL || bs == NULL ? out_of_memory() : EXIT_DONE;
-    if (status == EXIT_DONE) {
-        memcpy(copy, list, size);
-        status = set_names(o, bs, copy, list);
-    }
-    if (status == EXIT_DONE) {
-        char *hex = bitnames_encode_hex(ASN1_BIT_STRING_octets(bs),
-                                        (size_t)ASN1_BIT_STRING_length(bs), o->der);
-        if (hex == NULL) {
-            status = out_of_memory();
-        } else {
-            BIO_puts(out, hex);
-            BIO_puts(out, "\n");
-            free(hex);
-        }
-    }
-    ASN1_BIT_STRING_free(bs);
-    free(copy);
-    return status;
-}
-
-static int has_short_name(const BIT_STRING_BITNAME *tbl, const char *name) {
-    for (const BIT_STRING_BITNAME *entry = tbl; entry->lname != NULL; entry++) {
-        if (strcmp(entry->sname, name) == 0) return 1;
-    }
-    return 0;
-}
-
-static int show_list(const struct options *o, BIO *out) {
-    BIO_printf(out, "%s\n", o->type->title);
-    for (const BIT_STRING_BITNAME *entry = o->type->lookup; entry->lname != NULL; entry++) {
-        const int older = !has_short_name(o->type->printing, entry->sname);
-        BIO_printf(out, "%3d  %-22s %s%s\n", entry->bitnum, entry->sname, entry->lname,
-                   older ? " (an older name, read but not printed)" : "");
-    }
-    return EXIT_DONE;
-}
-
-/* Joins argv[0..argc) with spaces into one malloc'd string. */
-static char *join(int argc, char **argv) {
-    size_t size = 1;
-    for (int i = 0; i < argc; i++) size += strlen(argv[i]) + 1;
-    char *joined = malloc(size);
-    if (joined == NULL) return NULL;
-    char *end = joined;
-    for (int i = 0; i < argc; i++) {
-        if (i > 0) *end++ = ' ';
-        const size_t length = strlen(argv[i]);
-        memcpy(end, argv[i], length);
-        end += length;
-    }
-    *end = '\0';
-    return joined;
-}
-
-typedef int (*command_fn)(const struct options *, BIO *, const char *);
-
-/* Runs command on each line of standard input; the worst status wins. A
- * blank line is no value, and is passed over when values are read; it is an
- * empty list of names. */
-static int each_line(const struct options *o, BIO *out, command_fn command) {
-    int worst = EXIT_DONE;
-    char *line = NULL;
-    int got;
-    while ((got = read_line(stdin, &line)) > 0) {
-        if (command == show_names && is_blank(line)) {
-            free(line);
-            continue;
-        }
-        const int status = command(o, out, line);
-        if (status > worst) worst = status;
-        free(line);
-        if (status == EXIT_FAILED) return status;
-    }
-    return got < 0 ? out_of_memory() : worst;
-}
-
-static int run(const struct options *o, BIO *out, const char *command, int argc, char **argv) {
-    if (strcmp(command, "list") == 0) {
-        if (argc > 0) {
-            fprintf(stderr, "bitnames: list takes no arguments\n");
-            return EXIT_BAD_INPUT;
-        }
-        return show_list(o, out);
-    }
-    if (strcmp(command, "names") == 0) {
-        if (argc == 0) return each_line(o, out, show_names);
-        int worst = EXIT_DONE;
-        for (int i = 0; i < argc && worst != EXIT_FAILED; i++) {
-            const int status = show_names(o, out, argv[i]);
-            if (status > worst) worst = status;
-        }
-        return worst;
-    }
-    if (strcmp(command, "value") == 0) {
-        if (argc == 0) return each_line(o, out, show_value);
-        char *list = join(argc, argv);
-        if (list == NULL) return out_of_memory();
-        const int status = show_value(o, out, list);
-        free(list);
-        return status;
-    }
-    complain_about("command", command, "not one of names, value, list");
-    return EXIT_BAD_INPUT;
-}
-
-static const struct bit_type *type_named(const char *option) {
-    for (size_t i = 0; i < sizeof types / sizeof types[0]; i++) {
-        if (strcmp(types[i].option, option) == 0) return &types[i];
+static const struct bit_type *type_named(const char *name) {
+    for (int i = 0; i < TYPE_COUNT; i++) {
+        if (strcmp(types[i].option, name) == 0) return &types[i];
     }
     return NULL;
 }
 
-/* show takes its options after the command; "--" ends them. */
-static int show_hook(int argc, char **argv) {
-    struct show_options so = {0, 0};
-    int i = 0;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; i++) {
-        if (strcmp(argv[i], "--json") == 0) {
-            so.json = 1;
-        } else if (strcmp(argv[i], "--strict") == 0) {
-            so.strict = 1;
-        } else if (strcmp(argv[i], "--") == 0) {
-            i++;
-            break;
-        } else {
-            complain_about("option", argv[i], "unknown; see bitnames --help");
-            return EXIT_BAD_INPUT;
+static const struct command *command_named(const char *name) {
+    for (int i = 0; i < COMMAND_COUNT; i++) {
+        if (strcmp(commands[i].name, name) == 0) return &commands[i];
+    }
+    return NULL;
+}
+
+/* The position in the command line of an argument that getopt_long may
+ * have moved: its text is still where it was. */
+static int position_of(char *const *original, int argc, const char *arg) {
+    for (int i = 1; i < argc; i++) {
+        if (original[i] == arg) return i;
+    }
+    return 0;
+}
+
+/* Starts a usage message: "bitnames: arg N: ". */
+static void usage_where(int position) {
+    if (position > 0) {
+        fprintf(stderr, "bitnames: arg %d: ", position);
+    } else {
+        fputs("bitnames: ", stderr);
+    }
+}
+
+/* Ends --help and --version: their output must have got out. */
+static int finish_stdout(void) {
+    if (fflush(stdout) == 0 && !ferror(stdout)) return EXIT_DONE;
+    perror("bitnames: cannot write the output");
+    return EXIT_FAILED;
+}
+
+struct parsed {
+    const struct bit_type *type;
+    unsigned given;    /* TAKES_ bits of the options given */
+    int positions[32]; /* of the first use of each TAKES_ bit */
+    int exit;          /* >= 0: the run ends with this */
+};
+
+static struct parsed parse_options(int argc, char **argv, char *const *original) {
+    struct parsed p = {&types[0], 0, {0}, -1};
+    struct option long_options[OPTION_COUNT + 1];
+    for (int i = 0; i < OPTION_COUNT; i++) long_options[i] = option_table[i].option;
+    long_options[OPTION_COUNT] = (struct option){NULL, 0, NULL, 0};
+    opterr = 0;
+    for (int c; p.exit < 0 && (c = getopt_long(argc, argv, ":t:h", long_options, NULL)) != -1;) {
+        const int at = position_of(original, argc, argv[optind - 1]);
+        unsigned bit = 0;
+        switch (c) {
+            case 't':
+                p.type = type_named(optarg);
+                if (p.type == NULL) {
+                    fprintf(stderr, "bitnames: arg %d: type \"%.60s\" is not one of ", at, optarg);
+                    print_types(stderr);
+                    fputs("\n", stderr);
+                    p.exit = EXIT_BAD_INPUT;
+                }
+                bit = TAKES_TYPE;
+                break;
+            case OPTION_DER: bit = TAKES_DER; break;
+            case OPTION_CONTENT: bit = TAKES_CONTENT; break;
+            case OPTION_STRICT: bit = TAKES_STRICT; break;
+            case OPTION_JSON: bit = TAKES_JSON; break;
+            case 'h':
+                print_help(stdout);
+                p.exit = finish_stdout();
+                break;
+            case OPTION_VERSION:
+                puts("bitnames " BITNAMES_VERSION);
+                p.exit = finish_stdout();
+                break;
+            case ':':
+                fprintf(stderr, "bitnames: arg %d: %s needs a TYPE: ", at, argv[optind - 1]);
+                print_types(stderr);
+                fputs("\n", stderr);
+                p.exit = EXIT_BAD_INPUT;
+                break;
+            default:
+                usage_where(at);
+                if (optopt != 0) {
+                    fprintf(stderr, "-%c is not an option (see bitnames --help)\n", optopt);
+                } else {
+                    fprintf(stderr, "\"%.60s\" is not an option (see bitnames --help)\n",
+                            argv[optind - 1]);
+                }
+                p.exit = EXIT_BAD_INPUT;
+                break;
+        }
+        if (bit != 0 && (p.given & bit) == 0) {
+            p.given |= bit;
+            p.positions[__builtin_ctz(bit)] = at;
         }
     }
-    return show_command(argc - i, argv + i, &so);
+    return p;
 }
 
 int main(int argc, char **argv) {
-    struct options o = {&types[0], 0};
-    int i = 1;
-    for (; i < argc && argv[i][0] == '-'; i++) {
-        const int wants_help = strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0;
-        if (wants_help || strcmp(argv[i], "--version") == 0) {
-            if (wants_help) {
-                fputs(synopsis, stdout);
-                fputs(help, stdout);
-            } else {
-                puts("bitnames " BITNAMES_VERSION);
-            }
-            if (fflush(stdout) == 0 && !ferror(stdout)) return EXIT_DONE;
-            fprintf(stderr, "bitnames: cannot write the output: %s\n", strerror(errno));
-            return EXIT_FAILED;
-        }
-        if (strcmp(argv[i], "--der") == 0) {
-            o.der = 1;
-        } else if (strcmp(argv[i], "-t") == 0) {
-            if (i + 1 == argc) {
-                fprintf(stderr, "bitnames: -t needs a TYPE: key-usage, crl-reasons, cert-type\n");
-                return EXIT_BAD_INPUT;
-            }
-            o.type = type_named(argv[++i]);
-            if (o.type == NULL) {
-                complain_about("type", argv[i], "not one of key-usage, crl-reasons, cert-type");
-                return EXIT_BAD_INPUT;
-            }
-        } else {
-            complain_about("option", argv[i], "unknown; see bitnames --help");
-            return EXIT_BAD_INPUT;
-        }
+    char **original = malloc(((size_t)argc + 1) * sizeof *original);
+    if (original == NULL) {
+        fputs("bitnames: out of memory\n", stderr);
+        return EXIT_FAILED;
     }
-    if (i < argc && strcmp(argv[i], "show") == 0) return show_hook(argc - i - 1, argv + i + 1);
-    if (i == argc) {
-        fputs(synopsis, stderr);
-        fputs("The commands and their examples: bitnames --help\n", stderr);
+    memcpy(original, argv, ((size_t)argc + 1) * sizeof *original);
+    const struct parsed p = parse_options(argc, argv, original);
+    if (p.exit >= 0) {
+        free(original);
+        return p.exit;
+    }
+    if (optind == argc) {
+        free(original);
+        print_synopsis(stderr);
+        fputs("The commands, options and examples: bitnames --help\n", stderr);
         return EXIT_BAD_INPUT;
     }
-
-    BIO *out = BIO_new_fp(stdout);
-    if (out == NULL) return out_of_memory();
-    int status = run(&o, out, argv[i], argc - i - 1, argv + i + 1);
-    if (BIO_flush(out) < 0 || fclose(stdout) != 0) {
-        fprintf(stderr, "bitnames: cannot write the output: %s\n", strerror(errno));
-        status = EXIT_FAILED;
+    /* Operands keep their order: their positions follow one another. */
+    int *positions = calloc((size_t)(argc - optind), sizeof *positions);
+    if (positions == NULL) {
+        free(original);
+        fputs("bitnames: out of memory\n", stderr);
+        return EXIT_FAILED;
     }
-    BIO_free(out);
+    for (int i = optind, at = 1; i < argc; i++, at++) {
+        while (original[at] != argv[i]) at++;
+        positions[i - optind] = at;
+    }
+    free(original);
+
+    int status = EXIT_BAD_INPUT;
+    const struct command *command = command_named(argv[optind]);
+    unsigned refused = command != NULL ? p.given & ~command->takes : 0;
+    if (command == NULL) {
+        fprintf(stderr, "bitnames: arg %d: \"%.60s\" is not a command: ", positions[0],
+                argv[optind]);
+        print_commands(stderr);
+        fputs("\n", stderr);
+    } else if (refused != 0) {
+        const int bit = __builtin_ctz(refused);
+        for (int i = 0; i < OPTION_COUNT; i++) {
+            if (option_table[i].bit == 1u << bit) {
+                fprintf(stderr, "bitnames: arg %d: %s is not an option of %s\n", p.positions[bit],
+                        option_table[i].shown, command->name);
+            }
+        }
+    } else if ((p.given & TAKES_DER) && (p.given & TAKES_CONTENT)) {
+        usage_where(p.positions[__builtin_ctz(TAKES_CONTENT)]);
+        fputs("--der and --content choose opposite readings\n", stderr);
+    } else {
+        struct run r = {0};
+        r.form = (p.given & TAKES_DER)       ? BITNAMES_DER
+                 : (p.given & TAKES_CONTENT) ? BITNAMES_CONTENT
+                                             : BITNAMES_EITHER;
+        r.der = (p.given & TAKES_DER) != 0;
+        r.strict = (p.given & TAKES_STRICT) != 0;
+        r.json = (p.given & TAKES_JSON) != 0;
+        r.interactive = isatty(STDIN_FILENO);
+        if (run_start(&r, p.type)) {
+            command->run(&r, argc - optind - 1, argv + optind + 1, positions + 1);
+        }
+        if (!r.report.stop || !r.report.wrote_failure) report_flush(&r.report, stdout);
+        if (fclose(stdout) != 0 && !r.report.wrote_failure) {
+            perror("bitnames: cannot write the output");
+            report_status(&r.report, EXIT_FAILED);
+        }
+        status = r.report.status;
+        run_free(&r);
+    }
+    free(positions);
     return status;
 }

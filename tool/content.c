@@ -3,14 +3,14 @@
  */
 #include "content.h"
 
-#include <ctype.h>
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
-enum { BIT_STRING_TAG = 0x03, LONG_FORM = 0x80, MAX_UNUSED_BITS = 7 };
+#include "der.h"
+
+enum { LONG_FORM = 0x80, MAX_UNUSED_BITS = 7 };
 
 #if defined(__GNUC__) || defined(__clang__)
 #define PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
@@ -36,97 +36,81 @@ static int hex_digit(char c) {
     return -1;
 }
 
-static int is_separator(char c) { return c == ' ' || c == '\t' || c == ':'; }
+static int is_blank(char c) { return c == ' ' || c == '\t'; }
+static int is_separator(char c) { return is_blank(c) || c == ':'; }
 
-enum bitnames_status bitnames_read_hex(const char *text, unsigned char **octets, size_t *length,
-                                       char *why, size_t why_size) {
-    *octets = NULL;
-    *length = 0;
-    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text += 2;
-    size_t digits = 0;
-    for (const char *p = text; *p != '\0'; p++) {
-        if (hex_digit(*p) >= 0) {
-            digits++;
-        } else if (!is_separator(*p)) {
-            if (isgraph((unsigned char)*p)) {
-                return refuse(why, why_size, "'%c' is not a hex digit", *p);
+enum bitnames_status bitnames_read_hex(const char *text, size_t length, unsigned char *octets,
+                                       size_t *octets_length, char *why, size_t why_size) {
+    const char *p = text, *end = text + length;
+    *octets_length = 0;
+    while (p < end && is_blank(*p)) p++;
+    if (p + 1 < end && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) p += 2;
+    size_t n = 0;
+    int high = -1;
+    for (; p < end; p++) {
+        const int digit = hex_digit(*p);
+        if (digit >= 0) {
+            if (high < 0) {
+                high = digit;
+            } else {
+                octets[n++] = (unsigned char)(high << 4 | digit);
+                high = -1;
             }
-            return refuse(why, why_size, "byte %02x is not a hex digit", (unsigned char)*p);
-        } else if (digits % 2 != 0) {
+        } else if (!is_separator(*p)) {
+            const unsigned char c = (unsigned char)*p;
+            if (c > ' ' && c < 0x7f && c != '\\') {
+                return refuse(why, why_size, "'%c' is not a hex digit", c);
+            }
+            return refuse(why, why_size, "'\\x%02x' is not a hex digit", c);
+        } else if (high >= 0) {
             return refuse(why, why_size, "a separator splits an octet");
         }
     }
-    if (digits == 0) return refuse(why, why_size, "no hex digits");
-    if (digits % 2 != 0) return refuse(why, why_size, "an odd number of hex digits");
-
-    unsigned char *read = malloc(digits / 2);
-    if (read == NULL) return BITNAMES_NO_MEMORY;
-    size_t n = 0;
-    int high = -1;
-    for (const char *p = text; *p != '\0'; p++) {
-        const int digit = hex_digit(*p);
-        if (digit < 0) continue;
-        if (high < 0) {
-            high = digit;
-        } else {
-            read[n++] = (unsigned char)(high << 4 | digit);
-            high = -1;
-        }
-    }
-    *octets = read;
-    *length = n;
+    if (high >= 0) return refuse(why, why_size, "an odd number of hex digits");
+    if (n == 0) return refuse(why, why_size, "no hex digits");
+    *octets_length = n;
     return BITNAMES_OK;
+}
+
+/* The name of a tag that stands where a BIT STRING should. */
+static enum bitnames_status wrong_tag(unsigned identifier, const char *where, char *why,
+                                      size_t why_size) {
+    if (identifier == (DER_BIT_STRING | DER_CONSTRUCTED)) {
+        return refuse(why, why_size, "%sa constructed BIT STRING, which DER does not allow", where);
+    }
+    return refuse(why, why_size, "%stag %02x, not a BIT STRING (03)", where, identifier);
 }
 
 enum bitnames_status bitnames_unwrap_der(const unsigned char *der, size_t der_length,
                                          const unsigned char **content, size_t *content_length,
                                          char *why, size_t why_size) {
-    if (der_length < 2) return refuse(why, why_size, "too short for a tag and a length");
-    if (der[0] != BIT_STRING_TAG) {
-        return refuse(why, why_size, "tag %02x is not a BIT STRING (03)%s", der[0],
-                      der[0] == (BIT_STRING_TAG | 0x20) ? ": the constructed form is not DER" : "");
+    /* The tag first: what follows a wrong one is no length. */
+    if (der_length > 0 && der[0] != DER_BIT_STRING && der[0] != DER_OCTET_STRING) {
+        return wrong_tag(der[0], "", why, why_size);
     }
-    size_t length = der[1];
-    size_t header = 2;
-    if (length == LONG_FORM) return refuse(why, why_size, "an indefinite length is not DER");
-    if (length > LONG_FORM) {
-        const size_t count = length - LONG_FORM;
-        if (count > sizeof(size_t)) return refuse(why, why_size, "a length of %zu octets", count);
-        if (der_length < 2 + count) return refuse(why, why_size, "the length is cut short");
-        if (der[2] == 0) return refuse(why, why_size, "a length with a leading zero octet");
-        length = 0;
-        for (size_t i = 0; i < count; i++) length = length << 8 | der[2 + i];
-        if (length < LONG_FORM) {
-            return refuse(why, why_size, "a length of %zu in the long form", length);
+    /* No arithmetic on a NULL der, as an empty value may have. */
+    const unsigned char *at = der, *end = der_length > 0 ? der + der_length : der;
+    struct der_tlv tlv;
+    const char *error = der_read(&at, end, &tlv);
+    if (error != NULL) return refuse(why, why_size, "%s", error);
+    if (at != end) {
+        return refuse(why, why_size, "the length says %zu octets but %zu follow", tlv.length,
+                      (size_t)(end - tlv.content));
+    }
+    if (tlv.identifier == DER_OCTET_STRING) {
+        const unsigned char *inner = tlv.content, *inner_end = tlv.content + tlv.length;
+        error = der_read(&inner, inner_end, &tlv);
+        if (error != NULL) return refuse(why, why_size, "in the OCTET STRING: %s", error);
+        if (inner != inner_end) {
+            return refuse(why, why_size, "in the OCTET STRING: %zu octets after the BIT STRING",
+                          (size_t)(inner_end - inner));
         }
-        header += count;
+        if (tlv.identifier != DER_BIT_STRING) {
+            return wrong_tag(tlv.identifier, "the OCTET STRING holds ", why, why_size);
+        }
     }
-    if (length != der_length - header) {
-        return refuse(why, why_size, "the length says %zu octets but %zu follow", length,
-                      der_length - header);
-    }
-    *content = der + header;
-    *content_length = length;
-    return BITNAMES_OK;
-}
-
-enum bitnames_status bitnames_check_content(const unsigned char *content, size_t content_length,
-                                            const unsigned char **bits, size_t *bits_length,
-                                            char *why, size_t why_size) {
-    if (content_length == 0) return refuse(why, why_size, "empty: no unused-bits octet");
-    const unsigned unused = content[0];
-    if (unused > MAX_UNUSED_BITS) {
-        return refuse(why, why_size, "%u unused bits (at most 7)", unused);
-    }
-    if (content_length == 1 && unused != 0) {
-        return refuse(why, why_size, "%u unused bits but no bit octets", unused);
-    }
-    const unsigned padding = (1u << unused) - 1;
-    if (content_length > 1 && (content[content_length - 1] & padding) != 0) {
-        return refuse(why, why_size, "the %u unused bits are not zero", unused);
-    }
-    *bits = content + 1;
-    *bits_length = content_length - 1;
+    *content = tlv.content;
+    *content_length = tlv.length;
     return BITNAMES_OK;
 }
 
@@ -136,7 +120,94 @@ static unsigned trailing_zero_bits(unsigned char octet) {
     return count;
 }
 
-char *bitnames_encode_hex(const unsigned char *bits, size_t bits_length, int der) {
+enum bitnames_status bitnames_content_bits(const unsigned char *content, size_t content_length,
+                                           int strict, const unsigned char **bits,
+                                           size_t *bits_length, char *why, size_t why_size) {
+    if (content_length == 0) return refuse(why, why_size, "empty: no unused-bits octet");
+    const unsigned unused = content[0];
+    if (unused > MAX_UNUSED_BITS) {
+        return refuse(why, why_size, "%u unused bits (at most 7)", unused);
+    }
+    if (content_length == 1 && unused != 0) {
+        return refuse(why, why_size, "%u unused bits but no bit octets", unused);
+    }
+    const unsigned char last = content[content_length - 1];
+    if (content_length > 1 && (last & ((1u << unused) - 1)) != 0) {
+        return refuse(why, why_size, "the %u unused bits are not zero", unused);
+    }
+    if (strict && content_length > 1 && last == 0) {
+        return refuse(why, why_size, "a trailing zero octet, which DER leaves out");
+    }
+    if (strict && content_length > 1 && trailing_zero_bits(last) != unused) {
+        return refuse(why, why_size, "%u unused bits where DER has %u", unused,
+                      trailing_zero_bits(last));
+    }
+    *bits = content + 1;
+    *bits_length = content_length - 1;
+    return BITNAMES_OK;
+}
+
+/* Whether every set bit of bits[0..length) is set in named. */
+static int all_named(const unsigned char *bits, size_t length, const unsigned char *named,
+                     size_t named_length) {
+    for (size_t i = 0; i < length; i++) {
+        const unsigned char mask = i < named_length ? named[i] : 0;
+        if ((bits[i] & ~mask) != 0) return 0;
+    }
+    return 1;
+}
+
+enum bitnames_status bitnames_read_value(const unsigned char *octets, size_t length,
+                                         enum bitnames_form form, int strict,
+                                         const unsigned char *named, size_t named_length,
+                                         const unsigned char **bits, size_t *bits_length, char *why,
+                                         size_t why_size) {
+    if (form == BITNAMES_CONTENT) {
+        return bitnames_content_bits(octets, length, strict, bits, bits_length, why, why_size);
+    }
+    const int looks_like_der =
+        length > 0 && (octets[0] == DER_BIT_STRING || octets[0] == DER_OCTET_STRING);
+    if (form == BITNAMES_EITHER && !looks_like_der) {
+        return bitnames_content_bits(octets, length, strict, bits, bits_length, why, why_size);
+    }
+    const unsigned char *content = NULL;
+    size_t content_length = 0;
+    enum bitnames_status status =
+        bitnames_unwrap_der(octets, length, &content, &content_length, why, why_size);
+    if (status == BITNAMES_OK) {
+        status =
+            bitnames_content_bits(content, content_length, 0, bits, bits_length, why, why_size);
+        /* Valid DER it is: --strict asks more of its content. */
+        if (status == BITNAMES_OK && strict) {
+            return bitnames_content_bits(content, content_length, 1, bits, bits_length, why,
+                                         why_size);
+        }
+        if (status == BITNAMES_OK) return status;
+    }
+    if (form == BITNAMES_DER) return status;
+    /* It looks like an encoding: read it as content only when no mistyped
+     * encoding could be read that way. */
+    const unsigned char *as_content = NULL;
+    size_t as_content_length = 0;
+    char ignored[1];
+    if (bitnames_content_bits(octets, length, 1, &as_content, &as_content_length, ignored,
+                              sizeof ignored) == BITNAMES_OK &&
+        all_named(as_content, as_content_length, named, named_length)) {
+        *bits = as_content;
+        *bits_length = as_content_length;
+        return BITNAMES_OK;
+    }
+    char reason[128];
+    snprintf(reason, sizeof reason, "%s", why);
+    return refuse(why, why_size, "not DER: %s (for content octets, use --content)", reason);
+}
+
+size_t bitnames_hex_size(size_t bits_length, int der) {
+    if (bits_length > (SIZE_MAX - 64) / 2) return 0;
+    return 2 * (bits_length + 1 + (der ? 2 + sizeof(size_t) : 0)) + 1;
+}
+
+size_t bitnames_write_hex(const unsigned char *bits, size_t bits_length, int der, char *hex) {
     while (bits_length > 0 && bits[bits_length - 1] == 0) bits_length--;
     const unsigned unused = bits_length > 0 ? trailing_zero_bits(bits[bits_length - 1]) : 0;
     const size_t content_length = bits_length + 1;
@@ -144,7 +215,7 @@ char *bitnames_encode_hex(const unsigned char *bits, size_t bits_length, int der
     unsigned char header[2 + sizeof(size_t)];
     size_t header_length = 0;
     if (der) {
-        header[header_length++] = BIT_STRING_TAG;
+        header[header_length++] = DER_BIT_STRING;
         if (content_length < LONG_FORM) {
             header[header_length++] = (unsigned char)content_length;
         } else {
@@ -157,9 +228,6 @@ char *bitnames_encode_hex(const unsigned char *bits, size_t bits_length, int der
         }
     }
     const size_t total = header_length + content_length;
-    if (total > (SIZE_MAX - 1) / 2) return NULL;
-    char *hex = malloc(2 * total + 1);
-    if (hex == NULL) return NULL;
     static const char digits[] = "0123456789abcdef";
     char *p = hex;
     for (size_t i = 0; i < total; i++) {
@@ -170,5 +238,5 @@ char *bitnames_encode_hex(const unsigned char *bits, size_t bits_length, int der
         *p++ = digits[octet & 0x0f];
     }
     *p = '\0';
-    return hex;
+    return (size_t)(p - hex);
 }

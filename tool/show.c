@@ -257,20 +257,6 @@ static int bit_is_set(const unsigned char *bits, size_t bit) {
     return (bits[bit / 8] >> (7 - bit % 8)) & 1;
 }
 
-/* What DER's rule for named bit lists (X.690 11.2.2) refuses: trailing
- * zero bits, so a trailing zero octet or an unused count below them. */
-static const char *not_minimal(const unsigned char *content, size_t length) {
-    if (length < 2) return NULL;
-    const unsigned char last = content[length - 1];
-    if (last == 0) return "a trailing zero octet, which DER does not allow (--strict)";
-    unsigned zeros = 0;
-    while ((last & (1u << zeros)) == 0) zeros++;
-    if (zeros != content[0])
-        return "trailing zero bits not counted as unused, which DER does not "
-               "allow (--strict)";
-    return NULL;
-}
-
 /* The long names of the set bits as the module prints them, into line;
  * returns 0 when memory ran out. */
 static int append_long_names(struct run *r, const unsigned char *bits, size_t length,
@@ -371,11 +357,9 @@ static void show_field(struct run *r, const struct x509_field *f, size_t base_of
     if (f->error != NULL) {
         snprintf(why, sizeof why, "%s (at offset %zu)", f->error, base_offset + f->offset);
         error = why;
-    } else if (bitnames_check_content(f->content, f->length, &bits, &length, why, sizeof why) !=
-               BITNAMES_OK) {
+    } else if (bitnames_content_bits(f->content, f->length, r->o->strict, &bits, &length, why,
+                                     sizeof why) != BITNAMES_OK) {
         error = why;
-    } else if (r->o->strict && not_minimal(f->content, f->length) != NULL) {
-        error = not_minimal(f->content, f->length);
     } else if (length > (size_t)INT_MAX / 8) {
         error = "more bits than a bit number can count";
     }

@@ -1,0 +1,178 @@
+// The tool benchmark: `bitnames names` and `bitnames value` over a million
+// lines, against the plain C floor (floor_tool.c) doing the same job. The
+// two outputs are checked byte for byte first; then the two programs run in
+// alternating rounds, each reading the same file and writing to /dev/null,
+// and the median of each round's ratio is reported (tool CPU time over the
+// floor's: below 1, the tool is the faster), with lines per CPU second.
+//
+//   bitnames_tool_bench TOOL FLOOR [ROUNDS]
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kLines = 1000000;
+
+const char *const kLongNames[] = {"Digital Signature", "Content Commitment", "Key Encipherment",
+                                  "Data Encipherment", "Key Agreement",      "Certificate Sign",
+                                  "CRL Sign",          "Encipher Only",      "Decipher Only"};
+
+// The minimal content octets of the key-usage bits in mask, as hex.
+std::string content_hex(unsigned mask) {
+    unsigned char bits[2] = {0, 0};
+    for (unsigned bit = 0; bit < 9; ++bit) {
+        if ((mask >> bit & 1) != 0) bits[bit / 8] |= static_cast<unsigned char>(0x80 >> (bit % 8));
+    }
+    const size_t used = bits[1] != 0 ? 2 : bits[0] != 0 ? 1 : 0;
+    unsigned unused = 0;
+    while (used > 0 && (bits[used - 1] & (1u << unused)) == 0) ++unused;
+    char hex[8];
+    std::string out;
+    snprintf(hex, sizeof hex, "%02x", unused);
+    out += hex;
+    for (size_t i = 0; i < used; ++i) {
+        snprintf(hex, sizeof hex, "%02x", bits[i]);
+        out += hex;
+    }
+    return out;
+}
+
+// Every key-usage value in turn, the odd ones as whole DER encodings.
+std::string values_input() {
+    std::string input;
+    for (size_t line = 0; line < kLines; ++line) {
+        const unsigned mask = static_cast<unsigned>(line * 7 % 512);
+        const std::string content = content_hex(mask);
+        if (line % 2 != 0) {
+            char header[24];
+            snprintf(header, sizeof header, "03%02zx", content.size() / 2);
+            input += header;
+        }
+        input += content + "\n";
+    }
+    return input;
+}
+
+// Lists of long names, as names writes them.
+std::string lists_input() {
+    std::string input;
+    for (size_t line = 0; line < kLines; ++line) {
+        const unsigned mask = static_cast<unsigned>(line * 7 % 512);
+        std::string list;
+        for (unsigned bit = 0; bit < 9; ++bit) {
+            if ((mask >> bit & 1) == 0) continue;
+            if (!list.empty()) list += ", ";
+            list += kLongNames[bit];
+        }
+        input += list + "\n";
+    }
+    return input;
+}
+
+// Runs program with args, input from in_path and output to out_path;
+// returns the CPU seconds it took (user and system: a busy machine moves
+// them less than the wall clock), or a negative number when it failed.
+double timed_run(const std::vector<std::string> &args, const std::string &in_path,
+                 const std::string &out_path) {
+    std::vector<std::string> copy = args;
+    std::vector<char *> argv;
+    argv.reserve(copy.size() + 1);
+    for (std::string &arg : copy) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in = open(in_path.c_str(), O_RDONLY);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    const auto seconds = [](const timeval &t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+std::string slurp(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Compares and times one command; returns false when the outputs differ.
+bool measure(const char *command, const std::string &tool, const std::string &floor,
+             const std::string &input, int rounds) {
+    const std::string stem = "/tmp/bitnames_tool_bench_" + std::to_string(getpid());
+    const std::string in = stem + "_in", tool_out = stem + "_tool", floor_out = stem + "_floor";
+    std::ofstream(in, std::ios::binary) << input;
+    const std::vector<std::string> tool_args{tool, command}, floor_args{floor, command};
+    const bool same = timed_run(tool_args, in, tool_out) >= 0 &&
+                      timed_run(floor_args, in, floor_out) >= 0 &&
+                      slurp(tool_out) == slurp(floor_out);
+    if (!same) {
+        fprintf(stderr, "%s: the tool's output differs from the floor's (%s, %s)\n", command,
+                tool_out.c_str(), floor_out.c_str());
+        return false;
+    }
+    std::vector<double> tool_times, floor_times, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        // Alternate which goes first, so that neither always runs warm.
+        double t = 0, f = 0;
+        if (round % 2 == 0) {
+            t = timed_run(tool_args, in, "/dev/null");
+            f = timed_run(floor_args, in, "/dev/null");
+        } else {
+            f = timed_run(floor_args, in, "/dev/null");
+            t = timed_run(tool_args, in, "/dev/null");
+        }
+        tool_times.push_back(t);
+        floor_times.push_back(f);
+        ratios.push_back(t / f);
+    }
+    const double lines = static_cast<double>(kLines);
+    printf(
+        "tool %-5s %zu lines: bitnames %.2f M lines/s, floor %.2f M lines/s, "
+        "bitnames/floor time %.2f (min %.2f, max %.2f, %d rounds)\n",
+        command, kLines, lines / median(tool_times) * 1e-6, lines / median(floor_times) * 1e-6,
+        median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+        *std::max_element(ratios.begin(), ratios.end()), rounds);
+    for (const std::string &path : {in, tool_out, floor_out}) remove(path.c_str());
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 3) {
+        fputs("usage: bitnames_tool_bench TOOL FLOOR [ROUNDS]\n", stderr);
+        return 2;
+    }
+    const int rounds = argc > 3 ? static_cast<int>(strtol(argv[3], nullptr, 10)) : 11;
+    const bool names = measure("names", argv[1], argv[2], values_input(), rounds);
+    const bool value = measure("value", argv[1], argv[2], lists_input(), rounds);
+    return names && value ? 0 : 1;
+}

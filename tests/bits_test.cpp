@@ -1,0 +1,82 @@
+// What the tool says about the set bits of a value.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bit_tables.h"
+#include "bits.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+TEST(Bits, TheMaskOfATableIsItsNamedBits) {
+    unsigned char mask[BITS_MASK_MAX];
+    ASSERT_EQ(bits_named_mask(key_usage_bits, mask), 2);
+    EXPECT_EQ(mask[0], 0xff);
+    EXPECT_EQ(mask[1], 0x80);
+    EXPECT_EQ(mask[2], 0x00);
+    ASSERT_EQ(bits_named_mask(cert_type_bits, mask), 1);
+    EXPECT_EQ(mask[0], 0xff);
+    BIT_STRING_BITNAME far[] = {{256, "Far", "far"}, {-1, nullptr, nullptr}};
+    EXPECT_EQ(bits_named_mask(far, mask), -1);
+    BIT_STRING_BITNAME sparse[] = {{3, "Three", "three"}, {17, "x", "x"}, {-1, nullptr, nullptr}};
+    ASSERT_EQ(bits_named_mask(sparse, mask), 3);
+    EXPECT_EQ(mask[0], 0x10);
+    EXPECT_EQ(mask[2], 0x40);
+}
+
+TEST(Bits, UnnamedBitsAsRanges) {
+    const Bytes named = {0xff, 0x80};  // key usage
+    const struct {
+        const char *rule;
+        Bytes bits;
+        size_t max_ranges;
+        const char *text;  // "" when every set bit is named
+        size_t count;
+    } cases[] = {
+        {"all named", {0xa0}, 8, "", 0},
+        {"none set", {}, 8, "", 0},
+        {"one bit", {0x00, 0x40}, 8, "bit 9 is set but has no name", 1},
+        {"a range", {0x00, 0x7f}, 8, "bits 9-15 are set but have no name", 7},
+        {"a range over octets", {0x00, 0x7f, 0xc0}, 8, "bits 9-17 are set but have no name", 9},
+        {"a range and a bit", {0x00, 0x7f, 0x40}, 8, "bits 9-15, 17 are set but have no name", 8},
+        {"two single bits", {0x00, 0x00, 0x00, 0x81}, 8, "bits 24, 31 are set but have no name", 2},
+        {"cut short", {0x00, 0x55, 0x55}, 2, "bits 9, 11 and 6 more are set but have no name", 8},
+        {"cut short after a range",
+         {0x00, 0x60, 0xff, 0x01},
+         1,
+         "bits 9-10 and 9 more are set but have no name",
+         11},
+        {"past the mask", {0xff, 0xff}, 8, "bits 9-15 are set but have no name", 7},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
+        text t{};
+        EXPECT_EQ(bits_describe_unnamed(&t, c.bits.data(), c.bits.size(), named.data(),
+                                        named.size(), c.max_ranges),
+                  c.count);
+        EXPECT_EQ(t.data != nullptr ? std::string(t.data, t.length) : "", c.text);
+        text_free(&t);
+    }
+}
+
+TEST(Bits, NumbersOfTheSetBits) {
+    const struct {
+        Bytes bits;
+        const char *numbers;
+    } cases[] = {
+        {{}, ""},        {{0x00}, ""},          {{0x80}, "0"},
+        {{0xa0}, "0,2"}, {{0x01, 0x80}, "7,8"}, {{0x00, 0x00, 0x01}, "23"},
+    };
+    for (const auto &c : cases) {
+        text t{};
+        bits_append_numbers(&t, c.bits.data(), c.bits.size());
+        EXPECT_EQ(t.data != nullptr ? std::string(t.data, t.length) : "", c.numbers);
+        text_free(&t);
+    }
+}
+
+}  // namespace

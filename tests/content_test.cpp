@@ -1,0 +1,292 @@
+// The tool's decoding of values, function by function: each row says the
+// rule it checks.
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "content.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes bytes_of(const std::string &hex) {
+    Bytes out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    }
+    return out;
+}
+
+// A DER header of tag for length octets, then that many octets of fill.
+Bytes element(unsigned char tag, size_t length, unsigned char fill = 0) {
+    Bytes out{tag};
+    if (length < 0x80) {
+        out.push_back(static_cast<unsigned char>(length));
+    } else {
+        Bytes octets;
+        for (size_t rest = length; rest > 0; rest >>= 8) {
+            octets.insert(octets.begin(), static_cast<unsigned char>(rest));
+        }
+        out.push_back(static_cast<unsigned char>(0x80 | octets.size()));
+        out.insert(out.end(), octets.begin(), octets.end());
+    }
+    out.resize(out.size() + length, fill);
+    return out;
+}
+
+TEST(ReadHex, TextAsPeopleCopyIt) {
+    const struct {
+        const char *rule;
+        std::string text;
+        const char *octets;  // hex of what is read; nullptr when refused
+        const char *why = "";
+    } cases[] = {
+        {"two digits an octet", "05a0", "05a0"},
+        {"either case", "05A0", "05a0"},
+        {"0x leads", "0x05a0", "05a0"},
+        {"0X leads", "0X05a0", "05a0"},
+        {"blanks around the value", " \t05a0 \t", "05a0"},
+        {"blanks before 0x", "  0x05a0", "05a0"},
+        {"spaces between octets", "05 a0", "05a0"},
+        {"colons between octets", "05:a0", "05a0"},
+        {"tabs between octets", "05\ta0", "05a0"},
+        {"a separator splits an octet", "0 5a0", nullptr, "a separator splits an octet"},
+        {"an odd count", "5a0", nullptr, "an odd number of hex digits"},
+        {"nothing", "", nullptr, "no hex digits"},
+        {"blanks only", "  ", nullptr, "no hex digits"},
+        {"0x alone", "0x", nullptr, "no hex digits"},
+        {"0x after a digit", "050x", nullptr, "'x' is not a hex digit"},
+        {"two 0x", "0x0x05", nullptr, "'x' is not a hex digit"},
+        {"a letter past f", "05g0", nullptr, "'g' is not a hex digit"},
+        {"a NUL inside", std::string("05\0a0", 5), nullptr, "'\\x00' is not a hex digit"},
+        {"a control byte, escaped", "05\x1b", nullptr, "'\\x1b' is not a hex digit"},
+        {"a backslash, escaped", "05\\", nullptr, "'\\x5c' is not a hex digit"},
+        {"a byte above ASCII, escaped", "05\xc3\xa9", nullptr, "'\\xc3' is not a hex digit"},
+        {"a carriage return is no blank", "05a0\r", nullptr, "'\\x0d' is not a hex digit"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
+        std::vector<unsigned char> octets(c.text.size() / 2 + 1, 0xee);
+        size_t length = 99;
+        char why[64] = "";
+        const auto status = bitnames_read_hex(c.text.data(), c.text.size(), octets.data(), &length,
+                                              why, sizeof why);
+        if (c.octets == nullptr) {
+            EXPECT_EQ(status, BITNAMES_BAD_INPUT);
+            EXPECT_STREQ(why, c.why);
+            continue;
+        }
+        ASSERT_EQ(status, BITNAMES_OK) << why;
+        EXPECT_EQ(Bytes(octets.begin(), octets.begin() + static_cast<long>(length)),
+                  bytes_of(c.octets));
+    }
+}
+
+TEST(UnwrapDer, TheEncodingOrTheExtensionsOctetString) {
+    const struct {
+        const char *rule;
+        Bytes der;
+        size_t header;      // octets before the content, when accepted
+        const char *error;  // nullptr when accepted
+    } cases[] = {
+        {"a BIT STRING", bytes_of("030205a0"), 2, nullptr},
+        {"an OCTET STRING holding one", bytes_of("0404030205a0"), 4, nullptr},
+        {"length 127, short form", element(0x03, 127), 2, nullptr},
+        {"length 128, long form", element(0x03, 128), 3, nullptr},
+        {"length 255, one length octet", element(0x03, 255), 3, nullptr},
+        {"length 256, two length octets", element(0x03, 256), 4, nullptr},
+        {"127 in the long form",
+         [] {
+             Bytes b{0x03, 0x81, 0x7f};
+             b.resize(3 + 127);
+             return b;
+         }(),
+         0, "a length below 128 in the long form"},
+        {"a cut-short long length", bytes_of("0382"), 0, "the length is cut short"},
+        {"a long length cut short by one", bytes_of("038201"), 0, "the length is cut short"},
+        {"a leading zero length octet", bytes_of("0382000205a0"), 0,
+         "a length with a leading zero octet"},
+        {"indefinite", bytes_of("038005a00000"), 0, "an indefinite length"},
+        {"length one too long", bytes_of("030305a0"), 0, "a length past the end of what holds it"},
+        {"length one too short", bytes_of("030105a0"), 0, "the length says 1 octets but 2 follow"},
+        {"octets after it", bytes_of("030205a000"), 0, "the length says 2 octets but 3 follow"},
+        {"no length", bytes_of("03"), 0, "the length is missing"},
+        {"nothing", Bytes{}, 0, "an element is missing"},
+        {"another tag", bytes_of("020205a0"), 0, "tag 02, not a BIT STRING (03)"},
+        {"constructed", bytes_of("230205a0"), 0,
+         "a constructed BIT STRING, which DER does not allow"},
+        {"an OCTET STRING of something else", bytes_of("0404020205a0"), 0,
+         "the OCTET STRING holds tag 02, not a BIT STRING (03)"},
+        {"an OCTET STRING with more after", bytes_of("0405030205a000"), 0,
+         "in the OCTET STRING: 1 octets after the BIT STRING"},
+        {"an OCTET STRING cut short inside", bytes_of("0403030205"), 0,
+         "in the OCTET STRING: a length past the end of what holds it"},
+        {"an OCTET STRING of an OCTET STRING", bytes_of("04060404030205a0"), 0,
+         "the OCTET STRING holds tag 04, not a BIT STRING (03)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
+        const unsigned char *content = nullptr;
+        size_t length = 0;
+        char why[96] = "";
+        const auto status =
+            bitnames_unwrap_der(c.der.data(), c.der.size(), &content, &length, why, sizeof why);
+        if (c.error != nullptr) {
+            EXPECT_EQ(status, BITNAMES_BAD_INPUT);
+            EXPECT_STREQ(why, c.error);
+            continue;
+        }
+        ASSERT_EQ(status, BITNAMES_OK) << why;
+        EXPECT_EQ(content, c.der.data() + c.header);
+        EXPECT_EQ(length, c.der.size() - c.header);
+    }
+}
+
+TEST(ContentBits, UnusedBitsPaddingAndTheStrictRules) {
+    const struct {
+        const char *rule;
+        const char *content;
+        const char *lenient;  // why it is refused, or nullptr when accepted
+        const char *strict;
+    } cases[] = {
+        {"no bits", "00", nullptr, nullptr},
+        {"one bit, minimal", "0780", nullptr, nullptr},
+        {"nine bits, minimal", "07ff80", nullptr, nullptr},
+        {"no bits but a zero octet", "0000", nullptr,
+         "a trailing zero octet, which DER leaves out"},
+        {"a trailing zero octet", "070600", nullptr, "a trailing zero octet, which DER leaves out"},
+        {"fewer unused bits than trailing zeros", "0680", nullptr, "6 unused bits where DER has 7"},
+        {"no unused bits, a trailing zero bit", "0002", nullptr, "0 unused bits where DER has 1"},
+        {"empty", "", "empty: no unused-bits octet", "empty: no unused-bits octet"},
+        {"8 unused bits", "08ff", "8 unused bits (at most 7)", "8 unused bits (at most 7)"},
+        {"unused bits without octets", "05", "5 unused bits but no bit octets",
+         "5 unused bits but no bit octets"},
+        {"padding not zero", "0781", "the 7 unused bits are not zero",
+         "the 7 unused bits are not zero"},
+        {"padding of the last octet only", "018001", "the 1 unused bits are not zero",
+         "the 1 unused bits are not zero"},
+    };
+    for (const auto &c : cases) {
+        for (const int strict : {0, 1}) {
+            SCOPED_TRACE(std::string(c.rule) + (strict != 0 ? ", strict" : ""));
+            const Bytes content = bytes_of(c.content);
+            const char *expected = strict != 0 ? c.strict : c.lenient;
+            const unsigned char *bits = nullptr;
+            size_t length = 99;
+            char why[64] = "";
+            const auto status = bitnames_content_bits(content.data(), content.size(), strict, &bits,
+                                                      &length, why, sizeof why);
+            if (expected != nullptr) {
+                EXPECT_EQ(status, BITNAMES_BAD_INPUT);
+                EXPECT_STREQ(why, expected);
+                continue;
+            }
+            ASSERT_EQ(status, BITNAMES_OK) << why;
+            EXPECT_EQ(bits, content.data() + 1);
+            EXPECT_EQ(length, content.size() - 1);
+        }
+    }
+}
+
+TEST(ReadValue, EitherFormByItsRule) {
+    const unsigned char key_usage[] = {0xff, 0x80};  // bits 0 to 8 named
+    const struct {
+        const char *rule;
+        const char *octets;
+        bitnames_form form;
+        int strict;
+        const char *bits;   // hex of the bit octets read, or nullptr
+        const char *error;  // a fragment of why, when refused
+    } cases[] = {
+        {"content octets", "05a0", BITNAMES_EITHER, 0, "a0", nullptr},
+        {"a DER encoding", "030205a0", BITNAMES_EITHER, 0, "a0", nullptr},
+        {"the extension's OCTET STRING", "0404030205a0", BITNAMES_EITHER, 0, "a0", nullptr},
+        {"the empty encoding is no bits", "030100", BITNAMES_EITHER, 0, "", nullptr},
+        {"a non-minimal encoding, accepted", "0303070600", BITNAMES_EITHER, 0, "0600", nullptr},
+        {"a non-minimal encoding, strict", "0303070600", BITNAMES_EITHER, 1, nullptr,
+         "a trailing zero octet"},
+        {"a mistyped length is not content", "030305a0", BITNAMES_EITHER, 0, nullptr,
+         "not DER: a length past the end of what holds it (for content octets, use --content)"},
+        {"a short length is not content", "030105a0", BITNAMES_EITHER, 0, nullptr,
+         "not DER: the length says 1 octets but 2 follow"},
+        {"03 content, minimal and named", "0308", BITNAMES_EITHER, 0, "08", nullptr},
+        {"04 content, minimal and named", "0410", BITNAMES_EITHER, 0, "10", nullptr},
+        {"03 content, not minimal", "0360", BITNAMES_EITHER, 0, nullptr, "not DER"},
+        {"03 content, an unnamed bit", "03000008", BITNAMES_EITHER, 0, nullptr, "not DER"},
+        {"bad DER content falls to content, refused", "03020581", BITNAMES_EITHER, 0, nullptr,
+         "not DER: the 5 unused bits are not zero"},
+        {"--content reads 03 as content", "0360", BITNAMES_CONTENT, 0, "60", nullptr},
+        {"--content reads an encoding as content", "030100", BITNAMES_CONTENT, 0, "0100", nullptr},
+        {"--der refuses content", "05a0", BITNAMES_DER, 0, nullptr,
+         "tag 05, not a BIT STRING (03)"},
+        {"--der reads the OCTET STRING", "0404030205a0", BITNAMES_DER, 0, "a0", nullptr},
+        {"--der with bad content", "03020581", BITNAMES_DER, 0, nullptr,
+         "the 5 unused bits are not zero"},
+        {"other content, strict", "0680", BITNAMES_EITHER, 1, nullptr, "6 unused bits where"},
+        {"other content, lenient", "0680", BITNAMES_EITHER, 0, "80", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
+        const Bytes octets = bytes_of(c.octets);
+        const unsigned char *bits = nullptr;
+        size_t length = 99;
+        char why[160] = "";
+        const auto status =
+            bitnames_read_value(octets.data(), octets.size(), c.form, c.strict, key_usage,
+                                sizeof key_usage, &bits, &length, why, sizeof why);
+        if (c.bits == nullptr) {
+            EXPECT_EQ(status, BITNAMES_BAD_INPUT);
+            EXPECT_NE(strstr(why, c.error), nullptr) << why;
+            continue;
+        }
+        ASSERT_EQ(status, BITNAMES_OK) << why;
+        EXPECT_EQ(Bytes(bits, bits + length), bytes_of(c.bits));
+    }
+}
+
+TEST(WriteHex, MinimalContentAndItsEncoding) {
+    const struct {
+        const char *rule;
+        const char *bits;
+        const char *content;
+        const char *der;
+    } cases[] = {
+        {"no bits", "", "00", "030100"},
+        {"zero octets are no bits", "0000", "00", "030100"},
+        {"one bit", "80", "0780", "03020780"},
+        {"unused bits from the last octet", "a0", "05a0", "030205a0"},
+        {"trailing zero octets dropped", "a00000", "05a0", "030205a0"},
+        {"a second octet", "0080", "070080", "0303070080"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
+        const Bytes bits = bytes_of(c.bits);
+        for (const int der : {0, 1}) {
+            std::vector<char> hex(bitnames_hex_size(bits.size(), der));
+            const size_t digits = bitnames_write_hex(bits.data(), bits.size(), der, hex.data());
+            EXPECT_EQ(std::string(hex.data(), digits), der ? c.der : c.content);
+            EXPECT_EQ(hex[digits], '\0');
+        }
+    }
+    // Lengths across the short and long forms: 126 bit octets are 127 of
+    // content (short), 127 are 128 (81 80), 254 are 255, 255 are 256 (82).
+    const struct {
+        size_t bits;
+        const char *header;
+    } lengths[] = {{126, "037f"}, {127, "038180"}, {254, "0381ff"}, {255, "03820100"}};
+    for (const auto &l : lengths) {
+        SCOPED_TRACE(l.bits);
+        const Bytes bits(l.bits, 0xff);
+        std::vector<char> hex(bitnames_hex_size(bits.size(), 1));
+        const size_t digits = bitnames_write_hex(bits.data(), bits.size(), 1, hex.data());
+        EXPECT_EQ(std::string(hex.data(), strlen(l.header)), l.header);
+        EXPECT_EQ(digits, strlen(l.header) + 2 * (l.bits + 1));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+/*
+ * Linked into a build of the bitnames tool, this file takes the place of the
+ * C library's malloc, calloc and realloc for the whole process, C library
+ * included (getline, stdio's buffers), and makes them fail on demand:
+ *   BITNAMES_FAIL_ALLOCATION=K   the K-th allocation from main on (from 0)
+ *   BITNAMES_FAIL_MODE=once      fails alone; otherwise every later one too
+ *   BITNAMES_ALLOCATION_COUNT=F  the number of allocations is written to F
+ * Allocations before main (the C library's start-up) always succeed.
+ */
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+void *__libc_malloc(size_t size);
+void *__libc_calloc(size_t count, size_t size);
+void *__libc_realloc(void *block, size_t size);
+
+static int armed;
+static long fail_at = -1;
+static int only_once;
+static long attempts;
+
+__attribute__((constructor)) static void arm(void) {
+    const char *at = getenv("BITNAMES_FAIL_ALLOCATION");
+    const char *mode = getenv("BITNAMES_FAIL_MODE");
+    if (at != NULL) fail_at = strtol(at, NULL, 10);
+    only_once = mode != NULL && strcmp(mode, "once") == 0;
+    armed = 1;
+}
+
+__attribute__((destructor)) static void tell(void) {
+    const char *path = getenv("BITNAMES_ALLOCATION_COUNT");
+    if (path == NULL) return;
+    char number[32];
+    const int length = snprintf(number, sizeof number, "%ld\n", attempts);
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return;
+    if (write(fd, number, (size_t)length) != length) number[0] = '\0';
+    close(fd);
+}
+
+static int fails(void) {
+    if (!armed) return 0;
+    const long attempt = attempts++;
+    if (fail_at < 0) return 0;
+    if (only_once ? attempt == fail_at : attempt >= fail_at) {
+        errno = ENOMEM;
+        return 1;
+    }
+    return 0;
+}
+
+/* The C library's declarations name their parameters in its own way. */
+void *malloc(size_t size) { return fails() ? NULL : __libc_malloc(size); }
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+void *calloc(size_t count, size_t size) { return fails() ? NULL : __libc_calloc(count, size); }
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+void *realloc(void *block, size_t size) { return fails() ? NULL : __libc_realloc(block, size); }
