@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bit_tables.h"
+#include "bitnames/x509_tables.h"
 #include "bits.h"
 
 namespace {
@@ -14,11 +14,11 @@ using Bytes = std::vector<unsigned char>;
 
 TEST(Bits, TheMaskOfATableIsItsNamedBits) {
     unsigned char mask[BITS_MASK_MAX];
-    ASSERT_EQ(bits_named_mask(key_usage_bits, mask), 2);
+    ASSERT_EQ(bits_named_mask(bitnames_key_usage, mask), 2);
     EXPECT_EQ(mask[0], 0xff);
     EXPECT_EQ(mask[1], 0x80);
     EXPECT_EQ(mask[2], 0x00);
-    ASSERT_EQ(bits_named_mask(cert_type_bits, mask), 1);
+    ASSERT_EQ(bits_named_mask(bitnames_cert_type, mask), 1);
     EXPECT_EQ(mask[0], 0xff);
     BIT_STRING_BITNAME far[] = {{256, "Far", "far"}, {-1, nullptr, nullptr}};
     EXPECT_EQ(bits_named_mask(far, mask), -1);

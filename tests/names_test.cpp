@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bit_tables.h"
+#include "bitnames/x509_tables.h"
 #include "names.h"
 
 namespace {
@@ -48,9 +48,9 @@ struct NamedTable {
 };
 
 const NamedTable kLookupTables[] = {
-    {"key usage", key_usage_lookup},
-    {"CRL reasons", crl_reason_bits},
-    {"certificate type", cert_type_lookup},
+    {"key usage", bitnames_key_usage_lookup},
+    {"CRL reasons", bitnames_crl_reasons},
+    {"certificate type", bitnames_cert_type_lookup},
 };
 
 // Two entries whose names meet under normalising would make the loose
@@ -80,27 +80,27 @@ TEST(Names, LookupFindsNamesAsOthersWriteThem) {
         const char *name;
         int bit;
     } cases[] = {
-        {key_usage_lookup, "digitalSignature", 0},
-        {key_usage_lookup, "digital_signature", 0},
-        {key_usage_lookup, "Digital signature", 0},
-        {key_usage_lookup, "non_repudiation", 1},
-        {key_usage_lookup, "Non Repudiation", 1},
-        {key_usage_lookup, "content-commitment", 1},
-        {key_usage_lookup, "CRL_SIGN", 6},
-        {key_usage_lookup, "key_cert_sign", 5},
-        {key_usage_lookup, "decipher only", 8},
-        {key_usage_lookup, "sign", -1},
-        {key_usage_lookup, "", -1},
-        {key_usage_lookup, "digitalSignatures", -1},
-        {crl_reason_bits, "ca_compromise", 2},
-        {crl_reason_bits, "aa_compromise", 8},
-        {crl_reason_bits, "cessation_of_operation", 5},
-        {cert_type_lookup, "email", 2},
-        {cert_type_lookup, "email_ca", 6},
-        {cert_type_lookup, "S/MIME CA", 6},
-        {cert_type_lookup, "smime_ca", 6},
-        {cert_type_lookup, "object_signing_ca", 7},
-        {cert_type_lookup, "ssl_client", 0},
+        {bitnames_key_usage_lookup, "digitalSignature", 0},
+        {bitnames_key_usage_lookup, "digital_signature", 0},
+        {bitnames_key_usage_lookup, "Digital signature", 0},
+        {bitnames_key_usage_lookup, "non_repudiation", 1},
+        {bitnames_key_usage_lookup, "Non Repudiation", 1},
+        {bitnames_key_usage_lookup, "content-commitment", 1},
+        {bitnames_key_usage_lookup, "CRL_SIGN", 6},
+        {bitnames_key_usage_lookup, "key_cert_sign", 5},
+        {bitnames_key_usage_lookup, "decipher only", 8},
+        {bitnames_key_usage_lookup, "sign", -1},
+        {bitnames_key_usage_lookup, "", -1},
+        {bitnames_key_usage_lookup, "digitalSignatures", -1},
+        {bitnames_crl_reasons, "ca_compromise", 2},
+        {bitnames_crl_reasons, "aa_compromise", 8},
+        {bitnames_crl_reasons, "cessation_of_operation", 5},
+        {bitnames_cert_type_lookup, "email", 2},
+        {bitnames_cert_type_lookup, "email_ca", 6},
+        {bitnames_cert_type_lookup, "S/MIME CA", 6},
+        {bitnames_cert_type_lookup, "smime_ca", 6},
+        {bitnames_cert_type_lookup, "object_signing_ca", 7},
+        {bitnames_cert_type_lookup, "ssl_client", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,12 +115,12 @@ TEST(Names, LookupFindsNamesAsOthersWriteThem) {
 
 TEST(Names, TheNormalisedTableKeepsTheOrderAndTheBits) {
     name_table normal{};
-    ASSERT_TRUE(name_table_build(&normal, key_usage_lookup));
+    ASSERT_TRUE(name_table_build(&normal, bitnames_key_usage_lookup));
     size_t i = 0;
-    for (; key_usage_lookup[i].lname != nullptr; ++i) {
-        EXPECT_EQ(normal.entries[i].bitnum, key_usage_lookup[i].bitnum);
-        EXPECT_EQ(std::string(normal.entries[i].sname), normalised(key_usage_lookup[i].sname));
-        EXPECT_EQ(std::string(normal.entries[i].lname), normalised(key_usage_lookup[i].lname));
+    for (; bitnames_key_usage_lookup[i].lname != nullptr; ++i) {
+        EXPECT_EQ(normal.entries[i].bitnum, bitnames_key_usage_lookup[i].bitnum);
+        EXPECT_EQ(std::string(normal.entries[i].sname), normalised(bitnames_key_usage_lookup[i].sname));
+        EXPECT_EQ(std::string(normal.entries[i].lname), normalised(bitnames_key_usage_lookup[i].lname));
     }
     EXPECT_EQ(normal.entries[i].lname, nullptr);
     name_table_free(&normal);

@@ -469,10 +469,10 @@ TEST(Show, StrictRefusesValuesDerWouldNotHave) {
     } cases[] = {
         {"0780", ""},
         {"00", ""},
-        {"078000", "a trailing zero octet, which DER does not allow (--strict)"},
-        {"0680", "trailing zero bits not counted as unused, which DER does not allow (--strict)"},
-        {"0080", "trailing zero bits not counted as unused, which DER does not allow (--strict)"},
-        {"0000", "a trailing zero octet, which DER does not allow (--strict)"},
+        {"078000", "a trailing zero octet, which DER leaves out"},
+        {"0680", "6 unused bits where DER has 7"},
+        {"0080", "0 unused bits where DER has 7"},
+        {"0000", "a trailing zero octet, which DER leaves out"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.content);

@@ -261,7 +261,7 @@ TEST(Tool, RefusesBadInputWithItsReason) {
          "bitnames: arg 2: names \"digitalSignature,\": an empty name between commas\n"},
         {{"-t", "crl-reasons", "value", "keyCertSign"},
          "bitnames: arg 4: name \"keyCertSign\": not a crl-reasons bit (see bitnames list)\n"},
-        {{"frob"}, "bitnames: arg 1: \"frob\" is not a command: names, value or list\n"},
+        {{"frob"}, "bitnames: arg 1: \"frob\" is not a command: show, names, value or list\n"},
         {{"-t", "nope", "list"},
          "bitnames: arg 2: type \"nope\" is not one of key-usage, crl-reasons or cert-type\n"},
         {{"list", "-t"}, "bitnames: arg 2: -t needs a TYPE: key-usage, crl-reasons or cert-type\n"},
@@ -854,12 +854,13 @@ TEST(Tool, HelpSaysWhatEachCommandTakes) {
     const Result r = run({"--help"});
     EXPECT_EQ(r.status, 0);
     for (const char *line :
-         {"usage: bitnames [OPTION...] names [VALUE...]\n",
+         {"usage: bitnames [OPTION...] show [FILE...]\n",
+          "\n       bitnames [OPTION...] names [VALUE...]\n",
           "\n       bitnames [OPTION...] value [NAME[,NAME...]...]\n",
           "\n       bitnames [OPTION...] list\n", "\n  names   for each VALUE,",
-          "\n  value   the minimal", "\n  list    the bits", "\n  --der            values",
+          "\n  value   the minimal", "\n  list    the bits", "\n  show    the named-bit fields", "\n  --der            values",
           "\n  --content        values", "\n  --strict         refuse",
-          "\n  --json           names", "\n  -t, --type TYPE  the kind",
+          "\n  --json           show and names", "\n  -t, --type TYPE  the kind",
           "\n  key-usage    KeyUsage (RFC 5280)\n", "\n  crl-reasons  ReasonFlags (RFC 5280)\n",
           "\n  cert-type    Netscape certificate type\n", "\n  $ bitnames names 05a0\n",
           "\nExit status: ", "starting with 03 or 04", "(-- ends them)"}) {

@@ -54,7 +54,7 @@ static void show_run(struct run *r, int argc, char **argv, const int *positions)
 
 static const struct command commands[] = {
     {"show", show_run, "[FILE...]",
-     "the named-bit fields of the certificates, requests and CRLs in FILEs (PEM or DER)",
+     "the named-bit fields of the certificates, requests and CRLs in FILEs",
      TAKES_STRICT | TAKES_JSON},
     {"names", names_command, "[VALUE...]",
      "for each VALUE, one line with the long names of its set bits",
