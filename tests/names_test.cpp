@@ -119,8 +119,10 @@ TEST(Names, TheNormalisedTableKeepsTheOrderAndTheBits) {
     size_t i = 0;
     for (; bitnames_key_usage_lookup[i].lname != nullptr; ++i) {
         EXPECT_EQ(normal.entries[i].bitnum, bitnames_key_usage_lookup[i].bitnum);
-        EXPECT_EQ(std::string(normal.entries[i].sname), normalised(bitnames_key_usage_lookup[i].sname));
-        EXPECT_EQ(std::string(normal.entries[i].lname), normalised(bitnames_key_usage_lookup[i].lname));
+        EXPECT_EQ(std::string(normal.entries[i].sname),
+                  normalised(bitnames_key_usage_lookup[i].sname));
+        EXPECT_EQ(std::string(normal.entries[i].lname),
+                  normalised(bitnames_key_usage_lookup[i].lname));
     }
     EXPECT_EQ(normal.entries[i].lname, nullptr);
     name_table_free(&normal);

@@ -853,17 +853,26 @@ TEST(Tool, RunningOutOfMemoryExitsWithOne) {
 TEST(Tool, HelpSaysWhatEachCommandTakes) {
     const Result r = run({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char *line :
-         {"usage: bitnames [OPTION...] show [FILE...]\n",
-          "\n       bitnames [OPTION...] names [VALUE...]\n",
-          "\n       bitnames [OPTION...] value [NAME[,NAME...]...]\n",
-          "\n       bitnames [OPTION...] list\n", "\n  names   for each VALUE,",
-          "\n  value   the minimal", "\n  list    the bits", "\n  show    the named-bit fields", "\n  --der            values",
-          "\n  --content        values", "\n  --strict         refuse",
-          "\n  --json           show and names", "\n  -t, --type TYPE  the kind",
-          "\n  key-usage    KeyUsage (RFC 5280)\n", "\n  crl-reasons  ReasonFlags (RFC 5280)\n",
-          "\n  cert-type    Netscape certificate type\n", "\n  $ bitnames names 05a0\n",
-          "\nExit status: ", "starting with 03 or 04", "(-- ends them)"}) {
+    for (const char *line : {"usage: bitnames [OPTION...] show [FILE...]\n",
+                             "\n       bitnames [OPTION...] names [VALUE...]\n",
+                             "\n       bitnames [OPTION...] value [NAME[,NAME...]...]\n",
+                             "\n       bitnames [OPTION...] list\n",
+                             "\n  names   for each VALUE,",
+                             "\n  value   the minimal",
+                             "\n  list    the bits",
+                             "\n  show    the named-bit fields",
+                             "\n  --der            values",
+                             "\n  --content        values",
+                             "\n  --strict         refuse",
+                             "\n  --json           show and names",
+                             "\n  -t, --type TYPE  the kind",
+                             "\n  key-usage    KeyUsage (RFC 5280)\n",
+                             "\n  crl-reasons  ReasonFlags (RFC 5280)\n",
+                             "\n  cert-type    Netscape certificate type\n",
+                             "\n  $ bitnames names 05a0\n",
+                             "\nExit status: ",
+                             "starting with 03 or 04",
+                             "(-- ends them)"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(run({"-h"}).out, r.out);
