@@ -162,8 +162,9 @@ TEST(MemoryStream, ACapRefusesWholeEachWriteThatWouldPassIt) {
         ASSERT_EQ(BIO_puts(out.get(), c.before), static_cast<int>(strlen(c.before)));
         int result = 0;
         if (c.result < 0) {
-            FailingAllocations none(0);  // refused before anything is allocated
+            FailingAllocations none(0);
             result = c.write(out.get());
+            EXPECT_EQ(FailingAllocations::count(), 0u) << "the cap was not checked first";
         } else {
             result = c.write(out.get());
         }
