@@ -63,20 +63,41 @@ std::vector<int> lengths_across_buffers() {
     return lengths;
 }
 
+// What the FILE fp holds, read from its start.
+std::string file_contents(FILE *fp) {
+    rewind(fp);
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, fp)) > 0;) text.append(buffer, n);
+    return text;
+}
+
 // The indentation "%*s" with "" is written without formatting; it must give
-// exactly what the C library's formatting gives, for every width.
-TEST(MemoryStream, PaddingIsWhatPrintfWouldWrite) {
+// exactly what the C library's formatting gives, for every width, to memory
+// and to a file.
+TEST(Stream, PaddingIsWhatPrintfWouldWrite) {
     volatile int lowest = INT_MIN;  // volatile: the compiler rightly rejects the constant
     std::vector<int> widths = lengths_across_buffers();
     for (int n : lengths_across_buffers()) widths.push_back(-n);
     widths.push_back(static_cast<int>(lowest));
+    FILE *fp = tmpfile();
+    ASSERT_NE(fp, nullptr);
+    Stream file(BIO_new_fp(fp));
+    std::string to_file;
     for (int width : widths) {
         SCOPED_TRACE(width);
         const std::string expected = printf_text(width, "");
         Stream out(BIO_new_mem());
         ASSERT_EQ(BIO_printf(out.get(), "%*s", width, ""), static_cast<int>(expected.size()));
         ASSERT_EQ(contents(out.get()), expected);
+        ASSERT_EQ(BIO_printf(file.get(), "%*s", width, ""), static_cast<int>(expected.size()));
+        ASSERT_EQ(BIO_puts(file.get(), "|"), 1);  // marks where each width's spaces end
+        to_file += expected + "|";
     }
+    ASSERT_EQ(BIO_flush(file.get()), 1);
+    EXPECT_TRUE(file_contents(fp) == to_file) << "the file differs from what was written";
+    file.reset();
+    fclose(fp);
     Stream out(BIO_new_mem());  // other strings under the same format are formatted
     EXPECT_EQ(BIO_printf(out.get(), "%*s|%*s", 4, "ab", -3, "c"), 8);
     EXPECT_EQ(BIO_printf(out.get(), "%*s", 3, "x"), 3);
@@ -141,8 +162,9 @@ TEST(MemoryStream, ACapRefusesWholeEachWriteThatWouldPassIt) {
         ASSERT_EQ(BIO_puts(out.get(), c.before), static_cast<int>(strlen(c.before)));
         int result = 0;
         if (c.result < 0) {
-            FailingAllocations none(0);  // refused before anything is allocated
+            FailingAllocations none(0);
             result = c.write(out.get());
+            EXPECT_EQ(FailingAllocations::count(), 0u) << "the cap was not checked first";
         } else {
             result = c.write(out.get());
         }

@@ -89,4 +89,40 @@ TEST(Threads, LinesStayWholeUnderTheFilesLock) {
     fclose(fp);
 }
 
+// Each write reaches the FILE whole, also padding longer than the stream
+// writes at once: while one stream pads, another stream's writes to the same
+// FILE, from another thread, never land inside the padding.
+TEST(Threads, PaddingReachesTheFileWhole) {
+    constexpr int kWidth = 10000;
+    constexpr int kRounds = 300;
+    FILE *fp = tmpfile();
+    ASSERT_NE(fp, nullptr);
+    std::atomic<bool> padded{false};
+    std::thread padding([fp, &padded] {
+        Stream out(BIO_new_fp(fp));
+        for (int round = 0; round < kRounds; ++round) BIO_printf(out.get(), "%*s", kWidth, "");
+        padded = true;
+    });
+    std::thread marks([fp, &padded] {
+        Stream out(BIO_new_fp(fp));
+        while (!padded) BIO_puts(out.get(), "|");
+    });
+    padding.join();
+    marks.join();
+    rewind(fp);
+    long spaces = 0;  // in the run of spaces read so far
+    long runs = 0;
+    for (int c; (c = getc(fp)) != EOF;) {
+        if (c == ' ') {
+            ++spaces;
+            continue;
+        }
+        ASSERT_EQ(spaces % kWidth, 0) << "a mark inside padding, after run " << runs;
+        runs += spaces > 0 ? 1 : 0;
+        spaces = 0;
+    }
+    EXPECT_EQ(spaces % kWidth, 0);
+    fclose(fp);
+}
+
 }  // namespace

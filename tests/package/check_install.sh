@@ -104,12 +104,22 @@ alone=$scratch/module-only
 cmake --install "$build" --prefix "$alone" --component module >/dev/null
 [ -z "$(find "$alone" -name '*bitnames_host*' -o -name '*tables*')" ] \
     || { echo "FAIL: the module component holds the stand-in or the tables"; exit 1; }
+# Its manual pages are those of the functions it exports, and no other
+# component's.
+pages=$(find "$alone/share/man/man3" ! -type d -exec basename {} .3 \; | sort)
+[ "$pages" = "$(sort "$source/cmake/bitnames.exports")" ] \
+    || { echo "FAIL: the module component's manual pages are: $pages"; exit 1; }
 PKG_CONFIG_PATH=$(pc_dir "$alone")
 # shellcheck disable=SC2046
 "${CC:-cc}" -std=c11 -o "$scratch/own_host" -I"$source/tests/c" "$source/tests/c/program.c" \
     "$source/tests/c/minimal_host.c" $(pkg-config --cflags --libs bitnames) \
     -Wl,-rpath,"$(pkg-config --variable=libdir bitnames)" 2>"$scratch/own_host.log"
 [ ! -s "$scratch/own_host.log" ] || { cat "$scratch/own_host.log"; echo "FAIL: the link warned"; exit 1; }
+# -lbitnames finds the shared module (the component holds its link), and
+# the program needs it by the soname of the major version.
+soname=libbitnames.so.${version%%.*}
+readelf -d "$scratch/own_host" | grep -q "(NEEDED).*\[$soname\]" \
+    || { readelf -d "$scratch/own_host"; echo "FAIL: own_host does not need $soname"; exit 1; }
 expect_output "C program: all checks passed" "$scratch/own_host"
 cmake -S "$here" -B "$scratch/cmake-module-only" -DCMAKE_PREFIX_PATH="$alone" -DVERSION="$version" \
     -DCOMPONENTS=module -DMODULE_ONLY=ON >/dev/null
