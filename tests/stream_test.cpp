@@ -23,7 +23,11 @@ namespace {
 
 TEST(MemoryStream, CollectsWhatIsWritten) {
     Stream out(BIO_new_mem());
-    EXPECT_EQ(contents(out.get()), "");
+    const char *data = nullptr;
+    size_t length = 1;
+    ASSERT_EQ(BIO_mem_contents(out.get(), &data, &length), 1);
+    EXPECT_NE(data, nullptr) << "an empty stream's contents are still a pointer memcpy takes";
+    EXPECT_EQ(length, 0U);
     EXPECT_EQ(BIO_puts(out.get(), "abc"), 3);
     EXPECT_EQ(BIO_printf(out.get(), "%d-%s", 42, "x"), 4);
     EXPECT_EQ(BIO_puts(out.get(), ""), 0);

@@ -188,7 +188,8 @@ int BIO_flush(BIO *out);
  * data or length is NULL.
  *
  * Ownership: the bytes stay the stream's, are not NUL-terminated, and are
- * borrowed until out is next written, reset or freed.
+ * borrowed until out is next written, reset or freed. *data is never NULL,
+ * also for an empty stream, so it may be handed to memcpy as it is.
  *
  * Threads: reads; ordered with the stream's writes.
  */
