@@ -470,6 +470,21 @@ static enum x509_result read_extensions(struct cursor *c, const struct der_tlv *
     return X509_OK;
 }
 
+/* The extensions of a certificate ([3]) or a CRL ([0]): an explicit tag
+ * around one SEQUENCE of them. */
+static enum x509_result read_wrapped_extensions(struct cursor *c, const struct der_tlv *wrapped,
+                                                struct x509_object *o) {
+    struct cursor w = inside(wrapped, c->base);
+    struct der_tlv list = {0};
+    if (!take(&w, DER_SEQUENCE, &list, "extensions that are not a SEQUENCE") ||
+        !done(&w, "more than the extensions")) {
+        c->why = w.why;
+        c->offset = w.offset;
+        return X509_BAD;
+    }
+    return read_extensions(c, &list, o);
+}
+
 static enum x509_result walk_certificate(struct cursor *c, struct x509_object *o) {
     struct der_tlv t = {0}, name = {0}, wrapped = {0};
     if (take_optional(c, CONSTRUCTED_CONTEXT, &t)) {
@@ -494,15 +509,7 @@ static enum x509_result walk_certificate(struct cursor *c, struct x509_object *o
     take_optional(c, DER_CONTEXT | 1, &t);
     take_optional(c, DER_CONTEXT | 2, &t);
     if (take_optional(c, CONSTRUCTED_CONTEXT | 3, &wrapped)) {
-        struct cursor w = inside(&wrapped, c->base);
-        struct der_tlv list = {0};
-        if (!take(&w, DER_SEQUENCE, &list, "extensions that are not a SEQUENCE") ||
-            !done(&w, "more than the extensions")) {
-            c->why = w.why;
-            c->offset = w.offset;
-            return X509_BAD;
-        }
-        const enum x509_result result = read_extensions(c, &list, o);
+        const enum x509_result result = read_wrapped_extensions(c, &wrapped, o);
         if (result != X509_OK) return result;
     }
     return done(c, "more than a certificate holds") ? X509_OK : X509_BAD;
@@ -523,15 +530,7 @@ static enum x509_result walk_crl(struct cursor *c, struct x509_object *o) {
     if (is_time(next_identifier(c))) der_read(&c->at, c->end, &t);
     take_optional(c, DER_SEQUENCE, &t);
     if (take_optional(c, CONSTRUCTED_CONTEXT, &wrapped)) {
-        struct cursor w = inside(&wrapped, c->base);
-        struct der_tlv list = {0};
-        if (!take(&w, DER_SEQUENCE, &list, "extensions that are not a SEQUENCE") ||
-            !done(&w, "more than the extensions")) {
-            c->why = w.why;
-            c->offset = w.offset;
-            return X509_BAD;
-        }
-        const enum x509_result result = read_extensions(c, &list, o);
+        const enum x509_result result = read_wrapped_extensions(c, &wrapped, o);
         if (result != X509_OK) return result;
     }
     return done(c, "more than a CRL holds") ? X509_OK : X509_BAD;
