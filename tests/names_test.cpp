@@ -34,6 +34,8 @@ TEST(Names, NormalisingFoldsCaseAndDropsSeparators) {
         {"tabs", "digital\tsignature", "digitalsignature"},
         {"upper case", "DIGITAL SIGNATURE", "digitalsignature"},
         {"other bytes kept", "S/MIME", "s/mime"},
+        {"the whole alphabet folded", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"},
+        {"the bytes beside A and Z kept", "@[`{", "@[`{"},
         {"only separators", " _-", ""},
         {"bytes above ASCII kept as they are", "\xc3\x89t\xc3\xa9", "\xc3\x89t\xc3\xa9"},
     };

@@ -87,23 +87,30 @@ static void json_where(struct text *t, const struct where *w) {
  * ASN1_BIT_STRING_name_print writes it into the memory stream. */
 static void write_listing(struct run *r, const struct where *w, const unsigned char *bits,
                           size_t length) {
-    size_t expected = 1;
-    int count = 0;
-    const BIT_STRING_BITNAME *e = r->type->printing;
-    for (size_t i = 0; e[i].lname != NULL; i++) {
-        const size_t octet = (size_t)e[i].bitnum / 8;
-        const unsigned mask = 0x80u >> (e[i].bitnum % 8);
-        const unsigned set = octet < length ? bits[octet] & mask : 0;
-        /* Only the bits that differ from the last value's are written. */
-        if (set != (r->listed[octet] & mask)) {
-            if (!ASN1_BIT_STRING_set_bit(r->bits, e[i].bitnum, set != 0)) {
+    /* Only the named bits that differ from the last value's are written:
+     * most values share most of their octets with the one before. */
+    for (size_t i = 0; i < r->named_length; i++) {
+        const unsigned wanted = (i < length ? bits[i] : 0u) & r->named[i];
+        for (unsigned b = 0; wanted != r->listed[i] && b < 8; b++) {
+            const unsigned mask = 0x80u >> b;
+            if (((wanted ^ r->listed[i]) & mask) == 0) continue;
+            if (!ASN1_BIT_STRING_set_bit(r->bits, (int)(8 * i + b), (wanted & mask) != 0)) {
                 report_no_memory(&r->report, w);
                 return;
             }
-            r->listed[octet] ^= (unsigned char)mask;
+            r->listed[i] ^= (unsigned char)mask;
         }
-        if (set != 0) expected += r->name_lengths[i] + (count++ > 0 ? 2 : 0);
     }
+    /* Each name written adds its length and a ", "; the last has a newline
+     * instead. Added without a branch: which bits are set is the input's. */
+    size_t names = 0;
+    const BIT_STRING_BITNAME *e = r->type->printing;
+    for (size_t i = 0; e[i].lname != NULL; i++) {
+        const unsigned bit = (unsigned)e[i].bitnum; /* run_start saw none negative */
+        const size_t set = (r->listed[bit / 8] >> (7 - bit % 8)) & 1u;
+        names += set * (r->name_lengths[i] + 2);
+    }
+    const size_t expected = names > 0 ? names - 1 : 1;
     ASN1_BIT_STRING_name_print(r->listing, r->bits, r->type->printing, 0);
     const char *data = NULL;
     size_t written = 0;

@@ -4,7 +4,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-static int is_dropped(char c) { return c == ' ' || c == '\t' || c == '_' || c == '-'; }
+/* The bytes a name drops, looked up rather than compared: one load a byte,
+ * which the loops below add without a branch. */
+static const unsigned char dropped[256] = {[' '] = 1, ['\t'] = 1, ['_'] = 1, ['-'] = 1};
+
+static int is_dropped(char c) { return dropped[(unsigned char)c]; }
 
 int names_normalise(struct text *t, const char *name, size_t length) {
     const size_t start = t->length;
@@ -14,13 +18,13 @@ int names_normalise(struct text *t, const char *name, size_t length) {
     char *const begin = t->data + start;
     char *out = begin;
     for (const char *in = name, *end = name + length; in < end; in++) {
-        const char c = *in;
-        /* Written every time and kept when not dropped: no branch to
-         * mispredict on names that mix letters and separators. */
-        char folded = c;
-        if (c >= 'A' && c <= 'Z') folded = (char)(c - 'A' + 'a');
-        *out = folded;
-        out += !is_dropped(c);
+        const unsigned char c = (unsigned char)*in;
+        /* Written every time and kept when not dropped, folded by setting
+         * the bit that tells ASCII's lower case from its upper case: no
+         * branch to mispredict on names that mix cases and separators. */
+        const unsigned upper = (unsigned)(c - 'A') <= 'Z' - 'A';
+        *out = (char)(c | upper << 5);
+        out += 1 - dropped[c];
     }
     *out = '\0';
     t->length = start + (size_t)(out - begin);
@@ -74,6 +78,6 @@ void name_table_free(struct name_table *normalised) {
 int name_table_find(const struct name_table *normalised, const char *name, size_t length,
                     struct text *scratch) {
     text_clear(scratch);
-    if (!names_normalise(scratch, name, length) || !text_append(scratch, "", 0)) return -2;
+    if (!names_normalise(scratch, name, length)) return -2; /* which ends it with a NUL */
     return ASN1_BIT_STRING_num_asc(scratch->data, normalised->entries);
 }
