@@ -107,7 +107,7 @@ static void write_listing(struct run *r, const struct where *w, const unsigned c
     const BIT_STRING_BITNAME *e = r->type->printing;
     for (size_t i = 0; e[i].lname != NULL; i++) {
         const unsigned bit = (unsigned)e[i].bitnum; /* run_start saw none negative */
-        const size_t set = (r->listed[bit / 8] >> (7 - bit % 8)) & 1u;
+        const size_t set = ((unsigned)r->listed[bit / 8] >> (7u - bit % 8u)) & 1u;
         names += set * (r->name_lengths[i] + 2);
     }
     const size_t expected = names > 0 ? names - 1 : 1;
