@@ -177,6 +177,13 @@ static int fail(struct cursor *c, const char *why) {
     return 0;
 }
 
+/* Carries an inner cursor's failure out to the cursor around it. */
+static int fail_as(struct cursor *outer, const struct cursor *inner) {
+    outer->why = inner->why;
+    outer->offset = inner->offset;
+    return 0;
+}
+
 /* Reads the next element, which must have the identifier given. */
 static int take(struct cursor *c, unsigned identifier, struct der_tlv *t, const char *missing) {
     if (next_identifier(c) != identifier) return fail(c, missing);
@@ -286,8 +293,7 @@ static int read_name(struct cursor *c, const struct der_tlv *name, struct x509_a
                 der_read(&parts.at, parts.end, &value) != NULL ||
                 !done(&parts, "more than a type and a value in an attribute")) {
                 fail(&parts, "an attribute without its value");
-                avas.why = parts.why;
-                avas.offset = parts.offset;
+                fail_as(&avas, &parts);
                 break;
             }
             const struct x509_attribute here = {type.content, type.length, value.identifier,
@@ -296,14 +302,12 @@ static int read_name(struct cursor *c, const struct der_tlv *name, struct x509_a
             if (same_oid(&type, oid_common_name, sizeof oid_common_name)) common = here;
         }
         if (avas.why != NULL) {
-            rdns.why = avas.why;
-            rdns.offset = avas.offset;
+            fail_as(&rdns, &avas);
             break;
         }
     }
     if (rdns.why != NULL) {
-        c->why = rdns.why;
-        c->offset = rdns.offset;
+        fail_as(c, &rdns);
         return 0;
     }
     *found = common.value != NULL ? common : last;
@@ -379,13 +383,11 @@ static int read_extension(struct x509_object *o, enum x509_field_name name, int 
                     take_optional(&parts, CONSTRUCTED_CONTEXT | 2, &skipped);
                     done(&parts, "a distribution point with elements out of place");
                     if (parts.why != NULL) {
-                        c.why = parts.why;
-                        c.offset = parts.offset;
+                        fail_as(&c, &parts);
                     }
                 }
                 if (points.why != NULL) {
-                    c.why = points.why;
-                    c.offset = points.offset;
+                    fail_as(&c, &points);
                 }
             }
             break;
@@ -406,8 +408,7 @@ static int read_extension(struct x509_object *o, enum x509_field_name name, int 
                 take_optional(&parts, DER_CONTEXT | 5, &skipped);
                 done(&parts, "an element out of place");
                 if (parts.why != NULL) {
-                    c.why = parts.why;
-                    c.offset = parts.offset;
+                    fail_as(&c, &parts);
                 }
             }
             break;
@@ -458,13 +459,11 @@ static enum x509_result read_extensions(struct cursor *c, const struct der_tlv *
         }
         continue;
     bad:
-        each.why = parts.why;
-        each.offset = parts.offset;
+        fail_as(&each, &parts);
         break;
     }
     if (each.why != NULL) {
-        c->why = each.why;
-        c->offset = each.offset;
+        fail_as(c, &each);
         return X509_BAD;
     }
     return X509_OK;
@@ -478,8 +477,7 @@ static enum x509_result read_wrapped_extensions(struct cursor *c, const struct d
     struct der_tlv list = {0};
     if (!take(&w, DER_SEQUENCE, &list, "extensions that are not a SEQUENCE") ||
         !done(&w, "more than the extensions")) {
-        c->why = w.why;
-        c->offset = w.offset;
+        fail_as(c, &w);
         return X509_BAD;
     }
     return read_extensions(c, &list, o);
@@ -492,8 +490,7 @@ static enum x509_result walk_certificate(struct cursor *c, struct x509_object *o
         struct der_tlv number = {0};
         if (!take(&version, DER_INTEGER, &number, "a version that is not an INTEGER") ||
             !check_integer(&version, &number) || !done(&version, "more than a version")) {
-            c->why = version.why;
-            c->offset = version.offset;
+            fail_as(c, &version);
             return X509_BAD;
         }
     }
@@ -555,8 +552,7 @@ static enum x509_result walk_request(struct cursor *c, struct x509_object *o) {
         if (!take(&parts, DER_OID, &type, "an attribute without its type") ||
             !take(&parts, DER_SET, &values, "an attribute without its values") ||
             !done(&parts, "more than an attribute holds")) {
-            c->why = parts.why;
-            c->offset = parts.offset;
+            fail_as(c, &parts);
             return X509_BAD;
         }
         if (!same_oid(&type, oid_extension_request, sizeof oid_extension_request)) continue;
@@ -564,16 +560,14 @@ static enum x509_result walk_request(struct cursor *c, struct x509_object *o) {
         struct der_tlv list = {0};
         if (!take(&value, DER_SEQUENCE, &list, "extensions that are not a SEQUENCE") ||
             !done(&value, "more than one value of the extension request")) {
-            c->why = value.why;
-            c->offset = value.offset;
+            fail_as(c, &value);
             return X509_BAD;
         }
         const enum x509_result result = read_extensions(c, &list, o);
         if (result != X509_OK) return result;
     }
     if (each.why != NULL) {
-        c->why = each.why;
-        c->offset = each.offset;
+        fail_as(c, &each);
         return X509_BAD;
     }
     return X509_OK;
