@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "content.h"
+#include "value/content.h"
 
 namespace {
 

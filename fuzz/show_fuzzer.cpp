@@ -21,10 +21,10 @@
 #include <optional>
 #include <string>
 
-#include "der.h"
+#include "der/der.h"
 #include "failing_allocator.h"
-#include "pem.h"
-#include "x509_fields.h"
+#include "x509/pem.h"
+#include "x509/x509_fields.h"
 
 namespace {
 

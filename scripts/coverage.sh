@@ -25,8 +25,8 @@ replay() {
 }
 
 replay "$dir/fuzz/fuzz_replay" fuzz/corpus crypto/asn1 host/src | tee "$dir/coverage.txt"
-replay "$dir/fuzz/decode_replay" fuzz/decode_corpus tool/content.c | tee -a "$dir/coverage.txt"
-replay "$dir/fuzz/show_replay" fuzz/show_corpus tool/pem.c tool/x509_fields.c tool/der.c |
+replay "$dir/fuzz/decode_replay" fuzz/decode_corpus reader/value/content.c | tee -a "$dir/coverage.txt"
+replay "$dir/fuzz/show_replay" fuzz/show_corpus reader/x509/pem.c reader/x509/x509_fields.c reader/der/der.c |
     tee -a "$dir/coverage.txt"
 
 # Regions and missed regions of the files under a path, as a percentage.
@@ -36,7 +36,7 @@ covered() {
 }
 module=$(covered crypto/asn1/)
 host=$(covered host/src/)
-decoding=$(covered tool/content.c)
+decoding=$(covered reader/value/content.c)
 show=$(awk 'index($1, "pem.c") || index($1, "x509_fields.c") { regions += $2; missed += $3 }
     END { printf "%.2f", regions ? 100 * (regions - missed) / regions : 0 }' "$dir/coverage.txt")
 echo "regions covered: module $module %, host $host %, decoding $decoding %, show's reading $show %"

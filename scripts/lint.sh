@@ -19,7 +19,7 @@ echo "clean"
 # covers them.
 echo "== cppcheck"
 cppcheck --quiet --error-exitcode=1 --enable=warning,style,performance,portability \
-    --std=c++20 --inline-suppr -I include -I host/include crypto host/src tables tool tests/c fuzz
+    --std=c++20 --inline-suppr -I include -I host/include -I reader crypto host/src tables reader tool tests/c fuzz
 echo "clean"
 
 echo "== mandoc"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "bitnames/x509_tables.h"
-#include "bits.h"
+#include "value/bits.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "content.h"
+#include "value/content.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "der.h"
+#include "der/der.h"
 
 namespace {
 

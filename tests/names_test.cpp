@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "bitnames/x509_tables.h"
-#include "names.h"
+#include "value/names.h"
 
 namespace {
 

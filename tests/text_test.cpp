@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "failing_allocator.h"
-#include "text.h"
+#include "text/text.h"
 
 namespace {
 

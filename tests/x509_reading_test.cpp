@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "failing_allocator.h"
-#include "pem.h"
-#include "x509_fields.h"
+#include "x509/pem.h"
+#include "x509/x509_fields.h"
 
 namespace {
 

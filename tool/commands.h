@@ -8,11 +8,11 @@
 #include <stddef.h>
 
 #include "asn1.h"
-#include "bits.h"
-#include "content.h"
-#include "names.h"
 #include "report.h"
-#include "text.h"
+#include "text/text.h"
+#include "value/bits.h"
+#include "value/content.h"
+#include "value/names.h"
 
 #ifdef __cplusplus
 extern "C" {

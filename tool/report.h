@@ -16,7 +16,7 @@
 #include <stddef.h>
 #include <stdio.h>
 
-#include "text.h"
+#include "text/text.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -12,10 +12,10 @@
 #include "bitnames/x509_tables.h"
 #include "bitnames_host/bit_string.h"
 #include "bitnames_host/stream.h"
-#include "content.h"
-#include "pem.h"
-#include "text.h"
-#include "x509_fields.h"
+#include "text/text.h"
+#include "value/content.h"
+#include "x509/pem.h"
+#include "x509/x509_fields.h"
 
 enum { EXIT_DONE = 0, EXIT_FAILED = 1, EXIT_BAD_INPUT = 2 };
 

@@ -7,8 +7,8 @@
  * a definite length, and content that lies inside what holds it. What the
  * content means is the caller's to check.
  */
-#ifndef BITNAMES_TOOL_DER_H
-#define BITNAMES_TOOL_DER_H
+#ifndef BITNAMES_READER_DER_H
+#define BITNAMES_READER_DER_H
 
 #include <stddef.h>
 
@@ -60,4 +60,4 @@ size_t der_size(const struct der_tlv *tlv);
 }
 #endif
 
-#endif /* BITNAMES_TOOL_DER_H */
+#endif /* BITNAMES_READER_DER_H */

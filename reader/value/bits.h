@@ -3,13 +3,13 @@
  * octet), as the tool reports them: against a mask of the bits a table
  * names, as ranges for people, as numbers for JSON.
  */
-#ifndef BITNAMES_TOOL_BITS_H
-#define BITNAMES_TOOL_BITS_H
+#ifndef BITNAMES_READER_BITS_H
+#define BITNAMES_READER_BITS_H
 
 #include <stddef.h>
 
 #include "asn1.h"
-#include "text.h"
+#include "text/text.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -43,4 +43,4 @@ void bits_append_numbers(struct text *t, const unsigned char *bits, size_t lengt
 }
 #endif
 
-#endif /* BITNAMES_TOOL_BITS_H */
+#endif /* BITNAMES_READER_BITS_H */

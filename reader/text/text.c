@@ -1,5 +1,5 @@
 /* The text buffer and quoting declared in text.h. */
-#include "text.h"
+#include "text/text.h"
 
 #include <stdarg.h>
 #include <stdint.h>

@@ -1,14 +1,14 @@
 /*
  * Reading and writing BIT STRING content octets and their DER encoding.
  */
-#include "content.h"
+#include "value/content.h"
 
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "der.h"
+#include "der/der.h"
 
 enum { LONG_FORM = 0x80, MAX_UNUSED_BITS = 7 };
 

@@ -1,5 +1,5 @@
 /* The loose reading of names declared in names.h. */
-#include "names.h"
+#include "value/names.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -6,13 +6,13 @@
  * ASN1_BIT_STRING_num_asc in a copy of the table whose names are normalised
  * the same way. Only reading is loose: printing keeps the table's names.
  */
-#ifndef BITNAMES_TOOL_NAMES_H
-#define BITNAMES_TOOL_NAMES_H
+#ifndef BITNAMES_READER_NAMES_H
+#define BITNAMES_READER_NAMES_H
 
 #include <stddef.h>
 
 #include "asn1.h"
-#include "text.h"
+#include "text/text.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -43,4 +43,4 @@ int name_table_find(const struct name_table *normalised, const char *name, size_
 }
 #endif
 
-#endif /* BITNAMES_TOOL_NAMES_H */
+#endif /* BITNAMES_READER_NAMES_H */

@@ -1,11 +1,11 @@
 /* The walk through certificates, requests and CRLs declared in x509_fields.h. */
-#include "x509_fields.h"
+#include "x509/x509_fields.h"
 
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "der.h"
+#include "der/der.h"
 
 /* Deeper nesting than any of these objects has is refused, so that the
  * check's recursion stays small whatever the input. */

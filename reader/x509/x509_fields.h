@@ -14,8 +14,8 @@
  *
  * Results point into the caller's octets, which must outlive them.
  */
-#ifndef BITNAMES_TOOL_X509_FIELDS_H
-#define BITNAMES_TOOL_X509_FIELDS_H
+#ifndef BITNAMES_READER_X509_FIELDS_H
+#define BITNAMES_READER_X509_FIELDS_H
 
 #include <stddef.h>
 
@@ -109,4 +109,4 @@ const char *x509_attribute_label(const unsigned char *type, size_t type_length);
 }
 #endif
 
-#endif /* BITNAMES_TOOL_X509_FIELDS_H */
+#endif /* BITNAMES_READER_X509_FIELDS_H */

@@ -1,5 +1,5 @@
 /* The reports of set bits declared in bits.h. */
-#include "bits.h"
+#include "value/bits.h"
 
 enum { BITS_MAX = 8 * BITS_MASK_MAX };
 

@@ -8,8 +8,8 @@
  * can build a whole line and test text_failed once before writing it.
  * text_clear empties a text and keeps its memory for the next line.
  */
-#ifndef BITNAMES_TOOL_TEXT_H
-#define BITNAMES_TOOL_TEXT_H
+#ifndef BITNAMES_READER_TEXT_H
+#define BITNAMES_READER_TEXT_H
 
 #include <stddef.h>
 
@@ -65,4 +65,4 @@ size_t text_utf8_char(const unsigned char *s, size_t length, unsigned long *code
 }
 #endif
 
-#endif /* BITNAMES_TOOL_TEXT_H */
+#endif /* BITNAMES_READER_TEXT_H */

@@ -12,13 +12,13 @@
  * A reader starts zeroed with `in` set (struct pem_reader r = {.in = fp})
  * and is released with pem_free, which does not close `in`.
  */
-#ifndef BITNAMES_TOOL_PEM_H
-#define BITNAMES_TOOL_PEM_H
+#ifndef BITNAMES_READER_PEM_H
+#define BITNAMES_READER_PEM_H
 
 #include <stddef.h>
 #include <stdio.h>
 
-#include "text.h"
+#include "text/text.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -74,4 +74,4 @@ const char *pem_label_name(enum pem_label label);
 }
 #endif
 
-#endif /* BITNAMES_TOOL_PEM_H */
+#endif /* BITNAMES_READER_PEM_H */

@@ -1,5 +1,5 @@
 /* The reader of PEM blocks and DER files declared in pem.h. */
-#include "pem.h"
+#include "x509/pem.h"
 
 #include <stdarg.h>
 #include <stdint.h>

@@ -1,5 +1,5 @@
 /* The DER header reader declared in der.h. */
-#include "der.h"
+#include "der/der.h"
 
 #include <stdint.h>
 

@@ -9,8 +9,8 @@
  * into the caller's buffer `why` of `why_size` bytes (NUL-terminated, cut to
  * fit); a phrase never holds a byte of the input as it is, only escaped.
  */
-#ifndef BITNAMES_TOOL_CONTENT_H
-#define BITNAMES_TOOL_CONTENT_H
+#ifndef BITNAMES_READER_CONTENT_H
+#define BITNAMES_READER_CONTENT_H
 
 #include <stddef.h>
 
@@ -101,4 +101,4 @@ size_t bitnames_write_hex(const unsigned char *bits, size_t bits_length, int der
 }
 #endif
 
-#endif /* BITNAMES_TOOL_CONTENT_H */
+#endif /* BITNAMES_READER_CONTENT_H */
