@@ -1,5 +1,5 @@
-// Named-bit tables from published ASN.1 modules (each with its source in
-// real_tables.cpp), the tool's three among them.
+// Named-bit tables from published ASN.1 modules: the installed tables (their
+// sources in bitnames/tables.h) and RFC 3161's subset of PKIFailureInfo.
 #ifndef BITNAMES_BENCH_REAL_TABLES_H
 #define BITNAMES_BENCH_REAL_TABLES_H
 

@@ -3,7 +3,7 @@
 #    asn1_bitnames (bitnames::bitnames, bitnames::bitnames_shared), bitnames.pc;
 #  - host (with BITNAMES_INSTALL_HOST): the stand-in, bitnames::host,
 #    bitnames::host_shared, bitnames-host.pc;
-#  - tables: the X.509 tables, bitnames::tables, bitnames::tables_shared,
+#  - tables: the bit-name tables, bitnames::tables, bitnames::tables_shared,
 #    bitnames-tables.pc;
 #  - tool (when it is built): the bitnames tool, bitnames::tool.
 # Each with its manual pages. Headers go under include/bitnames, which the

@@ -1,6 +1,6 @@
-/* The tables declared in bitnames/x509_tables.h. Each lookup table repeats
+/* The X.509 tables of bitnames/tables.h. Each lookup table repeats
  * its printing table's rows through one macro, so the two cannot drift. */
-#include "bitnames/x509_tables.h"
+#include "bitnames/tables.h"
 
 #include <stddef.h>
 

@@ -3,7 +3,8 @@
 # what was installed, as a user would:
 #  - consumer.c through find_package (static and shared) and pkg-config;
 #  - the README's C program, which names key-usage bits with the installed
-#    tables, with the README's command and through find_package;
+#    tables, with the README's command and through find_package, and the
+#    tables program of tests/c, which checks every table and type;
 #  - find_package with every component, and its failure on an unknown one or
 #    one that is not installed;
 #  - the module alone (no stand-in installed) under a program with its own
@@ -28,7 +29,7 @@ echo "installed:"
 # page is a link to it, as distributions install them.
 man3=$prefix/share/man/man3
 for name in ASN1_BIT_STRING_num_asc ASN1_BIT_STRING_set_asc BIO_printf ASN1_BIT_STRING_get_bit \
-    bitnames_key_usage_lookup bitnames_crl_reasons bitnames_cert_type bitnames_cert_type_lookup; do
+    $(grep -v '^bitnames_key_usage$' "$source/cmake/bitnames_tables.exports"); do
     [ -L "$man3/$name.3" ] && [ -f "$man3/$name.3" ] \
         || { echo "FAIL: $name(3) is not a link to a manual page"; exit 1; }
 done
@@ -64,6 +65,8 @@ expect_output One "$scratch/cmake/consumer"
 expect_output One "$scratch/cmake/consumer_shared"
 expect_output "    Digital Signature, Certificate Sign" "$scratch/cmake/keyusage"
 expect_output "    Digital Signature, Certificate Sign" "$scratch/cmake/keyusage_shared"
+expect_output "tables: all checks passed" "$scratch/cmake/tables"
+expect_output "tables: all checks passed" "$scratch/cmake/tables_shared"
 [ "$(cat "$scratch/cmake/tool.txt")" = "$prefix/bin/bitnames" ] \
     || { echo "FAIL: bitnames::tool is $(cat "$scratch/cmake/tool.txt")"; exit 1; }
 echo "ok: bitnames::tool is the installed tool"

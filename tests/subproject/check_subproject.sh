@@ -12,8 +12,8 @@ output=$("$scratch/build/consumer")
 [ "$output" = One ] || { echo "FAIL: the consumer printed '$output'"; exit 1; }
 echo "ok: consumer built through add_subdirectory and bitnames::bitnames"
 output=$("$scratch/build/tables")
-[ "$output" = "X.509 tables: all checks passed" ] || { echo "FAIL: the tables program printed '$output'"; exit 1; }
-echo "ok: the X.509 tables through bitnames::tables"
+[ "$output" = "tables: all checks passed" ] || { echo "FAIL: the tables program printed '$output'"; exit 1; }
+echo "ok: the tables through bitnames::tables"
 cmake --install "$scratch/build" --prefix "$scratch/prefix" >/dev/null
 installed=$(find "$scratch/prefix" -type f 2>/dev/null || true)
 [ -z "$installed" ] || { echo "FAIL: installed $installed"; exit 1; }
