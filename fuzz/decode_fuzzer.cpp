@@ -1,16 +1,20 @@
 // Fuzzer of the bitnames tool's decoding, the one place where text and DER
 // from outside are read. The first input byte picks what the rest is: hex
 // text of content octets, hex text of a DER encoding, DER octets as they
-// are, or octets for the reading that tells the two forms apart; and whether
-// the DER rules of named bit lists apply (--strict). Whatever is accepted
+// are, or octets for the reading that tells the two forms apart; whether
+// the DER rules of named bit lists apply (--strict); and the type's size
+// rule (no minimum, or at least 32, 5 or 12 bits). Whatever is accepted
 // must be exactly what the rules allow, and must come back unchanged through
 // the encoder:
 //   - accepted content has at most 7 unused bits, bit octets when any are
-//     unused, and zero padding; strict content has no trailing zero bits;
+//     unused, and zero padding; strict content has no trailing zero bits,
+//     but under a minimum has at least that many bits and may end in zero
+//     bits when it has exactly that many;
 //   - an accepted DER header is the one the encoder writes for that length,
 //     around the content or around a BIT STRING inside an OCTET STRING;
 //   - encoding the bits and reading the encoding back gives the same bits,
-//     less trailing zero octets, in the minimal form;
+//     less trailing zero octets, in the minimal form: the bits up to the
+//     last one set, or exactly the minimum when that is more;
 // and whatever is refused must break one of the rules, checked here in a
 // form of their own.
 
@@ -28,8 +32,11 @@
 
 namespace {
 
-// Whether the DER rules of named bit lists apply to this input.
+// Whether the DER rules of named bit lists apply to this input, and the
+// size rule of its type.
 bool strict = false;
+size_t min_bits = 0;
+const size_t kMinBits[] = {0, 32, 5, 12};
 
 // The bits a read value may set without a DER look-alike being refused:
 // those of key usage, 0 to 8.
@@ -49,14 +56,29 @@ std::vector<unsigned char> minimal(const unsigned char *bits, size_t length) {
     return {bits, bits + length};
 }
 
+std::vector<unsigned char> minimal_of(const std::vector<unsigned char> &bits) {
+    return minimal(bits.data(), bits.size());
+}
+
 unsigned trailing_zero_bits(unsigned char octet) {
     unsigned count = 0;
     while (count < 8 && (octet & (1u << count)) == 0) ++count;
     return count;
 }
 
-// Reads back what the encoder wrote, which must pass every check.
-std::vector<unsigned char> read_back(const char *hex, bool der) {
+// The number of bits up to the last one set.
+size_t bits_used(const std::vector<unsigned char> &bits) {
+    for (size_t i = bits.size(); i > 0; --i) {
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            if ((bits[i - 1] >> bit & 1) != 0) return 8 * i - bit;
+        }
+    }
+    return 0;
+}
+
+// Reads back what the encoder wrote of bits, which must pass every check.
+std::vector<unsigned char> read_back(const char *hex, bool der,
+                                     const std::vector<unsigned char> &written) {
     char why[128];
     const size_t hex_length = strlen(hex);
     std::vector<unsigned char> octets(hex_length / 2);
@@ -71,47 +93,49 @@ std::vector<unsigned char> read_back(const char *hex, bool der) {
                                    sizeof why) == BITNAMES_OK,
                "the encoding is DER");
     }
-    expect(bitnames_content_bits(content, content_length, 1, &bits, &bits_length, why,
-                                 sizeof why) == BITNAMES_OK,
+    expect(bitnames_content_bits_sized(content, content_length, 1, min_bits, &bits, &bits_length,
+                                       why, sizeof why) == BITNAMES_OK,
            "the encoding is strict content");
-    expect(bits_length == 0 || bits[bits_length - 1] != 0, "no trailing zero octet");
-    if (bits_length > 0) {
-        const unsigned unused = content[0];
-        expect(unused < 8 && (bits[bits_length - 1] >> unused & 1) != 0,
-               "the unused count is the trailing zero bits");
-    } else {
-        expect(content_length == 1 && content[0] == 0, "no bits is 00");
-    }
+    expect(8 * bits_length - content[0] == std::max(bits_used(written), min_bits),
+           "the encoding holds the bits up to the last one set, or the minimum");
     return {bits, bits + bits_length};
 }
 
 // Whether content breaks a rule of BIT STRING content (of DER's named bit
-// lists too, when strict).
+// lists too, when strict, under the size rule).
 bool breaks_a_rule(const unsigned char *content, size_t length, bool strict_rules) {
     if (length == 0 || content[0] > 7 || (length == 1 && content[0] != 0)) return true;
     const unsigned char last = content[length - 1];
     if ((last & ((1u << content[0]) - 1)) != 0) return true;
-    return strict_rules && length > 1 && (last == 0 || trailing_zero_bits(last) != content[0]);
+    if (!strict_rules) return false;
+    if (min_bits == 0) {
+        return length > 1 && (last == 0 || trailing_zero_bits(last) != content[0]);
+    }
+    const size_t count = 8 * (length - 1) - content[0];
+    return count < min_bits || (count > min_bits && (last >> content[0] & 1) == 0);
 }
 
 void check_content(const unsigned char *content, size_t length) {
     char why[128];
     const unsigned char *bits = nullptr;
     size_t bits_length = 0;
-    if (bitnames_content_bits(content, length, strict ? 1 : 0, &bits, &bits_length, why,
-                              sizeof why) != BITNAMES_OK) {
+    if (bitnames_content_bits_sized(content, length, strict ? 1 : 0, min_bits, &bits, &bits_length,
+                                    why, sizeof why) != BITNAMES_OK) {
         expect(why[0] != '\0', "a refusal says why");
         expect(breaks_a_rule(content, length, strict), "refused content breaks a rule");
         return;
     }
     expect(!breaks_a_rule(content, length, strict), "accepted content keeps the rules");
     expect(bits == content + 1 && bits_length == length - 1, "bits follow");
+    const std::vector<unsigned char> written(bits, bits + bits_length);
     for (int der = 0; der <= 1; ++der) {
-        std::vector<char> hex(bitnames_hex_size(bits_length, der));
+        std::vector<char> hex(bitnames_hex_size_sized(bits_length, min_bits, der));
         expect(!hex.empty(), "a size for the hex");
-        const size_t digits = bitnames_write_hex(bits, bits_length, der, hex.data());
+        const size_t digits =
+            bitnames_write_hex_sized(bits, bits_length, min_bits, der, hex.data());
         expect(digits < hex.size() && hex[digits] == '\0', "the hex fits");
-        expect(read_back(hex.data(), der != 0) == minimal(bits, bits_length), "round trip");
+        expect(minimal_of(read_back(hex.data(), der != 0, written)) == minimal(bits, bits_length),
+               "round trip");
     }
 }
 
@@ -181,8 +205,8 @@ void check_either(const unsigned char *octets, size_t length) {
     const unsigned char *bits = nullptr;
     size_t bits_length = 0;
     const enum bitnames_status status =
-        bitnames_read_value(octets, length, BITNAMES_EITHER, strict ? 1 : 0, kNamed, sizeof kNamed,
-                            &bits, &bits_length, why, sizeof why);
+        bitnames_read_value_sized(octets, length, BITNAMES_EITHER, strict ? 1 : 0, min_bits, kNamed,
+                                  sizeof kNamed, &bits, &bits_length, why, sizeof why);
     const unsigned char *content = nullptr;
     size_t content_length = 0;
     char ignored[8];
@@ -249,6 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0) return 0;
     const uint8_t mode = data[0] % 4;
     strict = data[0] / 4 % 2 != 0;
+    min_bits = kMinBits[data[0] / 8 % 4];
     ++data;
     --size;
     if (mode == 2) {

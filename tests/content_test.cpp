@@ -193,6 +193,68 @@ TEST(ContentBits, UnusedBitsPaddingAndTheStrictRules) {
     }
 }
 
+// The size rule of a type with a minimum bit count: at least that many bits,
+// and no trailing zero bit past them, when strict.
+TEST(ContentBits, SizeRuleOfAMinimumBitCount) {
+    const struct {
+        const char *rule;
+        size_t min_bits;
+        const char *content;
+        const char *strict;  // why it is refused, or nullptr when accepted
+    } cases[] = {
+        {"32 bits, one set", 32, "0040000000", nullptr},
+        {"32 bits, none set", 32, "0000000000", nullptr},
+        {"32 bits, the last set", 32, "0000000001", nullptr},
+        {"33 bits, the last set", 32, "070000000080", nullptr},
+        {"39 bits, the last set", 32, "0100000000fe", nullptr},
+        {"1 bit", 32, "0780", "1 bit where the type has at least 32"},
+        {"24 bits", 32, "00400000", "24 bits where the type has at least 32"},
+        {"31 bits", 32, "0100000002", "31 bits where the type has at least 32"},
+        {"no bits", 32, "00", "0 bits where the type has at least 32"},
+        {"a trailing zero octet past 32", 32, "004000000000",
+         "trailing zero bits past the type's first 32, which DER leaves out"},
+        {"33 bits, the last zero", 32, "070000000000",
+         "trailing zero bits past the type's first 32, which DER leaves out"},
+        {"5 bits, none set", 5, "0300", nullptr},
+        {"5 bits, the last set", 5, "0308", nullptr},
+        {"6 bits, the last set", 5, "0204", nullptr},
+        {"4 bits", 5, "0410", "4 bits where the type has at least 5"},
+        {"6 bits, the last zero", 5, "0208",
+         "trailing zero bits past the type's first 5, which DER leaves out"},
+        {"no minimum: DER's rule", 0, "0000", "a trailing zero octet, which DER leaves out"},
+    };
+    for (const auto &c : cases) {
+        for (const int strict : {0, 1}) {
+            SCOPED_TRACE(std::string(c.rule) + (strict != 0 ? ", strict" : ""));
+            const Bytes content = bytes_of(c.content);
+            const char *expected = strict != 0 ? c.strict : nullptr;
+            const unsigned char *bits = nullptr;
+            size_t length = 99;
+            char why[80] = "";
+            const auto status =
+                bitnames_content_bits_sized(content.data(), content.size(), strict, c.min_bits,
+                                            &bits, &length, why, sizeof why);
+            if (expected != nullptr) {
+                EXPECT_EQ(status, BITNAMES_BAD_INPUT);
+                EXPECT_STREQ(why, expected);
+                continue;
+            }
+            ASSERT_EQ(status, BITNAMES_OK) << why;
+            EXPECT_EQ(bits, content.data() + 1);
+            EXPECT_EQ(length, content.size() - 1);
+        }
+    }
+    // The rules every content keeps still hold.
+    const unsigned char padding_set[] = {0x07, 0x81};
+    const unsigned char *bits = nullptr;
+    size_t length = 0;
+    char why[80] = "";
+    EXPECT_EQ(bitnames_content_bits_sized(padding_set, sizeof padding_set, 0, 32, &bits, &length,
+                                          why, sizeof why),
+              BITNAMES_BAD_INPUT);
+    EXPECT_STREQ(why, "the 7 unused bits are not zero");
+}
+
 TEST(ReadValue, EitherFormByItsRule) {
     const unsigned char key_usage[] = {0xff, 0x80};  // bits 0 to 8 named
     const struct {
@@ -249,6 +311,55 @@ TEST(ReadValue, EitherFormByItsRule) {
     }
 }
 
+// A value under a size rule: the DER check, the content check and the
+// reading of content that starts like an encoding all apply it.
+TEST(ReadValue, UnderASizeRule) {
+    const unsigned char ticket_flags[] = {0xff, 0xfc};  // bits 0 to 13
+    const unsigned char five_bits[] = {0xf8};           // bits 0 to 4
+    const struct {
+        const char *rule;
+        const char *octets;
+        bitnames_form form;
+        int strict;
+        size_t min_bits;
+        const unsigned char *named;
+        const char *bits;   // hex of the bit octets read, or nullptr
+        const char *error;  // a fragment of why, when refused
+    } cases[] = {
+        {"32-bit content", "0040000000", BITNAMES_EITHER, 1, 32, ticket_flags, "40000000", nullptr},
+        {"32-bit DER", "03050040000000", BITNAMES_EITHER, 1, 32, ticket_flags, "40000000", nullptr},
+        {"short content, strict", "0640", BITNAMES_EITHER, 1, 32, ticket_flags, nullptr,
+         "2 bits where the type has at least 32"},
+        {"short DER, strict", "03020640", BITNAMES_DER, 1, 32, ticket_flags, nullptr,
+         "2 bits where the type has at least 32"},
+        {"short content, lenient", "0640", BITNAMES_EITHER, 0, 32, ticket_flags, "40", nullptr},
+        {"short DER, lenient", "03020640", BITNAMES_EITHER, 0, 32, ticket_flags, "40", nullptr},
+        {"--content, strict", "004000000000", BITNAMES_CONTENT, 1, 32, ticket_flags, nullptr,
+         "trailing zero bits past the type's first 32"},
+        {"03 content of exactly 5 bits", "0300", BITNAMES_EITHER, 0, 5, five_bits, "00", nullptr},
+        {"03 content, 4 bits", "0410", BITNAMES_EITHER, 0, 5, five_bits, nullptr, "not DER"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
+        const Bytes octets = bytes_of(c.octets);
+        const unsigned char *bits = nullptr;
+        size_t length = 99;
+        char why[160] = "";
+        const size_t named_length =
+            c.named == ticket_flags ? sizeof ticket_flags : sizeof five_bits;
+        const auto status =
+            bitnames_read_value_sized(octets.data(), octets.size(), c.form, c.strict, c.min_bits,
+                                      c.named, named_length, &bits, &length, why, sizeof why);
+        if (c.bits == nullptr) {
+            EXPECT_EQ(status, BITNAMES_BAD_INPUT);
+            EXPECT_NE(strstr(why, c.error), nullptr) << why;
+            continue;
+        }
+        ASSERT_EQ(status, BITNAMES_OK) << why;
+        EXPECT_EQ(Bytes(bits, bits + length), bytes_of(c.bits));
+    }
+}
+
 TEST(WriteHex, MinimalContentAndItsEncoding) {
     const struct {
         const char *rule;
@@ -286,6 +397,45 @@ TEST(WriteHex, MinimalContentAndItsEncoding) {
         const size_t digits = bitnames_write_hex(bits.data(), bits.size(), 1, hex.data());
         EXPECT_EQ(std::string(hex.data(), strlen(l.header)), l.header);
         EXPECT_EQ(digits, strlen(l.header) + 2 * (l.bits + 1));
+    }
+}
+
+// Under a size rule: exactly the minimum of bits when no bit past it is set,
+// else the named-bit rule.
+TEST(WriteHex, UnderASizeRule) {
+    const struct {
+        const char *rule;
+        size_t min_bits;
+        const char *bits;
+        const char *content;
+    } cases[] = {
+        {"32: no bits", 32, "", "0000000000"},
+        {"32: forwardable", 32, "40", "0040000000"},
+        {"32: trailing zero octets dropped first", 32, "4000000000", "0040000000"},
+        {"32: bit 31", 32, "00000001", "0000000001"},
+        {"32: bit 32", 32, "0000000080", "070000000080"},
+        {"5: no bits", 5, "", "0300"},
+        {"5: bit 0", 5, "80", "0380"},
+        {"5: bit 4", 5, "08", "0308"},
+        {"5: bit 5", 5, "04", "0204"},
+        {"12: bit 11", 12, "0010", "040010"},
+        {"12: bit 12", 12, "0008", "030008"},
+        {"0: the named-bit rule", 0, "4000", "0640"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
+        const Bytes bits = bytes_of(c.bits);
+        for (const int der : {0, 1}) {
+            std::vector<char> hex(bitnames_hex_size_sized(bits.size(), c.min_bits, der));
+            const size_t digits =
+                bitnames_write_hex_sized(bits.data(), bits.size(), c.min_bits, der, hex.data());
+            ASSERT_LT(digits, hex.size());
+            const std::string content = c.content;
+            char header[24];
+            snprintf(header, sizeof header, "03%02zx", content.size() / 2);
+            EXPECT_EQ(std::string(hex.data(), digits), der ? header + content : content);
+            EXPECT_EQ(hex[digits], '\0');
+        }
     }
 }
 

@@ -114,6 +114,9 @@ enum bitnames_status bitnames_unwrap_der(const unsigned char *der, size_t der_le
     return BITNAMES_OK;
 }
 
+/* The octets that hold min_bits bits. */
+static size_t octets_of(size_t min_bits) { return min_bits / 8 + (min_bits % 8 != 0); }
+
 static unsigned trailing_zero_bits(unsigned char octet) {
     unsigned count = 0;
     while (count < 8 && (octet & (1u << count)) == 0) count++;
@@ -147,6 +150,34 @@ enum bitnames_status bitnames_content_bits(const unsigned char *content, size_t 
     return BITNAMES_OK;
 }
 
+enum bitnames_status bitnames_content_bits_sized(const unsigned char *content,
+                                                 size_t content_length, int strict, size_t min_bits,
+                                                 const unsigned char **bits, size_t *bits_length,
+                                                 char *why, size_t why_size) {
+    if (min_bits == 0) {
+        return bitnames_content_bits(content, content_length, strict, bits, bits_length, why,
+                                     why_size);
+    }
+    const enum bitnames_status status =
+        bitnames_content_bits(content, content_length, 0, bits, bits_length, why, why_size);
+    if (status != BITNAMES_OK || !strict) return status;
+    const unsigned unused = content[0];
+    const size_t min_octets = octets_of(min_bits);
+    if (*bits_length <= min_octets && 8 * *bits_length - unused < min_bits) {
+        const size_t count = 8 * *bits_length - unused;
+        return refuse(why, why_size, "%zu bit%s where the type has at least %zu", count,
+                      count == 1 ? "" : "s", min_bits);
+    }
+    const int exactly_min_bits = *bits_length == min_octets && 8 * min_octets - unused == min_bits;
+    const int last_bit_set = (content[content_length - 1] >> unused & 1) != 0;
+    if (!exactly_min_bits && !last_bit_set) {
+        return refuse(why, why_size,
+                      "trailing zero bits past the type's first %zu, which DER leaves out",
+                      min_bits);
+    }
+    return BITNAMES_OK;
+}
+
 /* Whether every set bit of bits[0..length) is set in named. */
 static int all_named(const unsigned char *bits, size_t length, const unsigned char *named,
                      size_t named_length) {
@@ -162,13 +193,24 @@ enum bitnames_status bitnames_read_value(const unsigned char *octets, size_t len
                                          const unsigned char *named, size_t named_length,
                                          const unsigned char **bits, size_t *bits_length, char *why,
                                          size_t why_size) {
+    return bitnames_read_value_sized(octets, length, form, strict, 0, named, named_length, bits,
+                                     bits_length, why, why_size);
+}
+
+enum bitnames_status bitnames_read_value_sized(const unsigned char *octets, size_t length,
+                                               enum bitnames_form form, int strict, size_t min_bits,
+                                               const unsigned char *named, size_t named_length,
+                                               const unsigned char **bits, size_t *bits_length,
+                                               char *why, size_t why_size) {
     if (form == BITNAMES_CONTENT) {
-        return bitnames_content_bits(octets, length, strict, bits, bits_length, why, why_size);
+        return bitnames_content_bits_sized(octets, length, strict, min_bits, bits, bits_length, why,
+                                           why_size);
     }
     const int looks_like_der =
         length > 0 && (octets[0] == DER_BIT_STRING || octets[0] == DER_OCTET_STRING);
     if (form == BITNAMES_EITHER && !looks_like_der) {
-        return bitnames_content_bits(octets, length, strict, bits, bits_length, why, why_size);
+        return bitnames_content_bits_sized(octets, length, strict, min_bits, bits, bits_length, why,
+                                           why_size);
     }
     const unsigned char *content = NULL;
     size_t content_length = 0;
@@ -179,8 +221,8 @@ enum bitnames_status bitnames_read_value(const unsigned char *octets, size_t len
             bitnames_content_bits(content, content_length, 0, bits, bits_length, why, why_size);
         /* Valid DER it is: --strict asks more of its content. */
         if (status == BITNAMES_OK && strict) {
-            return bitnames_content_bits(content, content_length, 1, bits, bits_length, why,
-                                         why_size);
+            return bitnames_content_bits_sized(content, content_length, 1, min_bits, bits,
+                                               bits_length, why, why_size);
         }
         if (status == BITNAMES_OK) return status;
     }
@@ -190,8 +232,8 @@ enum bitnames_status bitnames_read_value(const unsigned char *octets, size_t len
     const unsigned char *as_content = NULL;
     size_t as_content_length = 0;
     char ignored[1];
-    if (bitnames_content_bits(octets, length, 1, &as_content, &as_content_length, ignored,
-                              sizeof ignored) == BITNAMES_OK &&
+    if (bitnames_content_bits_sized(octets, length, 1, min_bits, &as_content, &as_content_length,
+                                    ignored, sizeof ignored) == BITNAMES_OK &&
         all_named(as_content, as_content_length, named, named_length)) {
         *bits = as_content;
         *bits_length = as_content_length;
@@ -207,10 +249,25 @@ size_t bitnames_hex_size(size_t bits_length, int der) {
     return 2 * (bits_length + 1 + (der ? 2 + sizeof(size_t) : 0)) + 1;
 }
 
+size_t bitnames_hex_size_sized(size_t bits_length, size_t min_bits, int der) {
+    const size_t min_octets = octets_of(min_bits);
+    return bitnames_hex_size(bits_length > min_octets ? bits_length : min_octets, der);
+}
+
 size_t bitnames_write_hex(const unsigned char *bits, size_t bits_length, int der, char *hex) {
+    return bitnames_write_hex_sized(bits, bits_length, 0, der, hex);
+}
+
+size_t bitnames_write_hex_sized(const unsigned char *bits, size_t bits_length, size_t min_bits,
+                                int der, char *hex) {
     while (bits_length > 0 && bits[bits_length - 1] == 0) bits_length--;
-    const unsigned unused = bits_length > 0 ? trailing_zero_bits(bits[bits_length - 1]) : 0;
-    const size_t content_length = bits_length + 1;
+    unsigned unused = bits_length > 0 ? trailing_zero_bits(bits[bits_length - 1]) : 0;
+    const size_t min_octets = octets_of(min_bits);
+    const size_t octets = bits_length > min_octets ? bits_length : min_octets;
+    if (octets == min_octets && (bits_length < min_octets || 8 * octets - unused <= min_bits)) {
+        unused = (unsigned)(8 * min_octets - min_bits); /* exactly min_bits bits */
+    }
+    const size_t content_length = octets + 1;
 
     unsigned char header[2 + sizeof(size_t)];
     size_t header_length = 0;
@@ -231,9 +288,11 @@ size_t bitnames_write_hex(const unsigned char *bits, size_t bits_length, int der
     static const char digits[] = "0123456789abcdef";
     char *p = hex;
     for (size_t i = 0; i < total; i++) {
-        const unsigned char octet = i < header_length    ? header[i]
-                                    : i == header_length ? (unsigned char)unused
-                                                         : bits[i - header_length - 1];
+        const size_t bit_octet = i - header_length - 1;
+        const unsigned char octet = i < header_length         ? header[i]
+                                    : i == header_length      ? (unsigned char)unused
+                                    : bit_octet < bits_length ? bits[bit_octet]
+                                                              : 0;
         *p++ = digits[octet >> 4];
         *p++ = digits[octet & 0x0f];
     }

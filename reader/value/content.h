@@ -55,6 +55,20 @@ enum bitnames_status bitnames_content_bits(const unsigned char *content, size_t 
                                            int strict, const unsigned char **bits,
                                            size_t *bits_length, char *why, size_t why_size);
 
+/*
+ * As bitnames_content_bits, for a type whose values have at least min_bits
+ * bits (struct bitnames_type's size rule, bitnames/tables.h): with strict
+ * non-zero and min_bits above 0, the content holds at least min_bits bits
+ * (8 for each bit octet, less the unused bits), and trailing zero bits only
+ * up to the min_bits-th: a value of exactly min_bits bits may end in zero
+ * bits, a longer one ends in a set bit. Without strict any length is read,
+ * and min_bits 0 is bitnames_content_bits' rule.
+ */
+enum bitnames_status bitnames_content_bits_sized(const unsigned char *content,
+                                                 size_t content_length, int strict, size_t min_bits,
+                                                 const unsigned char **bits, size_t *bits_length,
+                                                 char *why, size_t why_size);
+
 /* How a value's octets are read. */
 enum bitnames_form {
     BITNAMES_EITHER,  /* DER when it is valid DER, else content octets (below) */
@@ -82,6 +96,19 @@ enum bitnames_status bitnames_read_value(const unsigned char *octets, size_t len
                                          size_t why_size);
 
 /*
+ * As bitnames_read_value, with bitnames_content_bits_sized's rule of
+ * min_bits in place of bitnames_content_bits' (strict, and minimal, as
+ * there). With min_bits a multiple of 8 and no bit named past bit
+ * min_bits - 1, as the KerberosFlags types have it, the content of a value
+ * that sets only named bits starts with 00 and is never taken for DER.
+ */
+enum bitnames_status bitnames_read_value_sized(const unsigned char *octets, size_t length,
+                                               enum bitnames_form form, int strict, size_t min_bits,
+                                               const unsigned char *named, size_t named_length,
+                                               const unsigned char **bits, size_t *bits_length,
+                                               char *why, size_t why_size);
+
+/*
  * The size, NUL included, of the hex that bitnames_write_hex writes for
  * bits_length bit octets; 0 when it would not fit in a size_t.
  */
@@ -96,6 +123,24 @@ size_t bitnames_hex_size(size_t bits_length, int der);
  * case hex, NUL-terminated; returns the number of digits written.
  */
 size_t bitnames_write_hex(const unsigned char *bits, size_t bits_length, int der, char *hex);
+
+/*
+ * The size, NUL included, of the hex that bitnames_write_hex_sized writes;
+ * 0 when it would not fit in a size_t.
+ */
+size_t bitnames_hex_size_sized(size_t bits_length, size_t min_bits, int der);
+
+/*
+ * As bitnames_write_hex, for a type whose values have at least min_bits
+ * bits: the content octets hold exactly min_bits bits when no bit past bit
+ * min_bits - 1 is set (bits past bits[bits_length - 1] read as zero), else
+ * the bits up to the last one set; the unused-bits count is set to match.
+ * hex has room for bitnames_hex_size_sized(bits_length, min_bits, der)
+ * bytes. min_bits 0 is bitnames_write_hex; 32, for TicketFlags with only
+ * bit 1 set, writes 0040000000.
+ */
+size_t bitnames_write_hex_sized(const unsigned char *bits, size_t bits_length, size_t min_bits,
+                                int der, char *hex);
 
 #ifdef __cplusplus
 }
