@@ -1,0 +1,45 @@
+/*
+ * The long name that a table read from ASN.1 gives a bit: its identifier
+ * cut into words, each word capitalised, the words joined by one space.
+ *
+ * The words: hyphens separate words and are dropped; within the parts
+ * between them, a word is a run of digits, a run of lower-case letters, a
+ * capital and the lower-case letters after it, or a run of capitals that
+ * ends before a capital followed by a lower-case letter (which starts the
+ * next word). A word of one lower-case letter followed by a word of
+ * capitals joins it. Each word's first letter is made a capital, the rest
+ * left as written. So digitalSignature is "Digital Signature", keyCertSign
+ * "Key Cert Sign", cRLSign (c, RL, Sign) "CRL Sign", aACompromise "AA
+ * Compromise", badPOP "Bad POP", hw-authent "Hw Authent", ticket-checksum
+ * "Ticket Checksum", unused7 "Unused 7" and id-pkix "Id Pkix".
+ *
+ * The long name holds the identifier's letters and digits in their order,
+ * so that it reads as the identifier does once case, spaces and hyphens
+ * are ignored.
+ */
+#ifndef BITNAMES_READER_ASN1_LONG_NAME_H
+#define BITNAMES_READER_ASN1_LONG_NAME_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The most bytes the long name of an identifier of length bytes holds, its
+ * NUL included. */
+size_t asn1_long_name_size(size_t length);
+
+/*
+ * Writes into out, which has room for asn1_long_name_size(length) bytes,
+ * the long name of identifier[0..length): letters, digits and single
+ * hyphens, as the lexer reads identifiers. NUL-terminated; returns its
+ * length.
+ */
+size_t asn1_long_name(const char *identifier, size_t length, char *out);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* BITNAMES_READER_ASN1_LONG_NAME_H */
