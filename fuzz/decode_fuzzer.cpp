@@ -134,6 +134,13 @@ void check_content(const unsigned char *content, size_t length) {
         const size_t digits =
             bitnames_write_hex_sized(bits, bits_length, min_bits, der, hex.data());
         expect(digits < hex.size() && hex[digits] == '\0', "the hex fits");
+        if (min_bits == 0) {
+            std::vector<char> unsized(bitnames_hex_size(bits_length, der));
+            expect(unsized.size() == hex.size() &&
+                       bitnames_write_hex(bits, bits_length, der, unsized.data()) == digits &&
+                       memcmp(unsized.data(), hex.data(), digits) == 0,
+                   "no minimum is the named-bit rule");
+        }
         expect(minimal_of(read_back(hex.data(), der != 0, written)) == minimal(bits, bits_length),
                "round trip");
     }
@@ -207,6 +214,16 @@ void check_either(const unsigned char *octets, size_t length) {
     const enum bitnames_status status =
         bitnames_read_value_sized(octets, length, BITNAMES_EITHER, strict ? 1 : 0, min_bits, kNamed,
                                   sizeof kNamed, &bits, &bits_length, why, sizeof why);
+    if (min_bits == 0) {
+        const unsigned char *unsized = nullptr;
+        size_t unsized_length = 0;
+        char unsized_why[128];
+        expect(bitnames_read_value(octets, length, BITNAMES_EITHER, strict ? 1 : 0, kNamed,
+                                   sizeof kNamed, &unsized, &unsized_length, unsized_why,
+                                   sizeof unsized_why) == status &&
+                   (status != BITNAMES_OK || (unsized == bits && unsized_length == bits_length)),
+               "no minimum is the named-bit rule");
+    }
     const unsigned char *content = nullptr;
     size_t content_length = 0;
     char ignored[8];

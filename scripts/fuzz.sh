@@ -3,7 +3,8 @@
 # seconds (default 60), starting from its committed corpus: bitnames_fuzzer
 # over the module and the host (fuzz/corpus), decode_fuzzer over the tool's
 # decoding (fuzz/decode_corpus), show_fuzzer over the PEM and DER reader and
-# the certificate walk of bitnames show (fuzz/show_corpus). Then replays the corpora under coverage
+# the certificate walk of bitnames show (fuzz/show_corpus), asn1_fuzzer over the reader of
+# bit-name tables from ASN.1 (fuzz/asn1_corpus). Then replays the corpora under coverage
 # (scripts/coverage.sh). New inputs go to build/fuzz/new-*, never into the
 # committed corpora. Prints each fuzzer's executions and their rate, and the
 # coverage; fails on any finding, mismatch or coverage below its floor.
@@ -31,4 +32,5 @@ fuzz() {
 fuzz bitnames_fuzzer fuzz/corpus -dict=fuzz/bitnames.dict
 fuzz decode_fuzzer fuzz/decode_corpus
 fuzz show_fuzzer fuzz/show_corpus -max_len=8192
+fuzz asn1_fuzzer fuzz/asn1_corpus -dict=fuzz/asn1.dict -max_len=4096
 scripts/coverage.sh | tail -1
