@@ -20,11 +20,25 @@
 
 namespace {
 
-// Types with more named bits than this are sampled: PKIFailureInfo's 27.
+// Types with more named bits than this are sampled: PKIFailureInfo's 27,
+// and under sanitizers and valgrind, which take some forty seconds over
+// KDCOptions' million subsets, its 20 too.
+#ifdef BITNAMES_INSTRUMENTED
+constexpr size_t kEverySubsetUpTo = 16;
+#else
 constexpr size_t kEverySubsetUpTo = 20;
+#endif
 constexpr size_t kSamples = 1 << 14;
 
 using Octets = std::vector<unsigned char>;
+
+// The parts joined, for a message.
+template <typename... Parts>
+std::string cat(const Parts &...parts) {
+    std::string joined;
+    ((joined += parts), ...);
+    return joined;
+}
 
 size_t bit_of(const BIT_STRING_BITNAME *row) { return static_cast<size_t>(row->bitnum); }
 
@@ -118,7 +132,7 @@ std::string round_trip(const bitnames_type &type,
         // Short and long names by turns, as a user may give either.
         std::string name = i % 2 == 0 ? rows[i]->sname : rows[i]->lname;
         if (ASN1_BIT_STRING_set_asc(bs, name.data(), 1, type.lookup) != 1)
-            failed = "set_asc " + name;
+            failed = cat("set_asc ", name);
     }
     const Octets expected = content_of(rows, subset, type.min_bits);
     const Octets set_bits(ASN1_BIT_STRING_octets(bs),
@@ -132,7 +146,7 @@ std::string round_trip(const bitnames_type &type,
         const std::string written(hex.data(), digits);
         const std::string content_hex = hex_of(expected);
         if (written.substr(der != 0 ? written.size() - content_hex.size() : 0) != content_hex) {
-            failed = "wrote " + written + ", not " + content_hex;
+            failed = cat("wrote ", written, ", not ", content_hex);
             break;
         }
         Octets octets(digits / 2);
@@ -145,7 +159,7 @@ std::string round_trip(const bitnames_type &type,
             bitnames_read_value_sized(
                 octets.data(), length, der != 0 ? BITNAMES_DER : BITNAMES_EITHER, 1, type.min_bits,
                 named.data(), named.size(), &bits, &bits_length, why, sizeof why) != BITNAMES_OK) {
-            failed = written + " does not read back strictly: " + why;
+            failed = cat(written, " does not read back strictly: ", why);
             break;
         }
         if (Octets(bits, bits + bits_length) != Octets(expected.begin() + 1, expected.end())) {
@@ -161,7 +175,7 @@ std::string round_trip(const bitnames_type &type,
         size_t text_length = 0;
         BIO_mem_contents(out, &text, &text_length);
         if (printed != 1 || std::string(text, text_length) != listing_of(rows, subset)) {
-            failed = written + " lists as " + std::string(text, text_length);
+            failed = cat(written, " lists as ", std::string(text, text_length));
         }
     }
     // A type with a minimum refuses, strictly, the shorter value that the
@@ -175,7 +189,7 @@ std::string round_trip(const bitnames_type &type,
         if (bits_written < type.min_bits &&
             bitnames_content_bits_sized(minimal.data(), minimal.size(), 1, type.min_bits, &bits,
                                         &bits_length, why, sizeof why) != BITNAMES_BAD_INPUT) {
-            failed = hex_of(minimal) + " is accepted, short of the minimum";
+            failed = cat(hex_of(minimal), " is accepted, short of the minimum");
         }
     }
     return failed;

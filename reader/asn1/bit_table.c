@@ -155,6 +155,17 @@ static void found_other(struct scan *s, const struct asn1_token *reference, int 
     }
 }
 
+/* The brackets, each opener at the index of its closer. */
+static const char OPENERS[] = "{([", CLOSERS[] = "})]";
+
+/* The index of the token in brackets (OPENERS or CLOSERS), or -1. */
+static int bracket_of(const char *brackets, const struct asn1_token *token) {
+    for (int i = 0; brackets[i] != '\0'; i++) {
+        if (is_byte(token, brackets[i])) return i;
+    }
+    return -1;
+}
+
 /* Where the scan stands in "Reference ::= BIT STRING {", at depth 0. */
 enum progress { NOTHING, ASSIGNED, BIT, BIT_STRING };
 
@@ -168,7 +179,7 @@ static enum bitnames_status scan(const char *text, size_t length, struct scan *s
     struct asn1_lexer lexer;
     asn1_lexer_start(&lexer, text, length);
     struct {
-        char closer;
+        int bracket; /* of OPENERS */
         size_t line, column;
     } open[MAX_DEPTH];
     size_t depth = 0;
@@ -182,52 +193,50 @@ static enum bitnames_status scan(const char *text, size_t length, struct scan *s
                         token.text[0] == '"' ? "a string" : "a comment");
         }
         if (depth == 0) {
-            enum progress next = NOTHING;
+            enum progress reached = NOTHING;
             if (token.kind == ASN1_ASSIGN && starts_upper(&previous)) {
                 reference = previous;
-                next = ASSIGNED;
+                reached = ASSIGNED;
             } else if (progress == ASSIGNED && is_word(&token, "BIT")) {
-                next = BIT;
+                reached = BIT;
             } else if (progress == BIT && is_word(&token, "STRING")) {
-                next = BIT_STRING;
+                reached = BIT_STRING;
             } else if (progress == BIT_STRING && is_byte(&token, '{')) {
                 const enum bitnames_status status = found_definition(s, &reference, &before, error);
                 if (status != BITNAMES_OK) return status;
             } else if (progress != NOTHING) {
                 found_other(s, &reference, progress == BIT_STRING);
             }
-            progress = next;
+            progress = reached;
         }
         if (token.kind == ASN1_END) break;
-        if (is_byte(&token, '{') || is_byte(&token, '(') || is_byte(&token, '[')) {
+        const int opener = bracket_of(OPENERS, &token), closer = bracket_of(CLOSERS, &token);
+        if (opener >= 0) {
             if (depth == MAX_DEPTH) {
                 return fail(error, token.line, token.column, "brackets nested deeper than %d",
                             MAX_DEPTH);
             }
-            open[depth].closer = token.text[0] == '{' ? '}' : token.text[0] == '(' ? ')' : ']';
+            open[depth].bracket = opener;
             open[depth].line = token.line;
             open[depth].column = token.column;
             depth++;
-        } else if (is_byte(&token, '}') || is_byte(&token, ')') || is_byte(&token, ']')) {
+        } else if (closer >= 0) {
             if (depth == 0) {
                 return fail(error, token.line, token.column, "a '%c' that closes nothing",
                             token.text[0]);
             }
             depth--;
-            if (open[depth].closer != token.text[0]) {
+            if (open[depth].bracket != closer) {
                 return fail(error, token.line, token.column,
                             "a '%c' where the bracket opened at %zu:%zu needs '%c'", token.text[0],
-                            open[depth].line, open[depth].column, open[depth].closer);
+                            open[depth].line, open[depth].column, CLOSERS[open[depth].bracket]);
             }
         }
         previous = token;
     }
     if (depth > 0) {
-        const char opener = open[depth - 1].closer == '}'   ? '{'
-                            : open[depth - 1].closer == ')' ? '('
-                                                            : '[';
         return fail(error, open[depth - 1].line, open[depth - 1].column,
-                    "a '%c' that is never closed", opener);
+                    "a '%c' that is never closed", OPENERS[open[depth - 1].bracket]);
     }
     return BITNAMES_OK;
 }
@@ -285,6 +294,8 @@ static enum bitnames_status read_word(struct reading *r, const char *word, const
     return is_word(&r->token, word) ? BITNAMES_OK : expected(r->error, &r->token, what);
 }
 
+static int lower(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
 /* Whether two identifiers read alike once case and hyphens are ignored. */
 static int read_alike(const struct asn1_token *a, const struct asn1_token *b) {
     size_t i = 0, j = 0;
@@ -292,10 +303,7 @@ static int read_alike(const struct asn1_token *a, const struct asn1_token *b) {
         while (i < a->length && a->text[i] == '-') i++;
         while (j < b->length && b->text[j] == '-') j++;
         if (i == a->length || j == b->length) return i == a->length && j == b->length;
-        char x = a->text[i++], y = b->text[j++];
-        if (x >= 'A' && x <= 'Z') x = (char)(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = (char)(y - 'A' + 'a');
-        if (x != y) return 0;
+        if (lower(a->text[i++]) != lower(b->text[j++])) return 0;
     }
 }
 
@@ -326,11 +334,12 @@ static enum bitnames_status check_unique(const struct named_bit *last, const str
 /* NamedBit ::= identifier "(" number ")" */
 static enum bitnames_status read_named_bit(struct reading *r, struct named_bit *bit) {
     next(r);
-    const struct asn1_token *t = &r->token;
-    if (t->kind != ASN1_IDENTIFIER || starts_upper(t)) {
-        return expected(r->error, t, "a bit's name (an identifier that starts in lower case)");
+    bit->name = r->token;
+    bit->bit = 0;
+    if (bit->name.kind != ASN1_IDENTIFIER || starts_upper(&bit->name)) {
+        return expected(r->error, &bit->name,
+                        "a bit's name (an identifier that starts in lower case)");
     }
-    bit->name = *t;
     enum bitnames_status status = read_byte(r, '(', "'(' and the bit's number");
     long number = 0;
     if (status == BITNAMES_OK) status = read_number(r, MAX_BIT, "bit number", &number);

@@ -44,8 +44,9 @@ size_t asn1_long_name(const char *identifier, size_t length, char *out) {
             if (all_upper(identifier + word, next - word)) word = next;
         }
         if (written > 0) out[written++] = ' ';
-        const char first = identifier[at];
-        out[written++] = is_lower(first) ? (char)(first - 'a' + 'A') : first;
+        char first = identifier[at];
+        if (is_lower(first)) first = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"[first - 'a'];
+        out[written++] = first;
         for (size_t i = at + 1; i < word; i++) out[written++] = identifier[i];
         at = word;
     }

@@ -289,7 +289,7 @@ static int print_rows(void) {
 static void check_types(void) {
     const size_t count = sizeof types / sizeof types[0];
     size_t t = 0;
-    for (; bitnames_types[t].name != NULL && t < count; t++) {
+    for (; t < count && bitnames_types[t].name != NULL; t++) {
         const struct bitnames_type *e = &bitnames_types[t];
         if (strcmp(e->name, types[t].name) != 0) fail("bitnames_types", "holds", e->name);
         if (e->printing != types[t].printing || e->lookup != types[t].lookup) {
