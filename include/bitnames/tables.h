@@ -75,11 +75,12 @@ extern BIT_STRING_BITNAME bitnames_cert_policy_flags[];
 extern BIT_STRING_BITNAME bitnames_pkcs15_key_usage[];
 extern BIT_STRING_BITNAME bitnames_pkcs15_access_flags[];
 
-/* One BIT STRING type with named bits. */
+/* One BIT STRING type with named bits. Its name is its printing table's
+ * without "bitnames_", with '-' for '_' ("ticket-flags"). */
 struct bitnames_type {
-    const char *name;   /* "ticket-flags": bitnames_ticket_flags less the prefix, '-' for '_' */
-    const char *title;  /* the ASN.1 type's identifier, or what it is */
-    const char *source; /* where it is defined: "RFC 4120 section 5.3" */
+    const char *name;
+    const char *title;            /* its ASN.1 identifier, or what it is */
+    const char *source;           /* where it is defined: "RFC 4120 section 5.3" */
     BIT_STRING_BITNAME *printing; /* each bit once */
     BIT_STRING_BITNAME *lookup;   /* the printing table, or its lookup table */
     /*

@@ -67,12 +67,9 @@ static struct quoted quote(const char *bytes, size_t length) {
     return q;
 }
 
-/* What a token is, for a message. */
+/* What a token is, for a message. The end of the text is never one: the
+ * scan has checked that every bracket of a definition closes. */
 static struct quoted describe(const struct asn1_token *token) {
-    if (token->kind == ASN1_END) {
-        struct quoted q = {"the end of the text"};
-        return q;
-    }
     if (token->kind == ASN1_STRING) {
         struct quoted q = {"a string"};
         return q;
