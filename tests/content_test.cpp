@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,22 +62,31 @@ TEST(ReadHex, TextAsPeopleCopyIt) {
         {"nothing", "", nullptr, "no hex digits"},
         {"blanks only", "  ", nullptr, "no hex digits"},
         {"0x alone", "0x", nullptr, "no hex digits"},
+        {"a lone zero, where 0x could start", "0", nullptr, "an odd number of hex digits"},
+        {"a zero after blanks", "  0", nullptr, "an odd number of hex digits"},
         {"0x after a digit", "050x", nullptr, "'x' is not a hex digit"},
         {"two 0x", "0x0x05", nullptr, "'x' is not a hex digit"},
         {"a letter past f", "05g0", nullptr, "'g' is not a hex digit"},
         {"a NUL inside", std::string("05\0a0", 5), nullptr, "'\\x00' is not a hex digit"},
         {"a control byte, escaped", "05\x1b", nullptr, "'\\x1b' is not a hex digit"},
+        {"DEL, escaped", "05\x7f", nullptr, "'\\x7f' is not a hex digit"},
+        {"the last printable byte as it is", "05~", nullptr, "'~' is not a hex digit"},
+        {"the first printable byte as it is", "05!", nullptr, "'!' is not a hex digit"},
         {"a backslash, escaped", "05\\", nullptr, "'\\x5c' is not a hex digit"},
         {"a byte above ASCII, escaped", "05\xc3\xa9", nullptr, "'\\xc3' is not a hex digit"},
         {"a carriage return is no blank", "05a0\r", nullptr, "'\\x0d' is not a hex digit"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rule);
+        // The text alone in a block of its length, no NUL after it: a read
+        // past its end is caught under ASan and valgrind.
+        const auto text = std::make_unique<char[]>(c.text.size());
+        std::copy(c.text.begin(), c.text.end(), text.get());
         std::vector<unsigned char> octets(c.text.size() / 2 + 1, 0xee);
         size_t length = 99;
         char why[64] = "";
-        const auto status = bitnames_read_hex(c.text.data(), c.text.size(), octets.data(), &length,
-                                              why, sizeof why);
+        const auto status =
+            bitnames_read_hex(text.get(), c.text.size(), octets.data(), &length, why, sizeof why);
         if (c.octets == nullptr) {
             EXPECT_EQ(status, BITNAMES_BAD_INPUT);
             EXPECT_STREQ(why, c.why);

@@ -115,6 +115,33 @@ TEST(Names, LookupFindsNamesAsOthersWriteThem) {
     }
 }
 
+// A caller's table is normalised as the names looked up in it are: every
+// capital folded, A and Z included, and nothing beside them.
+TEST(Names, ACallersTableIsFoldedAsTheNamesAre) {
+    BIT_STRING_BITNAME caller[] = {
+        {0, "Zone Zero", "ZZ"},
+        {1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "alphabet"},
+        {2, "@[`{", "beside"},
+        {-1, nullptr, nullptr},
+    };
+    const struct {
+        const char *name;
+        int bit;
+    } cases[] = {
+        {"zone_zero", 0}, {"zz", 0},    {"ZZ", 0}, {"abcdefghijklmnopqrstuvwxyz", 1},
+        {"@[`{", 2},      {"`{`{", -1},  // '@' and '[' folded as if they were letters
+    };
+    name_table normal{};
+    ASSERT_TRUE(name_table_build(&normal, caller));
+    text scratch{};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(name_table_find(&normal, c.name, strlen(c.name), &scratch), c.bit);
+    }
+    text_free(&scratch);
+    name_table_free(&normal);
+}
+
 TEST(Names, TheNormalisedTableKeepsTheOrderAndTheBits) {
     name_table normal{};
     ASSERT_TRUE(name_table_build(&normal, bitnames_key_usage_lookup));

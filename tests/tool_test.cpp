@@ -913,3 +913,50 @@ TEST(Tool, TheManualPageAndTheReadmeShowTheExamples) {
 }
 
 }  // namespace
+
+// Whatever order names come in, across octets too, they give the value that
+// table order gives; and a refused operand is quoted whole up to 60 bytes,
+// cut with "..." past them.
+TEST(Tool, ValueTakesNamesInAnyOrderAndRefusalsQuoteUpToTheLimit) {
+    const struct {
+        Args args;
+        std::string out;  // all of standard output, when the run succeeds
+    } orders[] = {
+        {{"value", "digitalSignature,decipherOnly"}, "078080\n"},
+        {{"value", "decipherOnly,digitalSignature"}, "078080\n"},
+        {{"value", "decipherOnly,keyCertSign,digitalSignature"}, "078480\n"},
+        {{"value", "keyCertSign,decipherOnly,digitalSignature"}, "078480\n"},
+        {{"value", "cRLSign,digitalSignature"}, "0182\n"},
+        {{"value", "digitalSignature,decipherOnly,digitalSignature"}, "078080\n"},
+        {{"value", "decipherOnly,decipherOnly"}, "070080\n"},
+        {{"value",
+          "decipherOnly,encipherOnly,cRLSign,keyCertSign,keyAgreement,dataEncipherment,"
+          "keyEncipherment,contentCommitment,digitalSignature"},
+         "07ff80\n"},
+        {{"--der", "value", "decipherOnly,digitalSignature"}, "0303078080\n"},
+        {{"-t", "crl-reasons", "value", "aACompromise,keyCompromise"}, "074080\n"},
+    };
+    for (const auto &c : orders) {
+        SCOPED_TRACE(shown(c.args));
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+    const struct {
+        Args args;
+        std::string quoted;  // as standard error quotes the operand
+    } refusals[] = {
+        {{"value", std::string(60, 'x')}, "\"" + std::string(60, 'x') + "\": "},
+        {{"value", std::string(61, 'x')}, "\"" + std::string(60, 'x') + "...\": "},
+        {{"names", std::string(60, 'g')}, "\"" + std::string(60, 'g') + "\": "},
+        {{"names", std::string(61, 'g')}, "\"" + std::string(60, 'g') + "...\": "},
+    };
+    for (const auto &c : refusals) {
+        SCOPED_TRACE(shown(c.args));
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.quoted), std::string::npos) << r.err;
+    }
+}
