@@ -7,9 +7,10 @@
 //
 //   bitnames_show_bench TOOL FILE ROUNDS OTHER [ARG...]
 //
-// ROUNDS 0 compares the outputs only. Until show writes compact JSON, its
-// output is compared with the blanks between its JSON tokens dropped, and
-// the benchmark says so.
+// ROUNDS 0 compares the outputs only. Until show writes compact JSON, the
+// outputs are compared with the blanks between their JSON tokens dropped,
+// and the benchmark says so. OTHER may be another build of bitnames, run as
+// `OTHER show --json FILE`, to time a change against the tool before it.
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -95,7 +96,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     const std::string shown = bench::slurp(tool_out), compact = drop_blanks(shown);
-    const std::string expected = bench::slurp(other_out);
+    const std::string other_shown = bench::slurp(other_out), expected = drop_blanks(other_shown);
     if (compact != expected) {
         show_difference(compact, expected, other_name.c_str());
         fprintf(stderr, "(%s, %s)\n", tool_out.c_str(), other_out.c_str());
@@ -103,10 +104,10 @@ int main(int argc, char **argv) {
     }
     remove(tool_out.c_str());
     remove(other_out.c_str());
+    const bool spaced = compact != shown || expected != other_shown;
     printf("%s: %zu lines of bitnames show --json and %s, byte-identical%s\n", file.c_str(),
            static_cast<size_t>(std::count(expected.begin(), expected.end(), '\n')),
-           other_name.c_str(),
-           compact == shown ? "" : " (show's blanks between JSON tokens dropped first)");
+           other_name.c_str(), spaced ? " once the blanks between JSON tokens were dropped" : "");
     if (rounds <= 0) return 0;
 
     struct stat status {};
