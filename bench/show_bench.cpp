@@ -82,7 +82,14 @@ int main(int argc, char **argv) {
     const int rounds = static_cast<int>(strtol(argv[3], nullptr, 10));
     const std::vector<std::string> tool{argv[1], "show", "--json", file};
     std::vector<std::string> other(argv + 4, argv + argc);
-    const std::string other_name = other.back().substr(other.back().rfind('/') + 1);
+    // The other is named by its last argument that is a file: the program,
+    // or the script an interpreter runs.
+    std::string other_name = other[0];
+    for (const std::string &arg : other) {
+        struct stat status {};
+        if (stat(arg.c_str(), &status) == 0 && S_ISREG(status.st_mode)) other_name = arg;
+    }
+    other_name = other_name.substr(other_name.rfind('/') + 1);
     other.push_back(file);
 
     const std::string stem = "/tmp/bitnames_show_bench_" + std::to_string(getpid());
