@@ -82,7 +82,7 @@ static char *put(char *o, const char *s, size_t length) {
     memcpy(o, s, length);
     return o + length;
 }
-#define PUT(o, literal) put(o, literal, sizeof literal - 1)
+#define PUT(o, literal) put(o, literal, sizeof(literal) - 1)
 
 static char *put_number(char *o, size_t n) {
     char digits[24];
@@ -634,18 +634,24 @@ static void set_base64(void) {
 
 static int is_blank(unsigned char c) { return base64[c] == BLANK; }
 
-/* The line [start, end) without its trailing blanks is text. */
-static int line_is(const unsigned char *start, const unsigned char *end, const char *text) {
-    while (end > start && is_blank(end[-1])) end--;
-    const size_t n = strlen(text);
-    return (size_t)(end - start) == n && memcmp(start, text, n) == 0;
+/* The length of the line [start, end) without its trailing blanks. */
+static size_t trimmed_length(const unsigned char *start, const unsigned char *end) {
+    size_t n = (size_t)(end - start);
+    while (n > 0 && is_blank(start[n - 1])) n--;
+    return n;
 }
 
+/* The line [start, end) without its trailing blanks is text. */
+static int line_is(const unsigned char *start, const unsigned char *end, const char *text) {
+    const size_t n = strlen(text);
+    return trimmed_length(start, end) == n && memcmp(start, text, n) == 0;
+}
+
+/* The line is mark, a label and five dashes. */
 static int is_boundary(const unsigned char *start, const unsigned char *end, const char *mark) {
-    while (end > start && is_blank(end[-1])) end--;
-    const size_t n = strlen(mark);
-    return (size_t)(end - start) >= n + 5 && memcmp(start, mark, n) == 0 &&
-           memcmp(end - 5, "-----", 5) == 0;
+    const size_t n = strlen(mark), length = trimmed_length(start, end);
+    return length >= n + 5 && memcmp(start, mark, n) == 0 &&
+           memcmp(start + length - 5, "-----", 5) == 0;
 }
 
 /* A BEGIN line of a kind show reads but the floor does not. */
@@ -736,10 +742,12 @@ static void refill(int fd, size_t keep, size_t *length, int *eof) {
     *length -= keep;
     if (*length == in_capacity) {
         in_capacity *= 2;
-        in = realloc(in, in_capacity);
+        unsigned char *grown = realloc(in, in_capacity);
+        if (grown == NULL) stop(1, "out of memory");
+        in = grown;
         free(der);
         der = malloc(in_capacity);
-        if (in == NULL || der == NULL) stop(1, "out of memory");
+        if (der == NULL) stop(1, "out of memory");
     }
     ssize_t n;
     do {
