@@ -634,11 +634,13 @@ static void set_base64(void) {
 
 static int is_blank(unsigned char c) { return base64[c] == BLANK; }
 
-/* The length of the line [start, end) without its trailing blanks. */
+/* The length of the line [start, end) as show reads a boundary line: its
+ * first 127 bytes without the trailing blanks, up to a NUL. */
 static size_t trimmed_length(const unsigned char *start, const unsigned char *end) {
-    size_t n = (size_t)(end - start);
+    size_t n = (size_t)(end - start) < 127 ? (size_t)(end - start) : 127;
     while (n > 0 && is_blank(start[n - 1])) n--;
-    return n;
+    const unsigned char *nul = memchr(start, 0, n);
+    return nul != NULL ? (size_t)(nul - start) : n;
 }
 
 /* The line [start, end) without its trailing blanks is text. */
