@@ -399,7 +399,7 @@ static const struct {
 };
 
 /* The certificate's line being written, and whether a field is on it. */
-static char *o;
+static char *line_out;
 static int any_field;
 
 /* One field, from the content octets of its BIT STRING. */
@@ -413,33 +413,33 @@ static void put_field(enum field name, unsigned long point, int critical, struct
     const unsigned char *bits = value.at + 1;
     const size_t octets = length - 1;
     need(octets <= (size_t)INT_MAX / 8, "more bits than a bit number can count");
-    if (any_field) *o++ = ',';
+    if (any_field) *line_out++ = ',';
     any_field = 1;
-    o = put(o, fields[name].json, strlen(fields[name].json));
+    line_out = put(line_out, fields[name].json, strlen(fields[name].json));
     if (point > 0) {
-        o = PUT(o, ",\"point\":");
-        o = put_number(o, point);
+        line_out = PUT(line_out, ",\"point\":");
+        line_out = put_number(line_out, point);
     }
-    o = critical ? PUT(o, ",\"critical\":true,\"bits\":[")
-                 : PUT(o, ",\"critical\":false,\"bits\":[");
+    line_out = critical ? PUT(line_out, ",\"critical\":true,\"bits\":[")
+                        : PUT(line_out, ",\"critical\":false,\"bits\":[");
     int first = 1;
     for (size_t i = 0; i < octets; i++) {
         for (unsigned k = 0; bits[i] != 0 && k < 8; k++) {
             if (!(bits[i] & (0x80u >> k))) continue;
-            if (!first) *o++ = ',';
+            if (!first) *line_out++ = ',';
             first = 0;
-            o = put_number(o, 8 * i + k);
+            line_out = put_number(line_out, 8 * i + k);
         }
     }
-    o = PUT(o, "],\"names\":[");
+    line_out = PUT(line_out, "],\"names\":[");
     first = 1;
     for (const struct named_bit *e = fields[name].table; e->json != NULL; e++) {
         if (e->bit / 8 >= octets || !(bits[e->bit / 8] & (0x80u >> (e->bit % 8)))) continue;
-        if (!first) *o++ = ',';
+        if (!first) *line_out++ = ',';
         first = 0;
-        o = put(o, e->json, strlen(e->json));
+        line_out = put(line_out, e->json, strlen(e->json));
     }
-    o = PUT(o, "]}");
+    line_out = PUT(line_out, "]}");
 }
 
 static void read_extension(enum field name, int critical, struct cursor value) {
@@ -553,7 +553,7 @@ static void show_certificate(const unsigned char *der, size_t length) {
     /* The most a certificate's line can take: 6 bytes an octet of the
      * subject, 2 of the serial, 88 of a field's bits, and the names and
      * keys of a field, which takes 8 octets or more. */
-    o = out_room(192 * length + file_json_length + 256);
+    line_out = out_room(192 * length + file_json_length + 256);
     if (scratch_capacity < 2 * length + 4) {
         free(scratch);
         scratch_capacity = 2 * length + 4;
@@ -590,18 +590,18 @@ static void show_certificate(const unsigned char *der, size_t length) {
     take(&tbs, 0x81, &part);
     take(&tbs, 0x82, &part);
 
-    o = PUT(o, "{\"file\":");
-    o = put(o, file_json, file_json_length);
-    o = PUT(o, ",\"index\":");
-    o = put_number(o, current_index);
-    o = PUT(o, ",\"kind\":\"certificate\",\"serial\":\"");
-    o = put_hex(o, serial.at, (size_t)(serial.end - serial.at));
-    *o++ = '"';
+    line_out = PUT(line_out, "{\"file\":");
+    line_out = put(line_out, file_json, file_json_length);
+    line_out = PUT(line_out, ",\"index\":");
+    line_out = put_number(line_out, current_index);
+    line_out = PUT(line_out, ",\"kind\":\"certificate\",\"serial\":\"");
+    line_out = put_hex(line_out, serial.at, (size_t)(serial.end - serial.at));
+    *line_out++ = '"';
     if (value.at != NULL) {
-        o = PUT(o, ",\"subject\":");
-        o = put_name_value(o, tag, value.at, (size_t)(value.end - value.at), scratch);
+        line_out = PUT(line_out, ",\"subject\":");
+        line_out = put_name_value(line_out, tag, value.at, (size_t)(value.end - value.at), scratch);
     }
-    o = PUT(o, ",\"fields\":[");
+    line_out = PUT(line_out, ",\"fields\":[");
     any_field = 0;
     if (take(&tbs, 0xa3, &part)) {
         need(take(&part, 0x30, &list), "extensions that are not a SEQUENCE");
@@ -612,8 +612,8 @@ static void show_certificate(const unsigned char *der, size_t length) {
     need(take(&certificate, 0x30, &part), "no signature algorithm");
     need(take(&certificate, 0x03, &part), "no signature");
     need(!more(&certificate), "more than a signed object holds");
-    o = PUT(o, "]}\n");
-    out_length = (size_t)(o - out);
+    line_out = PUT(line_out, "]}\n");
+    out_length = (size_t)(line_out - out);
 }
 
 /* ---- PEM ---- */
