@@ -25,6 +25,8 @@ TEST(Text, QuotesOutsideBytes) {
         {"DEL is a control", "\x7f", "\"\\u007f\"", "\\x7f"},
         {"two, three and four byte UTF-8 stay", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x94\x91",
          "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x94\x91\"", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x94\x91"},
+        {"a character of several bytes ends a run before an escape", "caf\xc3\xa9\"\xe2\x82\xac",
+         "\"caf\xc3\xa9\\\"\xe2\x82\xac\"", "caf\xc3\xa9\"\xe2\x82\xac"},
         {"C1 controls are controls", "\xc2\x9b", "\"\xc2\x9b\"", "\\xc2\\x9b"},
         {"a lone continuation byte", "a\x80z", "\"a\xef\xbf\xbdz\"", "a\\x80z"},
         {"a cut-short sequence is one ill-formed part", "\xe2\x82z", "\"\xef\xbf\xbdz\"",
