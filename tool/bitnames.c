@@ -69,34 +69,28 @@ enum { OPTION_DER = 256, OPTION_CONTENT, OPTION_STRICT, OPTION_JSON, OPTION_VERS
 
 struct option_help {
     struct option option;
-    unsigned bit;      /* TAKES_ bit; 0 for --help and --version */
     const char *shown; /* as the help shows it */
     const char *help;
 };
 
 static const struct option_help option_table[] = {
     {{"type", required_argument, NULL, 't'},
-     TAKES_TYPE,
      "-t, --type TYPE",
      "the kind of value (below); key-usage when not given"},
     {{"der", no_argument, NULL, OPTION_DER},
-     TAKES_DER,
      "--der",
      "values are DER: a BIT STRING, or an extension's OCTET STRING"},
     {{"content", no_argument, NULL, OPTION_CONTENT},
-     TAKES_CONTENT,
      "--content",
      "values are content octets: unused-bits count, then bit octets"},
     {{"strict", no_argument, NULL, OPTION_STRICT},
-     TAKES_STRICT,
      "--strict",
      "refuse what DER would not have (X.690 11.2.2): show, names"},
     {{"json", no_argument, NULL, OPTION_JSON},
-     TAKES_JSON,
      "--json",
      "show and names write one JSON object a line (see bitnames(1))"},
-    {{"help", no_argument, NULL, 'h'}, 0, "-h, --help", "this text"},
-    {{"version", no_argument, NULL, OPTION_VERSION}, 0, "--version", "the version of bitnames"},
+    {{"help", no_argument, NULL, 'h'}, "-h, --help", "this text"},
+    {{"version", no_argument, NULL, OPTION_VERSION}, "--version", "the version of bitnames"},
 };
 
 enum { OPTION_COUNT = sizeof option_table / sizeof option_table[0] };
@@ -333,7 +327,7 @@ int main(int argc, char **argv) {
         report_write_text(&report, stderr, &out, NULL);
         report_status(&report, EXIT_BAD_INPUT);
     } else if (!usage_refused(&report, &p, command, argc - optind - 1, argv + optind) &&
-               type_fits(&report, p.type)) {
+               command != NULL && type_fits(&report, p.type)) {
         const struct tool_options options = {
             .type = p.type,
             .form = (p.given & TAKES_DER)       ? BITNAMES_DER

@@ -130,7 +130,7 @@ void value_command(const struct tool_options *o, struct report *report, int argc
     struct value_run r = {.o = o, .report = report};
     if (!name_table_build(&r.names, o->type->lookup)) {
         report_no_memory(report, NULL);
-    } else if (argc == 0) {
+    } else if (argc <= 0) {
         lines_each(report, value_one, &r);
     } else {
         value_of_operands(&r, argc, argv);
