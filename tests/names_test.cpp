@@ -145,6 +145,13 @@ BIT_STRING_BITNAME kTwoSplits[] = {
     {3, "Gamma", nullptr},      {-1, nullptr, nullptr},
 };
 
+// A short name longer than every long name.
+BIT_STRING_BITNAME kLongShortName[] = {
+    {0, "Ab", "alphaBetaGamma"},
+    {1, "Cd", nullptr},
+    {-1, nullptr, nullptr},
+};
+
 TEST(Names, AnItemSplitsIntoNamesTheLongestFirst) {
     const struct {
         const char *rule;
@@ -182,6 +189,7 @@ TEST(Names, AnItemSplitsIntoNamesTheLongestFirst) {
          "S/MIME S/MIME CA",
          {2, 6},
          0},
+        {"a short name the longest", kLongShortName, "Alpha Beta Gamma Cd", {0, 1}, 0},
         {"back to a shorter name", kBacktracking, "Alpha Beta Gamma", {1, 2}, 0},
         {"the first complete split", kTwoSplits, "Alpha Beta Gamma", {0, 3}, 0},
         {"no name at all", bitnames_key_usage_lookup, "nope", {}, 0},

@@ -201,6 +201,15 @@ TEST(Tool, RefusesBadInputWithItsReason) {
         {{"value", huge_name},
          "bitnames: arg 1: name \"" + std::string(60, 'x') +
              "...\": not a key-usage bit (see bitnames list)\n"},
+        // At most 60 bytes of input are quoted, a character cut there shown as bytes.
+        {{"value", std::string(60, 'x')},
+         "bitnames: arg 1: name \"" + std::string(60, 'x') +
+             "\": not a key-usage bit (see bitnames list)\n"},
+        {{"value", std::string(59, 'x') + "\xc3\xa9"},
+         "bitnames: arg 1: name \"" + std::string(59, 'x') +
+             "\\xc3...\": not a key-usage bit (see bitnames list)\n"},
+        {{std::string(70, 'q')},
+         "bitnames: " + std::string(60, 'q') + "...: not a command (show, names, value or list)\n"},
         {{"value", "sign\x07"},
          "bitnames: arg 1: name \"sign\\x07\": not a key-usage bit (see bitnames list)\n"},
         {{"value", "digitalSignature,,keyCertSign"},
@@ -223,7 +232,7 @@ TEST(Tool, RefusesBadInputWithItsReason) {
         {{"--nope"}, "bitnames: --nope: not an option (see bitnames --help)\n"},
         {{"names", "-x"}, "bitnames: -x: not an option of names\n"},
         {{"names", "--json", "-xh"}, "bitnames: -x: not an option of names\n"},
-        {{"names", "-x", "-t", "nope"}, "bitnames: -x: not an option of names\n"},  // the first
+        {{"names", "-x", "-t"}, "bitnames: -x: not an option of names\n"},  // the first
         {{"list", "extra"}, "bitnames: extra: list takes no operands\n"},
         {{"list", "--strict"}, "bitnames: --strict: not an option of list\n"},
         {{"list", "--str"}, "bitnames: --str: not an option of list\n"},
