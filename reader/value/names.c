@@ -164,6 +164,16 @@ int name_table_split(const struct name_table *normalised, const char *item, size
                      struct name_split *s) {
     s->count = 0;
     s->stuck = 0;
+    /* Most items are one name: looked up whole before they are cut into
+     * words, and not tried whole again. */
+    if (!reserve_words(s, 1)) return -2;
+    const int whole = name_table_find(normalised, item, length, &s->normal);
+    if (whole == -2) return -2;
+    if (whole >= 0) {
+        s->bits[0] = whole;
+        s->count = 1;
+        return 1;
+    }
     const long counted = split_words(s, item, length);
     if (counted < 0) return -2;
     const size_t count = (size_t)counted;
@@ -176,7 +186,8 @@ int name_table_split(const struct name_table *normalised, const char *item, size
     struct name_split_word *step = s->words;
     size_t depth = 0, furthest = 0;
     step[0].from = 0;
-    step[0].next = last_end(normalised, s, 0, count);
+    const size_t first_end = last_end(normalised, s, 0, count);
+    step[0].next = first_end < count ? first_end : count - 1;
     for (;;) {
         const size_t first = step[depth].from;
         if (first == count) break;
