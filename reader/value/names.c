@@ -179,10 +179,11 @@ int name_table_split(const struct name_table *normalised, const char *item, size
     const size_t count = (size_t)counted;
     if (count == 0) return 0;
     if (!reserve_words(s, count + 1)) return -2; /* a step past the last word ends the search */
-    /* The steps of the search stand in words[0..depth]: step k tries the
-     * names that start at word words[k].from, ending before words[k].next
-     * and then ever sooner; a step that finds none marks its word dead and
-     * gives way to the step before it, which tries its next shorter name. */
+    /* The steps of the search stand in words[0..depth]: step k tries as a
+     * name the words from words[k].from up to, not including, words[k].next,
+     * then one word fewer each time; a step that finds none marks its word
+     * dead and gives way to the step before it, which tries its next shorter
+     * name. */
     struct name_split_word *step = s->words;
     size_t depth = 0, furthest = 0;
     step[0].from = 0;
