@@ -3,90 +3,38 @@
 // DER pieces, so that each bad row holds exactly its fault, or were made at
 // build time by asn1crypto (BITNAMES_SHOW_FIXTURES).
 
-#include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/run_tool.h"
+
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void spit(const std::string &path, const std::string &bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string scratch(const std::string &name) {
-    return ::testing::TempDir() + "show_" + std::to_string(getpid()) + "_" + name;
-}
+using bitnames_test::Result;
+using bitnames_test::scratch;
+using bitnames_test::slurp;
+using bitnames_test::spit;
 
 // Runs `bitnames show ARGS`; standard input is `input`, or what `feed`
 // writes into a pipe. A non-zero address_space limits the tool's memory.
 Result run(const std::vector<std::string> &args, const std::string &input = "",
            rlim_t address_space = 0, const std::function<void(int)> &feed = nullptr) {
-    const std::string in = scratch("stdin"), out = scratch("stdout"), err = scratch("stderr");
-    spit(in, input);
-    std::vector<std::string> argv_text{BITNAMES_TOOL, "show"};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    argv.reserve(argv_text.size() + 1);
-    for (std::string &arg : argv_text) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int pipe_fds[2] = {-1, -1};
-    if (feed && pipe(pipe_fds) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        int fd = feed ? pipe_fds[0] : open(in.c_str(), O_RDONLY);
-        if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) _exit(127);
-        if (feed) close(pipe_fds[1]);
-        fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(127);
-        fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(127);
-        const struct rlimit limit = {address_space, address_space};
-        if (address_space != 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (feed) {
-        close(pipe_fds[0]);
-        signal(SIGPIPE, SIG_IGN);
-        feed(pipe_fds[1]);
-        close(pipe_fds[1]);
-    }
-    int raw = 0;
-    Result r;
-    if (child > 0 && waitpid(child, &raw, 0) == child && WIFEXITED(raw)) {
-        r.status = WEXITSTATUS(raw);
-    }
-    r.out = slurp(out);
-    r.err = slurp(err);
-    for (const std::string &path : {in, out, err}) remove(path.c_str());
-    return r;
+    bitnames_test::Invocation how;
+    how.tool = BITNAMES_TOOL;
+    how.args = {"show"};
+    how.args.insert(how.args.end(), args.begin(), args.end());
+    how.input = input;
+    how.address_space = address_space;
+    how.feed = feed;
+    return bitnames_test::run_tool(how);
 }
 
 // ---- DER, assembled ----
