@@ -9,9 +9,10 @@
 /* String types that der.h does not name. */
 enum { NUMERIC_STRING = 0x12, VISIBLE_STRING = 0x1a };
 
-/* The context tags of a GeneralName and of a DistributionPointName. */
+/* The context tags read here: a GeneralName's, the [0] around an otherName's
+ * value, and the [1] of a nameRelativeToCRLIssuer. */
 enum {
-    OTHER_NAME = DER_CONTEXT | DER_CONSTRUCTED | 0,
+    OTHER_NAME = DER_CONTEXT | DER_CONSTRUCTED, /* [0] */
     RFC822_NAME = DER_CONTEXT | 1,
     DNS_NAME = DER_CONTEXT | 2,
     X400_ADDRESS = DER_CONTEXT | DER_CONSTRUCTED | 3,
@@ -20,7 +21,7 @@ enum {
     URI_NAME = DER_CONTEXT | 6,
     IP_ADDRESS = DER_CONTEXT | 7,
     REGISTERED_ID = DER_CONTEXT | 8,
-    OTHER_NAME_VALUE = DER_CONTEXT | DER_CONSTRUCTED | 0,
+    OTHER_NAME_VALUE = DER_CONTEXT | DER_CONSTRUCTED, /* [0] */
     RELATIVE_NAME = DER_CONTEXT | DER_CONSTRUCTED | 1,
 };
 
@@ -339,7 +340,7 @@ static void append_ipv6(struct text *t, const unsigned char *a) {
         return;
     }
     unsigned group[8];
-    for (int i = 0; i < 8; i++) group[i] = (unsigned)a[2 * i] << 8 | a[2 * i + 1];
+    for (size_t i = 0; i < 8; i++) group[i] = (unsigned)a[2 * i] << 8 | a[2 * i + 1];
     int best = -1, best_length = 1; /* a single zero group stays 0 */
     for (int i = 0; i < 8;) {
         int j = i;

@@ -50,13 +50,14 @@ Bytes seq(std::initializer_list<Bytes> parts) { return tlv(0x30, cat(parts)); }
 Bytes set(std::initializer_list<Bytes> parts) { return tlv(0x31, cat(parts)); }
 Bytes oid(const Bytes &content) { return tlv(0x06, content); }
 
-const Bytes kCN = oid({0x55, 0x04, 0x03}), kO = oid({0x55, 0x04, 0x0a}),
-            kC = oid({0x55, 0x04, 0x06});
+Bytes common_name() { return oid({0x55, 0x04, 0x03}); }
+Bytes organization() { return oid({0x55, 0x04, 0x0a}); }
+Bytes country() { return oid({0x55, 0x04, 0x06}); }
 
 Bytes utf8(const std::string &s) { return tlv(0x0c, bytes(s)); }
 Bytes printable(const std::string &s) { return tlv(0x13, bytes(s)); }
 Bytes ava(const Bytes &type, const Bytes &value) { return seq({type, value}); }
-Bytes cn(const Bytes &value) { return set({ava(kCN, value)}); }
+Bytes cn(const Bytes &value) { return set({ava(common_name(), value)}); }
 Bytes cn(const std::string &s) { return cn(utf8(s)); }
 Bytes name(std::initializer_list<Bytes> rdns) { return seq(rdns); }
 
@@ -67,11 +68,11 @@ struct Written {
 
 // The writer's output after a prefix the text already held, so that what a
 // call leaves of that prefix is seen too.
-const std::string kPrefix = "before ";
+constexpr const char *kPrefix = "before ";
 
 Written write(Writer writer, const Bytes &der) {
     struct text t = {};
-    text_puts(&t, kPrefix.c_str());
+    text_puts(&t, kPrefix);
     const char *error = writer(&t, der.data(), der.size());
     EXPECT_FALSE(text_failed(&t));
     Written w{std::string(t.data, t.length), error};
@@ -108,21 +109,23 @@ TEST(DistinguishedName, StructureAndTypes) {
     const Bytes uid = oid({0x09, 0x92, 0x26, 0x89, 0x93, 0xf2, 0x2c, 0x64, 0x01, 0x01});
     const Case cases[] = {
         {"the last RDN first",
-         name({set({ava(kC, printable("US"))}), set({ava(kO, utf8("Example"))}),
+         name({set({ava(country(), printable("US"))}), set({ava(organization(), utf8("Example"))}),
                cn("leaf.example")}),
          "CN=leaf.example,O=Example,C=US"},
         {"every short name of RFC 4514 section 3",
          name({cn("cn"), set({ava(oid({0x55, 0x04, 0x07}), utf8("l"))}),
-               set({ava(oid({0x55, 0x04, 0x08}), utf8("st"))}), set({ava(kO, utf8("o"))}),
-               set({ava(oid({0x55, 0x04, 0x0b}), utf8("ou"))}), set({ava(kC, utf8("c"))}),
+               set({ava(oid({0x55, 0x04, 0x08}), utf8("st"))}),
+               set({ava(organization(), utf8("o"))}),
+               set({ava(oid({0x55, 0x04, 0x0b}), utf8("ou"))}), set({ava(country(), utf8("c"))}),
                set({ava(oid({0x55, 0x04, 0x09}), utf8("street"))}), set({ava(dc, utf8("dc"))}),
                set({ava(uid, utf8("uid"))})}),
          "UID=uid,DC=dc,STREET=street,C=c,OU=ou,O=o,ST=st,L=l,CN=cn"},
         {"a multi-valued RDN in its encoded order, joined by +",
-         name({set({ava(kO, utf8("b")), ava(kCN, utf8("a"))}), cn("c")}), "CN=c,O=b+CN=a"},
+         name({set({ava(organization(), utf8("b")), ava(common_name(), utf8("a"))}), cn("c")}),
+         "CN=c,O=b+CN=a"},
         {"an empty name is the empty string", name({}), ""},
         {"an empty RDN is nothing between its separators",
-         name({set({ava(kC, utf8("US"))}), set({}), cn("x")}), "CN=x,,C=US"},
+         name({set({ava(country(), utf8("US"))}), set({}), cn("x")}), "CN=x,,C=US"},
         {"a name of one empty RDN", name({set({})}), ""},
         {"a type without a short name: dotted, the value as # and the hex of its encoding",
          name({set({ava(oid({0x55, 0x04, 0x05}), printable("1"))})}), "2.5.4.5=#130131"},
@@ -241,13 +244,19 @@ TEST(DistinguishedName, ConvertsStringTypesToUtf8) {
 // Hundreds of RDNs come out last first, each whole, whatever their lengths.
 TEST(DistinguishedName, ManyRdnsLastFirst) {
     Bytes rdns;
-    std::string expected;
+    std::vector<std::string> shown;
     for (int i = 0; i < 300; i++) {
         const std::string value = std::string(static_cast<size_t>(i % 7), 'v') + std::to_string(i);
-        const Bytes r = i % 3 == 0 ? set({ava(kO, utf8(value)), ava(kCN, utf8(","))}) : cn(value);
+        const bool two = i % 3 == 0;
+        const Bytes r = two ? set({ava(organization(), utf8(value)), ava(common_name(), utf8(","))})
+                            : cn(value);
         rdns.insert(rdns.end(), r.begin(), r.end());
-        const std::string shown = i % 3 == 0 ? "O=" + value + "+CN=\\," : "CN=" + value;
-        expected = i == 0 ? shown : shown + "," + expected;
+        shown.push_back(two ? "O=" + value + "+CN=\\," : "CN=" + value);
+    }
+    std::string expected;
+    for (auto rdn = shown.rbegin(); rdn != shown.rend(); ++rdn) {
+        if (!expected.empty()) expected += ',';
+        expected += *rdn;
     }
     expect_written(dn_append, {"300 RDNs", tlv(0x30, rdns), expected});
 }
@@ -268,14 +277,15 @@ TEST(DistinguishedName, RefusesWhatCannotBeRead) {
         {"an attribute without its type", name({set({seq({})})}), "an attribute without its type"},
         {"an attribute type that is not an OID", name({set({seq({utf8("a"), utf8("b")})})}),
          "an attribute type that is not an OID"},
-        {"an attribute without its value", name({set({seq({kCN})})}),
+        {"an attribute without its value", name({set({seq({common_name()})})}),
          "an attribute without its value"},
         {"an attribute with more than a type and a value",
-         name({set({seq({kCN, utf8("a"), utf8("b")})})}),
+         name({set({seq({common_name(), utf8("a"), utf8("b")})})}),
          "an attribute with more than a type and a value"},
-        {"a bad value header", name({set({seq({kCN, Bytes{0x0c, 0x80}})})}),
+        {"a bad value header", name({set({seq({common_name(), Bytes{0x0c, 0x80}})})}),
          "an indefinite length"},
-        {"the second attribute of an RDN bad", name({set({ava(kCN, utf8("a")), seq({kCN})})}),
+        {"the second attribute of an RDN bad",
+         name({set({ava(common_name(), utf8("a")), seq({common_name()})})}),
          "an attribute without its value"},
         {"an empty OID", name({set({ava(oid({}), utf8("a"))})}), "an OID with no arc"},
         {"an OID cut inside an arc", name({set({ava(oid({0x55, 0x84}), utf8("a"))})}),
@@ -291,7 +301,7 @@ TEST(DistinguishedName, RefusesWhatCannotBeRead) {
 }
 
 TEST(GeneralName, EveryForm) {
-    const Bytes dir_name = name({set({ava(kC, printable("US"))}), cn("ca")});
+    const Bytes dir_name = name({set({ava(country(), printable("US"))}), cn("ca")});
     const Case cases[] = {
         {"otherName: its type-id",
          tlv(0xa0, cat({oid({0x2b, 0x06, 0x01, 0x04, 0x01, 0x82, 0x37, 0x14, 0x02, 0x03}),
@@ -403,7 +413,7 @@ TEST(GeneralName, RefusesWhatCannotBeRead) {
         {"a directoryName holding two names", tlv(0xa4, cat({name({}), name({})})),
          "bytes after the name"},
         {"a directoryName whose Name is bad past its first RDN",
-         tlv(0xa4, name({cn("a"), set({seq({kCN})})})), "an attribute without its value"},
+         tlv(0xa4, name({cn("a"), set({seq({common_name()})})})), "an attribute without its value"},
         {"a registeredID that is no OID", tlv(0x88, {}), "an OID with no arc"},
         {"a registeredID cut inside an arc", tlv(0x88, {0x2b, 0x86}), "an OID cut inside an arc"},
     };
@@ -412,9 +422,10 @@ TEST(GeneralName, RefusesWhatCannotBeRead) {
 
 TEST(RelativeName, OneRdnAlone) {
     const Case cases[] = {
-        {"one attribute", tlv(0xa1, ava(kCN, utf8("CA 1"))), "RDN:CN=CA 1"},
+        {"one attribute", tlv(0xa1, ava(common_name(), utf8("CA 1"))), "RDN:CN=CA 1"},
         {"a multi-valued RDN in its encoded order",
-         tlv(0xa1, cat({ava(kO, utf8("b")), ava(kCN, utf8(";"))})), "RDN:O=b+CN=\\;"},
+         tlv(0xa1, cat({ava(organization(), utf8("b")), ava(common_name(), utf8(";"))})),
+         "RDN:O=b+CN=\\;"},
         {"an RDN with no attribute", tlv(0xa1, {}), "RDN:\"\""},
     };
     for (const Case &c : cases) expect_written(relative_name_append, c);
@@ -422,9 +433,10 @@ TEST(RelativeName, OneRdnAlone) {
         {"a fullName in its place", tlv(0xa0, {}), "a relative name that is not [1]"},
         {"a primitive [1]", tlv(0x81, {}), "a relative name that is not [1]"},
         {"bytes after it", {0xa1, 0x00, 0x00}, "bytes after the relative name"},
-        {"a SET inside, as if it were not implicit", tlv(0xa1, set({ava(kCN, utf8("a"))})),
-         "an attribute that is not a SEQUENCE"},
-        {"an attribute without its value", tlv(0xa1, cat({ava(kCN, utf8("a")), seq({kCN})})),
+        {"a SET inside, as if it were not implicit",
+         tlv(0xa1, set({ava(common_name(), utf8("a"))})), "an attribute that is not a SEQUENCE"},
+        {"an attribute without its value",
+         tlv(0xa1, cat({ava(common_name(), utf8("a")), seq({common_name()})})),
          "an attribute without its value"},
     };
     for (const Refusal &r : refusals) expect_refused(relative_name_append, r);
@@ -441,11 +453,12 @@ TEST(NameString, OutOfMemoryLeavesTheTextAsItWas) {
         {"a name", dn_append, long_name},
         {"a directoryName", general_name_append, tlv(0xa4, long_name)},
         {"a URI", general_name_append, tlv(0x86, bytes(std::string(300, 'u')))},
-        {"a relative name", relative_name_append, tlv(0xa1, ava(kCN, utf8(std::string(300, 'r'))))},
+        {"a relative name", relative_name_append,
+         tlv(0xa1, ava(common_name(), utf8(std::string(300, 'r'))))},
     };
     for (const auto &c : cases) {
         struct text t = {};
-        text_puts(&t, kPrefix.c_str());  // fits the first block, grown later
+        text_puts(&t, kPrefix);  // fits the first block, grown later
         const char *error = nullptr;
         {
             const FailingAllocations none(0);
