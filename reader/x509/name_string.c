@@ -50,6 +50,11 @@ static const char *short_name_of(const unsigned char *oid, size_t length) {
     return NULL;
 }
 
+/* The end of der[0..length), where der may be NULL when length is 0. */
+static const unsigned char *end_of(const unsigned char *der, size_t length) {
+    return length == 0 ? der : der + length;
+}
+
 /* Puts *t back to the length it had, dropping whatever was appended since. */
 static void truncate_to(struct text *t, size_t length) {
     if (t->data == NULL) return;
@@ -296,7 +301,7 @@ static void put_last_first(struct text *t, size_t start) {
 }
 
 static const char *append_name(struct text *t, const unsigned char *der, size_t length) {
-    const unsigned char *at = der, *end = der + length;
+    const unsigned char *at = der, *end = end_of(der, length);
     struct der_tlv name;
     const char *why = der_read(&at, end, &name);
     if (why != NULL) return why;
@@ -387,7 +392,7 @@ static const char *append_other_name(struct text *t, const struct der_tlv *name)
 }
 
 static const char *append_general_name(struct text *t, const unsigned char *der, size_t length) {
-    const unsigned char *at = der, *end = der + length;
+    const unsigned char *at = der, *end = end_of(der, length);
     struct der_tlv name;
     const char *why = der_read(&at, end, &name);
     if (why != NULL) return why;
@@ -428,7 +433,7 @@ const char *general_name_append(struct text *t, const unsigned char *der, size_t
 }
 
 static const char *append_relative_name(struct text *t, const unsigned char *der, size_t length) {
-    const unsigned char *at = der, *end = der + length;
+    const unsigned char *at = der, *end = end_of(der, length);
     struct der_tlv name;
     const char *why = der_read(&at, end, &name);
     if (why != NULL) return why;

@@ -4,14 +4,15 @@
  * as URI:..., DNS:... and the other forms below, for the subject and issuer
  * of an object and the locations of its distribution points.
  *
- * Each function appends to *t and returns NULL, or a static phrase saying
- * why the DER cannot be read; then *t is as it was before the call, with
- * no part of the name in it. When memory runs out the function returns
- * NULL, text_failed(t) tells, and *t too is as it was before the call.
+ * Each function reads der[0..length) (der may be NULL when length is 0),
+ * appends to *t and returns NULL, or a static phrase saying why the DER
+ * cannot be read; then *t is as it was before the call, with no part of the
+ * name in it. When memory runs out the function returns NULL, text_failed(t)
+ * tells, and *t too is as it was before the call.
  *
- * Every header is checked by der_read, at every depth that is read; what a
- * value holds past its header is shown, not read (a value shown as #hex is
- * not looked into). The order of a SET OF, which DER fixes, is not checked.
+ * Every header that is read is checked by der_read. A value shown as '#' and
+ * hex is not looked into, and the order of a SET OF, which DER fixes, is not
+ * checked.
  *
  * What is appended never holds a control byte or bytes that are not UTF-8,
  * so it goes to a terminal as it is, not through text_escaped (which would

@@ -390,6 +390,7 @@ TEST(GeneralName, IPv6AsRfc5952WritesIt) {
 
 TEST(GeneralName, RefusesWhatCannotBeRead) {
     const Refusal refusals[] = {
+        {"nothing at all", {}, "an element is missing"},
         {"a bad header", {0x82, 0x05, 'a'}, "a length past the end of what holds it"},
         {"bytes after the general name", {0x82, 0x00, 0x00}, "bytes after the general name"},
         {"a tag past [8]", tlv(0x89, {}), "a general name of no known form"},
@@ -430,6 +431,7 @@ TEST(RelativeName, OneRdnAlone) {
     };
     for (const Case &c : cases) expect_written(relative_name_append, c);
     const Refusal refusals[] = {
+        {"nothing at all", {}, "an element is missing"},
         {"a fullName in its place", tlv(0xa0, {}), "a relative name that is not [1]"},
         {"a primitive [1]", tlv(0x81, {}), "a relative name that is not [1]"},
         {"bytes after it", {0xa1, 0x00, 0x00}, "bytes after the relative name"},
