@@ -24,12 +24,12 @@ int main(void) {
     struct text out = {0};
     while ((got = getline(&line, &size, stdin)) > 0) {
         if (line[got - 1] == '\n') line[--got] = '\0';
-        const char *space = strchr(line, ' ');
+        char *space = strchr(line, ' ');
         if (space == NULL) return 2;
-        const char *hex = space + 1;
+        /* The DER takes the place of its hex, which is read ahead of it. */
+        char *hex = space + 1;
+        unsigned char *der = (unsigned char *)hex;
         const size_t length = strlen(hex) / 2;
-        unsigned char *der = malloc(length + 1);
-        if (der == NULL) return 2;
         for (size_t i = 0; i < length; i++) {
             const int high = hex_digit(hex[2 * i]), low = hex_digit(hex[2 * i + 1]);
             if (high < 0 || low < 0) return 2;
@@ -41,7 +41,6 @@ int main(void) {
                                            : relative_name_append;
         text_clear(&out);
         const char *why = writer(&out, der, length);
-        free(der);
         if (text_failed(&out)) return 3;
         if (why != NULL) {
             printf("error %s\n", why);
