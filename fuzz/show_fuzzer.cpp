@@ -8,8 +8,9 @@
 //   - an object whose headers were accepted, every element re-encoded from
 //     its tag, its length in the shortest form and its content, is its own
 //     bytes;
-//   - every field found, and every refusal, lies inside its object, and the
-//     distribution points of an extension come in order;
+//   - every field found, and every refusal, lies inside its object, a
+//     refusal at the first octet of an element, and the distribution points
+//     of an extension come in order;
 //   - a name's value in UTF-16 or UTF-32 is shown as UTF-8, and an OID as
 //     arcs of digits or "?".
 // An input that starts with 0xa5 runs with its second byte's count of
@@ -23,6 +24,7 @@
 #include <string.h>
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "der/der.h"
@@ -68,6 +70,22 @@ void expect_reencodes(const unsigned char *der, size_t length) {
            "an accepted object re-encodes to its own bytes");
 }
 
+// Adds the offset from base of each element of at[0..end), at every depth,
+// and of the first one of each level that cannot be read: the places a
+// failure may point at.
+// NOLINTNEXTLINE(misc-no-recursion)
+void add_element_starts(const unsigned char *base, const unsigned char *at,
+                        const unsigned char *end, std::set<size_t> &starts) {
+    while (at < end) {
+        starts.insert(static_cast<size_t>(at - base));
+        der_tlv t;
+        if (der_read(&at, end, &t) != nullptr) return;
+        if ((t.identifier & DER_CONSTRUCTED) != 0) {
+            add_element_starts(base, t.content, t.content + t.length, starts);
+        }
+    }
+}
+
 // The non-blank characters between the line after `line` and the next line
 // that starts with a dash.
 std::string body_after_line(const std::string &input, unsigned long line) {
@@ -105,6 +123,7 @@ void check_fields(const x509_item &item) {
     unsigned long last_point = 0;
     for (size_t i = 0; i < o.count; i++) {
         const x509_field &f = o.fields[i];
+        expect(strcmp(x509_field_label(f.name), "?") != 0, "every field has its label");
         if (f.error.why == nullptr) {
             expect(f.content >= item.der && f.content + f.length <= item.der + item.length,
                    "a field lies inside its object");
@@ -132,6 +151,8 @@ bool is_utf8(const text &t) {
 }
 
 void check_name(const x509_attribute &name) {
+    const char *label = x509_attribute_label(name.type, name.type_length);
+    expect(label == nullptr || label[0] != '\0', "a short name is a name");
     text shown{};
     if (display_value(&shown, &name) &&
         (name.tag == DER_BMP_STRING || name.tag == DER_UNIVERSAL_STRING)) {
@@ -159,11 +180,19 @@ void check_item(const std::string &input, x509_found found, const x509_item &ite
     }
     last_line = item.line;
     switch (found) {
-        case X509_FOUND_REFUSED:
+        case X509_FOUND_REFUSED: {
+            std::set<size_t> starts;
+            add_element_starts(item.block, item.der, item.der + item.length, starts);
             expect(item.record->failure.why != nullptr && inside(item, item.record->failure.offset),
                    "a refusal says why, inside the object");
+            expect(starts.count(item.record->failure.offset) == 1,
+                   "a refusal points at the first octet of an element");
             break;
+        }
         case X509_FOUND_OBJECT:
+            expect(strcmp(x509_kind_label(item.object.kind), "?") != 0 &&
+                       item.object.kind == item.kind,
+                   "an object has its kind");
             expect_reencodes(item.der, item.length);
             check_fields(item);
             if (item.object.name.value != nullptr) check_name(item.object.name);
