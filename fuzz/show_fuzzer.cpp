@@ -154,12 +154,12 @@ void check_name(const x509_attribute &name) {
     const char *label = x509_attribute_label(name.type, name.type_length);
     expect(label == nullptr || label[0] != '\0', "a short name is a name");
     text shown{};
-    if (display_value(&shown, &name) &&
+    if (display_value(&shown, &name) != 0 &&
         (name.tag == DER_BMP_STRING || name.tag == DER_UNIVERSAL_STRING)) {
         expect(is_utf8(shown), "a UTF-16 or UTF-32 value is shown as UTF-8");
     }
     text_clear(&shown);
-    if (display_oid(&shown, name.type, name.type_length)) {
+    if (display_oid(&shown, name.type, name.type_length) != 0) {
         expect(strspn(shown.data, "0123456789.?") == shown.length, "an OID is shown as arcs");
     }
     text_free(&shown);
@@ -221,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     x509_objects_open(&objects, in);
     unsigned long last_line = 0;
     x509_found found;
-    while (!x509_objects_ended(found = x509_objects_next(&objects))) {
+    while (x509_objects_ended(found = x509_objects_next(&objects)) == 0) {
         check_item(input, found, objects.item, last_line);
     }
     expect(found != X509_FILE_NO_MEMORY || out_of_memory, "no memory only when it ran out");

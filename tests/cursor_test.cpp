@@ -64,62 +64,72 @@ TEST(DerCursor, AFailurePointsAtTheFaultyElementsFirstOctet) {
         {"another element", seq(tlv(0x02, hex("01")) + tlv(0x05, "")),
          [](der_cursor *c) {
              der_cursor s, i;
-             der_take(c, DER_SEQUENCE, &s, "-") && der_skip(&s, DER_INTEGER, "-") &&
-                 der_take(&s, DER_OCTET_STRING, &i, "no OCTET STRING");
+             der_take(c, DER_SEQUENCE, &s, "-");
+             der_skip(&s, DER_INTEGER, "-");
+             der_take(&s, DER_OCTET_STRING, &i, "no OCTET STRING");
          },
          "no OCTET STRING", 5},
         {"none left: its container", seq(seq(tlv(0x02, hex("01")))),
          [](der_cursor *c) {
              der_cursor s, t;
-             der_take(c, DER_SEQUENCE, &s, "-") && der_take(&s, DER_SEQUENCE, &t, "-") &&
-                 der_skip(&t, DER_INTEGER, "-") && der_skip(&t, DER_NULL, "no NULL");
+             der_take(c, DER_SEQUENCE, &s, "-");
+             der_take(&s, DER_SEQUENCE, &t, "-");
+             der_skip(&t, DER_INTEGER, "-");
+             der_skip(&t, DER_NULL, "no NULL");
          },
          "no NULL", 2},
         {"one too many", seq(tlv(0x05, "") + tlv(0x05, "")),
          [](der_cursor *c) {
              der_cursor s;
-             der_take(c, DER_SEQUENCE, &s, "-") && der_skip(&s, DER_NULL, "-") &&
-                 der_end(&s, "more than one NULL");
+             der_take(c, DER_SEQUENCE, &s, "-");
+             der_skip(&s, DER_NULL, "-");
+             der_end(&s, "more than one NULL");
          },
          "more than one NULL", 4},
         {"an empty container", seq(tlv(0x31, "")),
          [](der_cursor *c) {
              der_cursor s, set;
-             der_take(c, DER_SEQUENCE, &s, "-") && der_take(&s, DER_SET, &set, "-");
-             if (!der_more(&set)) der_fail(&set, "an empty SET");
+             der_take(c, DER_SEQUENCE, &s, "-");
+             der_take(&s, DER_SET, &set, "-");
+             if (der_more(&set) == 0) der_fail(&set, "an empty SET");
          },
          "an empty SET", 2},
         {"an INTEGER with no content", seq(tlv(0x02, "")),
          [](der_cursor *c) {
              der_cursor s, i;
-             der_take(c, DER_SEQUENCE, &s, "-") && der_take_integer(&s, &i, "-");
+             der_take(c, DER_SEQUENCE, &s, "-");
+             der_take_integer(&s, &i, "-");
          },
          "an INTEGER with no content", 2},
         {"an INTEGER with a needless 00", seq(tlv(0x02, hex("007f"))),
          [](der_cursor *c) {
              der_cursor s, i;
-             der_take(c, DER_SEQUENCE, &s, "-") && der_take_integer(&s, &i, "-");
+             der_take(c, DER_SEQUENCE, &s, "-");
+             der_take_integer(&s, &i, "-");
          },
          "an INTEGER not in its shortest form", 2},
         {"an INTEGER with a needless ff", seq(tlv(0x05, "") + tlv(0x02, hex("ff80"))),
          [](der_cursor *c) {
              der_cursor s, i;
-             der_take(c, DER_SEQUENCE, &s, "-") && der_skip(&s, DER_NULL, "-") &&
-                 der_take_integer(&s, &i, "-");
+             der_take(c, DER_SEQUENCE, &s, "-");
+             der_skip(&s, DER_NULL, "-");
+             der_take_integer(&s, &i, "-");
          },
          "an INTEGER not in its shortest form", 4},
         {"a BOOLEAN of 01", seq(tlv(0x01, hex("01"))),
          [](der_cursor *c) {
              der_cursor s;
              int value = 0;
-             der_take(c, DER_SEQUENCE, &s, "-") && der_take_boolean(&s, &value, "-");
+             der_take(c, DER_SEQUENCE, &s, "-");
+             der_take_boolean(&s, &value, "-");
          },
          "a BOOLEAN that is neither 00 nor ff", 2},
         {"a BOOLEAN of two octets", seq(tlv(0x01, hex("ffff"))),
          [](der_cursor *c) {
              der_cursor s;
              int value = 0;
-             der_take(c, DER_SEQUENCE, &s, "-") && der_take_boolean(&s, &value, "-");
+             der_take(c, DER_SEQUENCE, &s, "-");
+             der_take_boolean(&s, &value, "-");
          },
          "a BOOLEAN that is neither 00 nor ff", 2},
         {"at an element named", seq(tlv(0x05, "") + tlv(0x05, "")),
@@ -275,7 +285,7 @@ TEST(DerCheck, EveryHeaderAtEveryDepth) {
         {"EXTERNAL and EMBEDDED PDV constructed", seq(tlv(0x28, "") + tlv(0x2b, "")), nullptr},
         {"nested as deep as allowed", nested(DER_MAX_DEPTH, tlv(0x05, "")), nullptr},
         {"nested deeper", nested(DER_MAX_DEPTH + 1, ""), "elements nested too deeply",
-         size_t{2 * DER_MAX_DEPTH}},
+         size_t{2} * DER_MAX_DEPTH},
         {"nothing", "", "an element is missing"},
         {"bytes after the element", tlv(0x05, "") + hex("00"), "bytes after the end of the element",
          2},

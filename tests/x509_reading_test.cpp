@@ -87,7 +87,7 @@ Reading read_all(const std::string &file) {
     if (in == nullptr) return reading;
     x509_objects objects;
     x509_objects_open(&objects, in);
-    while (!x509_objects_ended(reading.end = x509_objects_next(&objects))) {
+    while (x509_objects_ended(reading.end = x509_objects_next(&objects)) == 0) {
         reading.transcript += describe(reading.end, objects.item);
     }
     x509_objects_close(&objects);
@@ -147,7 +147,7 @@ TEST(X509Objects, TheFileItselfLast) {
         x509_objects objects;
         x509_objects_open(&objects, in);
         x509_found found;
-        while (!x509_objects_ended(found = x509_objects_next(&objects))) {
+        while (x509_objects_ended(found = x509_objects_next(&objects)) == 0) {
         }
         EXPECT_EQ(found, c.end);
         EXPECT_EQ(x509_objects_next(&objects), c.end) << "what ended the file lasts";

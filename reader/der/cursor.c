@@ -138,9 +138,8 @@ int der_end(struct der_cursor *c, const char *extra) {
 /* What DER says of the form of universal types (X.690 10.2, 8.9, 8.11). */
 static const char *form_error(const struct der_tlv *t) {
     if ((t->identifier & DER_CLASS) != DER_UNIVERSAL) return NULL;
+    if (t->number == DER_END_OF_CONTENTS) return "an end-of-contents marker";
     switch (t->identifier) {
-        case DER_END_OF_CONTENTS:
-        case DER_END_OF_CONTENTS | DER_CONSTRUCTED: return "an end-of-contents marker";
         case DER_SEQUENCE & ~DER_CONSTRUCTED:
         case DER_SET & ~DER_CONSTRUCTED: return "a SEQUENCE or SET in the primitive form";
         case DER_SEQUENCE:
