@@ -50,6 +50,20 @@ TEST(DerCursor, ReadsElementsInTurnIntoChildren) {
     EXPECT_FALSE(der_failed(&w.record));
 }
 
+// The walks of one INTEGER or BOOLEAN inside a SEQUENCE.
+void integer_in_sequence(der_cursor *c) {
+    der_cursor s, i;
+    der_take(c, DER_SEQUENCE, &s, "-");
+    der_take_integer(&s, &i, "-");
+}
+
+void boolean_in_sequence(der_cursor *c) {
+    der_cursor s;
+    int value = 0;
+    der_take(c, DER_SEQUENCE, &s, "-");
+    der_take_boolean(&s, &value, "-");
+}
+
 // Where each failure points: the element found where another belongs, the
 // element that lacks one, the element after the last one allowed.
 TEST(DerCursor, AFailurePointsAtTheFaultyElementsFirstOctet) {
@@ -94,19 +108,9 @@ TEST(DerCursor, AFailurePointsAtTheFaultyElementsFirstOctet) {
              if (der_more(&set) == 0) der_fail(&set, "an empty SET");
          },
          "an empty SET", 2},
-        {"an INTEGER with no content", seq(tlv(0x02, "")),
-         [](der_cursor *c) {
-             der_cursor s, i;
-             der_take(c, DER_SEQUENCE, &s, "-");
-             der_take_integer(&s, &i, "-");
-         },
+        {"an INTEGER with no content", seq(tlv(0x02, "")), integer_in_sequence,
          "an INTEGER with no content", 2},
-        {"an INTEGER with a needless 00", seq(tlv(0x02, hex("007f"))),
-         [](der_cursor *c) {
-             der_cursor s, i;
-             der_take(c, DER_SEQUENCE, &s, "-");
-             der_take_integer(&s, &i, "-");
-         },
+        {"an INTEGER with a needless 00", seq(tlv(0x02, hex("007f"))), integer_in_sequence,
          "an INTEGER not in its shortest form", 2},
         {"an INTEGER with a needless ff", seq(tlv(0x05, "") + tlv(0x02, hex("ff80"))),
          [](der_cursor *c) {
@@ -116,21 +120,9 @@ TEST(DerCursor, AFailurePointsAtTheFaultyElementsFirstOctet) {
              der_take_integer(&s, &i, "-");
          },
          "an INTEGER not in its shortest form", 4},
-        {"a BOOLEAN of 01", seq(tlv(0x01, hex("01"))),
-         [](der_cursor *c) {
-             der_cursor s;
-             int value = 0;
-             der_take(c, DER_SEQUENCE, &s, "-");
-             der_take_boolean(&s, &value, "-");
-         },
+        {"a BOOLEAN of 01", seq(tlv(0x01, hex("01"))), boolean_in_sequence,
          "a BOOLEAN that is neither 00 nor ff", 2},
-        {"a BOOLEAN of two octets", seq(tlv(0x01, hex("ffff"))),
-         [](der_cursor *c) {
-             der_cursor s;
-             int value = 0;
-             der_take(c, DER_SEQUENCE, &s, "-");
-             der_take_boolean(&s, &value, "-");
-         },
+        {"a BOOLEAN of two octets", seq(tlv(0x01, hex("ffff"))), boolean_in_sequence,
          "a BOOLEAN that is neither 00 nor ff", 2},
         {"at an element named", seq(tlv(0x05, "") + tlv(0x05, "")),
          [](der_cursor *c) {

@@ -79,6 +79,7 @@ std::string describe(x509_found found, const x509_item &item) {
 struct Reading {
     std::string transcript;  // what was read, item by item
     x509_found end = X509_FILE_END;
+    bool end_lasts = false;  // a call after the end gives the end again
 };
 
 Reading read_all(const std::string &file) {
@@ -90,6 +91,7 @@ Reading read_all(const std::string &file) {
     while (x509_objects_ended(reading.end = x509_objects_next(&objects)) == 0) {
         reading.transcript += describe(reading.end, objects.item);
     }
+    reading.end_lasts = x509_objects_next(&objects) == reading.end;
     x509_objects_close(&objects);
     fclose(in);
     return reading;
@@ -257,6 +259,7 @@ TEST(X509Reading, RunningOutOfMemoryAnywhereStopsCleanlyAfterWhatWasRead) {
                 break;
             }
             EXPECT_EQ(reading.end, X509_FILE_NO_MEMORY);
+            EXPECT_TRUE(reading.end_lasts) << "no reading on past memory running out";
             EXPECT_EQ(whole.transcript.compare(0, reading.transcript.size(), reading.transcript), 0)
                 << "what was read before memory ran out is what a whole reading gives";
         }
