@@ -129,6 +129,46 @@ TEST(X509Objects, EachItemWithItsPositionKindAndOffset) {
             std::to_string(crl_line + lines(pem("X509 CRL", first))) + " offset 0: mislabeled 3\n");
 }
 
+// The kind is found from the elements that open the structure; a PKCS #7
+// gives its certificates, then its CRLs.
+TEST(X509Objects, KindsFromTheirStructure) {
+    const std::string v1_tbs_start = tlv(0x02, hex("05")) + algorithm() + name("CA");
+    const struct {
+        const char *what;
+        std::string der;
+        const char *kinds;  // of the items, one digit each (x509_kind); "-" for a refusal
+    } cases[] = {
+        {"a certificate", der_builder::certificate(""), "0"},
+        {"a certificate of version 1",
+         signed_object(seq(v1_tbs_start + validity() + name("T") + public_key())), "0"},
+        {"a request", der_builder::request(""), "1"},
+        {"a request without its attributes",
+         signed_object(seq(tlv(0x02, hex("00")) + name("R") + public_key())), "1"},
+        {"a CRL of version 2", der_builder::crl(""), "2"},
+        {"a CRL of version 1",
+         signed_object(seq(algorithm() + name("CA") + tlv(0x17, "250101000000Z"))), "2"},
+        {"a PKCS #7: certificates, then CRLs",
+         pkcs7(der_builder::certificate("") + der_builder::request(""), der_builder::crl("")),
+         "012"},
+        {"none of them", seq(tlv(0x02, hex("01")) + tlv(0x02, hex("01"))), "-"},
+        {"an INTEGER and then none of them", signed_object(seq(v1_tbs_start + tlv(0x05, ""))), "-"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FILE *in = fmemopen(const_cast<char *>(c.der.data()), c.der.size(), "rb");
+        ASSERT_NE(in, nullptr);
+        x509_objects objects;
+        x509_objects_open(&objects, in);
+        std::string kinds;
+        for (x509_found found; x509_objects_ended(found = x509_objects_next(&objects)) == 0;) {
+            kinds += found == X509_FOUND_REFUSED ? "-" : std::to_string(objects.item.kind);
+        }
+        EXPECT_EQ(kinds, c.kinds);
+        x509_objects_close(&objects);
+        fclose(in);
+    }
+}
+
 TEST(X509Objects, TheFileItselfLast) {
     const struct {
         const char *what;

@@ -136,13 +136,13 @@ inline std::string request(const std::string &extensions) {
         seq(tlv(0x02, hex("00")) + name("Request") + public_key() + tlv(0xa0, extension_request)));
 }
 
-// A PKCS #7 SignedData of the certificates given (their elements, one
-// after the other), with no CRL and no signer.
-inline std::string pkcs7(const std::string &certificates) {
+// A PKCS #7 SignedData of the certificates and CRLs given (their elements,
+// one after the other; no CRLs, no [1]), with no signer.
+inline std::string pkcs7(const std::string &certificates, const std::string &crls = "") {
     return seq(tlv(0x06, hex("2a864886f70d010702")) +
                tlv(0xa0, seq(tlv(0x02, hex("01")) + tlv(0x31, "") +
                              seq(tlv(0x06, hex("2a864886f70d010701"))) + tlv(0xa0, certificates) +
-                             tlv(0x31, ""))));
+                             (crls.empty() ? "" : tlv(0xa1, crls)) + tlv(0x31, ""))));
 }
 
 }  // namespace der_builder
