@@ -60,12 +60,6 @@ int der_recover(struct der_record *record, struct der_problem *failure) {
     return 1;
 }
 
-int der_more(const struct der_cursor *c) { return !der_failed(c->record) && c->at < c->end; }
-
-int der_peek(const struct der_cursor *c, unsigned identifier) {
-    return der_more(c) && *c->at == identifier;
-}
-
 int der_take_element(struct der_cursor *c, struct der_tlv *element, const char *missing) {
     if (!der_more(c)) return der_fail(c, missing);
     const char *why = der_read(&c->at, c->end, element);

@@ -77,10 +77,14 @@ static inline int der_failed(const struct der_record *record) {
 size_t der_offset(const struct der_cursor *c, const unsigned char *octet);
 
 /* Whether an element is left and the walk has not failed. */
-int der_more(const struct der_cursor *c);
+static inline int der_more(const struct der_cursor *c) {
+    return !der_failed(c->record) && c->at < c->end;
+}
 
 /* Whether the next element has the identifier octet given. */
-int der_peek(const struct der_cursor *c, unsigned identifier);
+static inline int der_peek(const struct der_cursor *c, unsigned identifier) {
+    return der_more(c) && *c->at == identifier;
+}
 
 /*
  * Reads the next element, which must have the identifier octet given, and

@@ -7,8 +7,9 @@ enum { HIGH_TAG = 0x1f, MORE_OCTETS = 0x80, LONG_FORM = 0x80 };
  * structure the tool reads has one, and it keeps the number in range. */
 enum { MAX_TAG_OCTETS = 4 };
 
-const char *der_read_header(const unsigned char **at, const unsigned char *end,
-                            struct der_tlv *tlv) {
+/* Both readers' work, for the compiler to inline into each. */
+static inline const char *read_header(const unsigned char **at, const unsigned char *end,
+                                      struct der_tlv *tlv) {
     const unsigned char *p = *at;
     if (p == end) return "an element is missing";
     tlv->start = p;
@@ -43,9 +44,14 @@ const char *der_read_header(const unsigned char **at, const unsigned char *end,
     return NULL;
 }
 
+const char *der_read_header(const unsigned char **at, const unsigned char *end,
+                            struct der_tlv *tlv) {
+    return read_header(at, end, tlv);
+}
+
 const char *der_read(const unsigned char **at, const unsigned char *end, struct der_tlv *tlv) {
     const unsigned char *p = *at;
-    const char *why = der_read_header(&p, end, tlv);
+    const char *why = read_header(&p, end, tlv);
     if (why != NULL) return why;
     if (tlv->length > (size_t)(end - p)) return "a length past the end of what holds it";
     *at = p + tlv->length;
