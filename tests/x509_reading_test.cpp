@@ -204,72 +204,67 @@ TEST(X509Objects, TheFileItselfLast) {
 // Each failure names the faulty element by its first octet (as dumpasn1
 // numbers elements) and the part of the object it is in.
 TEST(X509Objects, AFailureIsTheFaultyElementAndItsPart) {
-    const std::string empty_rdn_subject = seq(tlv(0x31, ""));
-    const std::string no_value = seq(tlv(0x31, seq(tlv(0x06, hex("550403")))));
+    const std::string empty_rdn = seq(tlv(0x31, ""));                            // the SET at 2
+    const std::string no_value = seq(tlv(0x31, seq(tlv(0x06, hex("550403")))));  // the AVA at 4
     const std::string twice = ext(key_usage_oid(), false, tlv(0x03, hex("0780")));
-    const std::string dp =
-        ext(crl_points_oid(), false,
-            seq(seq(tlv(0x81, hex("0780"))) + seq(tlv(0x81, hex("0780")) + tlv(0xa0, ""))));
-    const std::string no_points = ext(crl_points_oid(), false, seq(""));
-    const std::string short_serial = signed_object(
-        seq(tlv(0x02, "") + algorithm() + name("CA") + validity() + name("T") + public_key()));
+    const std::string out_of_place = tlv(0x81, hex("0780")) + tlv(0xa0, "");  // [0] after [1]
+    const std::string points =
+        ext(crl_points_oid(), false, seq(seq(tlv(0x81, hex("0780"))) + seq(out_of_place)));
+    const std::string no_points = ext(crl_points_oid(), false, seq(""));  // the SEQUENCE last
+    const std::string no_serial = tlv(0x02, "");
+    const std::string with_empty_rdn = certificate(empty_rdn);
+    const std::string with_no_value = certificate(no_value);
+    const std::string with_twice = certificate(name("T"), twice + twice);
+    const std::string with_no_serial = signed_object(
+        seq(no_serial + algorithm() + name("CA") + validity() + name("T") + public_key()));
+    const std::string unsigned_object = seq(seq(tlv(0x02, hex("01")) + algorithm() + name("CA") +
+                                                validity() + name("T") + public_key()));
+    const std::string with_points = certificate(name("T"), points);
+    const std::string with_no_points = certificate(name("T"), no_points);
     const struct {
         const char *what;
         std::string der;
-        std::string element;  // the faulty one, found in der
-        const char *line;     // after the offset
+        size_t offset;     // of the faulty element
+        const char *line;  // what is read, "@" standing for the offset
     } cases[] = {
-        {"an empty RDN", certificate(empty_rdn_subject), empty_rdn_subject.substr(2),
+        {"an empty RDN", with_empty_rdn, with_empty_rdn.find(empty_rdn) + 2,
          "refused: an empty name part at @ in 'subject'"},
-        {"an attribute without its value", certificate(no_value), no_value.substr(4),
+        {"an attribute without its value", with_no_value, with_no_value.find(no_value) + 4,
          "refused: an attribute without its value at @ in 'subject'"},
-        {"an extension twice", certificate(name("T"), twice + twice), twice + twice,
-         "refused: an extension that appears twice at @+ in 'extension keyUsage'"},
-        {"an INTEGER with no content", short_serial, tlv(0x02, ""),
+        {"an extension twice: the second", with_twice, with_twice.rfind(twice),
+         "refused: an extension that appears twice at @ in 'extension keyUsage'"},
+        {"an INTEGER with no content", with_no_serial, with_no_serial.find(no_serial),
          "refused: an INTEGER with no content at @ in ''"},
-        {"no signature algorithm: the object lacks it",
-         seq(seq(tlv(0x02, hex("01")) + algorithm() + name("CA") + validity() + name("T") +
-                 public_key())),
-         "", "refused: no signature algorithm at @ in ''"},
-        {"a distribution point", certificate(name("T"), dp), tlv(0x81, hex("0780")) + tlv(0xa0, ""),
-         "0 2/0=error a distribution point with elements out of place at @+ in 'distribution point "
-         "2'"},
-        {"no distribution points", certificate(name("T"), no_points), seq(""),
+        {"no signature algorithm: the object lacks it", unsigned_object, 0,
+         "refused: no signature algorithm at @ in ''"},
+        {"a distribution point's element out of place", with_points,
+         with_points.find(out_of_place) + tlv(0x81, hex("0780")).size(),
+         "0 2/0=error a distribution point with elements out of place at @ in 'distribution "
+         "point 2'"},
+        {"no distribution points", with_no_points,
+         with_no_points.find(no_points) + no_points.size() - 2,
          "0 2/0=error no distribution points at @ in 'extension cRLDistributionPoints'"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        size_t at = c.element.empty() ? 0 : c.der.find(c.element);
-        ASSERT_NE(at, std::string::npos);
         std::string expected = c.line;
-        const size_t mark = expected.find('@');
-        if (expected.compare(mark, 2, "@+") == 0) {
-            // the second of two equal pieces, or the last element of one
-            at = c.der.rfind(c.element == twice + twice ? twice : tlv(0xa0, ""));
-            expected.erase(mark + 1, 1);
-        }
-        expected.replace(mark, 1, std::to_string(at));
-        const Reading r = read_all(c.der);
-        EXPECT_EQ(r.transcript, "#1 line 0 offset 0: " + expected + "\n");
+        expected.replace(expected.find('@'), 1, std::to_string(c.offset));
+        EXPECT_EQ(read_all(c.der).transcript, "#1 line 0 offset 0: " + expected + "\n");
     }
 }
 
 TEST(X509Objects, APkcs7MembersOffsetsCountInThePkcs7) {
-    const std::string subject = seq(tlv(0x31, ""));
-    const std::string bad = certificate(subject);
-    const std::string bundle = pkcs7(certificate(name("One")) + bad + pkcs7(""));
-    const Reading r = read_all(pem("PKCS7", bundle));
-    const size_t empty_set = bundle.find(bad) + bad.find(subject) + 2;
-    EXPECT_NE(r.transcript.find("#2 line 1 offset " + std::to_string(bundle.find(bad)) +
-                                ": refused: an empty name part at " + std::to_string(empty_set) +
-                                " in 'subject'\n"),
-              std::string::npos)
-        << r.transcript;
-    EXPECT_NE(r.transcript.find("#3 line 1 offset " + std::to_string(bundle.rfind(pkcs7(""))) +
-                                ": refused: PKCS #7 inside PKCS #7 at " +
-                                std::to_string(bundle.rfind(pkcs7(""))) + " in ''\n"),
-              std::string::npos)
-        << r.transcript;
+    const std::string empty_rdn = seq(tlv(0x31, ""));
+    const std::string good = certificate(name("One")), bad = certificate(empty_rdn);
+    const std::string bundle = pkcs7(good + bad + pkcs7(""));
+    const std::string inner = std::to_string(bundle.rfind(pkcs7("")));
+    EXPECT_EQ(read_all(pem("PKCS7", bundle)).transcript,
+              "#1 line 1 offset " + std::to_string(bundle.find(good)) + ": 0\n" +
+                  "#2 line 1 offset " + std::to_string(bundle.find(bad)) +
+                  ": refused: an empty name part at " +
+                  std::to_string(bundle.find(bad) + bad.find(empty_rdn) + 2) + " in 'subject'\n" +
+                  "#3 line 1 offset " + inner + ": refused: PKCS #7 inside PKCS #7 at " + inner +
+                  " in ''\n");
     EXPECT_EQ(read_all(pkcs7("")).transcript, "#1 line 0 offset 0: empty PKCS #7\n");
 }
 

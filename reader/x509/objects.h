@@ -69,7 +69,7 @@ struct x509_objects {
     struct pem_reader pem;
     struct der_record block, member; /* the walks of the block's DER and of a PKCS #7 member */
     struct pkcs7_members members;
-    int in_pkcs7, first_member;
+    int in_pkcs7; /* members of a PKCS #7 are given before the next block */
     enum x509_found ended;
 };
 
