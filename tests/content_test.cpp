@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "der_builder.h"
 #include "value/content.h"
 
 namespace {
@@ -17,28 +18,14 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 Bytes bytes_of(const std::string &hex) {
-    Bytes out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    }
-    return out;
+    const std::string octets = der_builder::hex(hex);
+    return {octets.begin(), octets.end()};
 }
 
 // A DER header of tag for length octets, then that many octets of fill.
 Bytes element(unsigned char tag, size_t length, unsigned char fill = 0) {
-    Bytes out{tag};
-    if (length < 0x80) {
-        out.push_back(static_cast<unsigned char>(length));
-    } else {
-        Bytes octets;
-        for (size_t rest = length; rest > 0; rest >>= 8) {
-            octets.insert(octets.begin(), static_cast<unsigned char>(rest));
-        }
-        out.push_back(static_cast<unsigned char>(0x80 | octets.size()));
-        out.insert(out.end(), octets.begin(), octets.end());
-    }
-    out.resize(out.size() + length, fill);
-    return out;
+    const std::string der = der_builder::tlv(tag, std::string(length, static_cast<char>(fill)));
+    return {der.begin(), der.end()};
 }
 
 TEST(ReadHex, TextAsPeopleCopyIt) {
