@@ -1,5 +1,6 @@
 """`bitnames show --json` done by asn1crypto: the same JSON Lines, byte for
-byte, for the certificates of a PEM bundle. The peer of bench/show_bench.sh.
+byte (compact, as json.dumps with separators=(",", ":") writes them), for
+the certificates of a PEM bundle. A peer of bench/show_bench.sh.
 
     show_peer.py FILE
 """
@@ -7,7 +8,10 @@ byte, for the certificates of a PEM bundle. The peer of bench/show_bench.sh.
 import json
 import sys
 
-from asn1crypto import pem, x509
+# asn1crypto without the host's hash library: it needs none here.
+sys.modules["_hashlib"] = None
+
+from asn1crypto import pem, x509  # noqa: E402
 
 # The tool's short names (tables/x509_tables.c), in its order.
 SHORT_NAMES = {
@@ -80,7 +84,7 @@ def record(path, index, certificate):
                     fields.append(field(FIELD[kind], "reasons", critical,
                                         distribution_point["reasons"], point))
     out["fields"] = fields
-    return json.dumps(out, ensure_ascii=False)
+    return json.dumps(out, ensure_ascii=False, separators=(",", ":"))
 
 
 def main(path):

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "der_builder.h"
 #include "value/content.h"
 
 namespace {
@@ -146,21 +147,11 @@ void check_content(const unsigned char *content, size_t length) {
     }
 }
 
-// The header DER gives a content of length octets: 03, then the length in
-// its shortest form.
+// The header DER gives a content of length octets: the tag (03 unless
+// another is given), then the length in its shortest form.
 std::vector<unsigned char> der_header(size_t length, unsigned char tag = 0x03) {
-    std::vector<unsigned char> header{tag};
-    if (length < 0x80) {
-        header.push_back(static_cast<unsigned char>(length));
-        return header;
-    }
-    std::vector<unsigned char> octets;
-    for (size_t rest = length; rest > 0; rest >>= 8) {
-        octets.insert(octets.begin(), static_cast<unsigned char>(rest));
-    }
-    header.push_back(static_cast<unsigned char>(0x80 | octets.size()));
-    header.insert(header.end(), octets.begin(), octets.end());
-    return header;
+    const std::string header = der_builder::header(tag, length);
+    return {header.begin(), header.end()};
 }
 
 // The header length when der is a DER header of tag followed by exactly the

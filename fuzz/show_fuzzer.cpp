@@ -1,16 +1,21 @@
-// Fuzzer of what bitnames show reads from outside: the PEM and DER reader
-// and the walk through certificates, requests and CRLs. The input is a file.
+// Fuzzer of what bitnames show reads from outside: the objects of a file, in
+// turn (PEM and DER, PKCS #7 members, the walk through certificates,
+// requests and CRLs) and the text shown of them. The input is a file.
 // Whatever is accepted must be exactly what was there:
 //   - an accepted PEM block's DER, written as base64 again, is the block's
 //     body with its whitespace taken out (found here in the input by its
 //     BEGIN line, on a reading of its own);
-//   - an accepted object, every element re-encoded from its tag, its
-//     length in the shortest form and its content, is its own bytes;
-//   - every field found lies inside its object, and the distribution points
-//     of an extension come in order.
+//   - an object whose headers were accepted, every element re-encoded from
+//     its tag, its length in the shortest form and its content, is its own
+//     bytes;
+//   - every field found, and every refusal, lies inside its object, a
+//     refusal at the first octet of an element, and the distribution points
+//     of an extension come in order;
+//   - a name's value in UTF-16 or UTF-32 is shown as UTF-8, and an OID as
+//     arcs of digits or "?".
 // An input that starts with 0xa5 runs with its second byte's count of
-// allocations allowed and every later one failing: then the reader and the
-// walk report that memory ran out and leak nothing (the sanitizer checks).
+// allocations allowed and every later one failing: then the reading reports
+// that memory ran out and leaks nothing (the sanitizer checks).
 
 #include <stddef.h>
 #include <stdint.h>
@@ -19,12 +24,15 @@
 #include <string.h>
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "der/der.h"
+#include "der_builder.h"
 #include "failing_allocator.h"
-#include "x509/pem.h"
-#include "x509/x509_fields.h"
+#include "text/text.h"
+#include "x509/display.h"
+#include "x509/objects.h"
 
 namespace {
 
@@ -37,36 +45,16 @@ void expect(bool holds, const char *what) {
     if (!holds) mismatch(what);
 }
 
-void append_length(std::string &out, size_t length) {
-    if (length < 0x80) {
-        out += static_cast<char>(length);
-        return;
-    }
-    std::string octets;
-    for (; length > 0; length >>= 8) octets.insert(octets.begin(), static_cast<char>(length));
-    out += static_cast<char>(0x80 | octets.size());
-    out += octets;
-}
-
 // Every element of at[0..end), written again from what der_read made of it.
-// Its depth is x509_check's, which has a limit.
+// Its depth is der_check's, which has a limit.
 // NOLINTNEXTLINE(misc-no-recursion)
 void reencode(const unsigned char *at, const unsigned char *end, std::string &out) {
     while (at < end) {
         der_tlv t;
         expect(der_read(&at, end, &t) == nullptr, "an accepted object reads again");
-        if (t.number < 0x1f) {
-            out += static_cast<char>(t.identifier);
-        } else {
-            out += static_cast<char>(t.identifier | 0x1f);
-            std::string digits;
-            for (unsigned long n = t.number; n > 0; n >>= 7) {
-                digits.insert(digits.begin(),
-                              static_cast<char>((n & 0x7f) | (digits.empty() ? 0 : 0x80)));
-            }
-            out += digits;
-        }
-        append_length(out, t.length);
+        out += der_builder::identifier_octets(static_cast<unsigned char>(t.identifier & 0xe0),
+                                              t.number);
+        out += der_builder::length_octets(t.length);
         if ((t.identifier & DER_CONSTRUCTED) != 0) {
             reencode(t.content, t.content + t.length, out);
         } else {
@@ -75,20 +63,27 @@ void reencode(const unsigned char *at, const unsigned char *end, std::string &ou
     }
 }
 
-std::string base64(const unsigned char *octets, size_t size) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (size_t i = 0; i < size; i += 3) {
-        const unsigned long b0 = octets[i];
-        const unsigned long b1 = i + 1 < size ? octets[i + 1] : 0;
-        const unsigned long b2 = i + 2 < size ? octets[i + 2] : 0;
-        const unsigned long quantum = b0 << 16 | b1 << 8 | b2;
-        text += digits[quantum >> 18];
-        text += digits[(quantum >> 12) & 0x3f];
-        text += i + 1 < size ? digits[(quantum >> 6) & 0x3f] : '=';
-        text += i + 2 < size ? digits[quantum & 0x3f] : '=';
+void expect_reencodes(const unsigned char *der, size_t length) {
+    std::string again;
+    reencode(der, der + length, again);
+    expect(again.size() == length && memcmp(again.data(), der, length) == 0,
+           "an accepted object re-encodes to its own bytes");
+}
+
+// Adds the offset from base of each element of at[0..end), at every depth,
+// and of the first one of each level that cannot be read: the places a
+// failure may point at.
+// NOLINTNEXTLINE(misc-no-recursion)
+void add_element_starts(const unsigned char *base, const unsigned char *at,
+                        const unsigned char *end, std::set<size_t> &starts) {
+    while (at < end) {
+        starts.insert(static_cast<size_t>(at - base));
+        der_tlv t;
+        if (der_read(&at, end, &t) != nullptr) return;
+        if ((t.identifier & DER_CONSTRUCTED) != 0) {
+            add_element_starts(base, t.content, t.content + t.length, starts);
+        }
     }
-    return text;
 }
 
 // The non-blank characters between the line after `line` and the next line
@@ -119,15 +114,22 @@ std::string body_after_line(const std::string &input, unsigned long line) {
 
 bool out_of_memory = false;
 
-void check_fields(const unsigned char *der, size_t length, const x509_object &o) {
+bool inside(const x509_item &item, size_t offset) {
+    return offset >= item.offset && offset < item.offset + item.length;
+}
+
+void check_fields(const x509_item &item) {
+    const x509_object &o = item.object;
     unsigned long last_point = 0;
     for (size_t i = 0; i < o.count; i++) {
         const x509_field &f = o.fields[i];
-        if (f.error == nullptr) {
-            expect(f.content >= der && f.content + f.length <= der + length,
+        expect(strcmp(x509_field_label(f.name), "?") != 0, "every field has its label");
+        if (f.error.why == nullptr) {
+            expect(f.content >= item.der && f.content + f.length <= item.der + item.length,
                    "a field lies inside its object");
         }
-        expect(f.offset <= length, "a field's offset lies inside its object");
+        expect(inside(item, f.offset) && (f.error.why == nullptr || f.error.offset == f.offset),
+               "a field's offset lies inside its object");
         if (f.point > 0) {
             const bool same = i > 0 && o.fields[i - 1].name == f.name && o.fields[i - 1].point > 0;
             expect(!same || f.point > last_point, "distribution points come in order");
@@ -136,36 +138,67 @@ void check_fields(const unsigned char *der, size_t length, const x509_object &o)
     }
 }
 
-// A PKCS #7 structure is walked into once, and no deeper.
-// NOLINTNEXTLINE(misc-no-recursion)
-void walk(const unsigned char *der, size_t length, int depth) {
-    x509_kind kind;
-    const char *why = nullptr;
-    size_t offset = 0;
-    if (x509_check(der, length, &kind, &why, &offset) != X509_OK) {
-        expect(why != nullptr && offset <= length, "a refusal says why and where");
+bool is_utf8(const text &t) {
+    for (size_t at = 0; at < t.length;) {
+        unsigned long code_point = 0;
+        size_t bad = 0;
+        const size_t n = text_utf8_char(reinterpret_cast<const unsigned char *>(t.data) + at,
+                                        t.length - at, &code_point, &bad);
+        if (n == 0) return false;
+        at += n;
+    }
+    return true;
+}
+
+void check_name(const x509_attribute &name) {
+    const char *label = x509_attribute_label(name.type, name.type_length);
+    expect(label == nullptr || label[0] != '\0', "a short name is a name");
+    text shown{};
+    if (display_value(&shown, &name) != 0 &&
+        (name.tag == DER_BMP_STRING || name.tag == DER_UNIVERSAL_STRING)) {
+        expect(is_utf8(shown), "a UTF-16 or UTF-32 value is shown as UTF-8");
+    }
+    text_clear(&shown);
+    if (display_oid(&shown, name.type, name.type_length) != 0) {
+        expect(strspn(shown.data, "0123456789.?") == shown.length, "an OID is shown as arcs");
+    }
+    text_free(&shown);
+}
+
+void check_item(const std::string &input, x509_found found, const x509_item &item,
+                unsigned long &last_line) {
+    if (found == X509_FOUND_BAD_BLOCK) {
+        expect(item.why != nullptr && item.why[0] != '\0', "a bad block says why");
         return;
     }
-    std::string again;
-    reencode(der, der + length, again);
-    expect(again.size() == length && memcmp(again.data(), der, length) == 0,
-           "an accepted object re-encodes to its own bytes");
-    if (kind == X509_PKCS7) {
-        x509_pkcs7 p;
-        if (x509_pkcs7_open(der, length, &p, &why, &offset) != X509_OK || depth > 0) return;
-        const unsigned char *object;
-        size_t size;
-        while (x509_pkcs7_next(&p, &object, &size) != 0) {
-            expect(object >= der && object + size <= der + length, "an element lies inside");
-            walk(object, size, depth + 1);
+    if (item.line > 0 && item.line != last_line) {
+        expect(body_after_line(input, item.line) ==
+                   der_builder::base64(
+                       std::string(reinterpret_cast<const char *>(item.block), item.block_length)),
+               "an accepted PEM body is its DER's base64");
+        if (item.der != item.block) expect_reencodes(item.block, item.block_length);
+    }
+    last_line = item.line;
+    switch (found) {
+        case X509_FOUND_REFUSED: {
+            std::set<size_t> starts;
+            add_element_starts(item.block, item.der, item.der + item.length, starts);
+            expect(item.record->failure.why != nullptr && inside(item, item.record->failure.offset),
+                   "a refusal says why, inside the object");
+            expect(starts.count(item.record->failure.offset) == 1,
+                   "a refusal points at the first octet of an element");
+            break;
         }
-        return;
+        case X509_FOUND_OBJECT:
+            expect(strcmp(x509_kind_label(item.object.kind), "?") != 0 &&
+                       item.object.kind == item.kind,
+                   "an object has its kind");
+            expect_reencodes(item.der, item.length);
+            check_fields(item);
+            if (item.object.name.value != nullptr) check_name(item.object.name);
+            break;
+        default: expect_reencodes(item.der, item.length); break;
     }
-    x509_object o{};
-    const x509_result result = x509_walk(der, length, kind, &o, &why, &offset);
-    expect(result != X509_NO_MEMORY || out_of_memory, "no memory only when it ran out");
-    if (result == X509_OK) check_fields(der, length, o);
-    x509_object_free(&o);
 }
 
 }  // namespace
@@ -184,26 +217,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string input(reinterpret_cast<const char *>(data), size);
     FILE *in = fmemopen(const_cast<char *>(input.data()), size, "rb");
     if (in == nullptr) return 0;
-    pem_reader r{};
-    r.in = in;
-    for (;;) {
-        const pem_result result = pem_next(&r);
-        if (result == PEM_END || result == PEM_READ_ERROR) break;
-        if (result == PEM_NO_MEMORY) {
-            expect(out_of_memory, "no memory only when it ran out");
-            break;
-        }
-        if (result == PEM_BAD) {
-            expect(r.why[0] != '\0', "a bad block says why");
-            continue;
-        }
-        if (r.label != PEM_DER) {
-            expect(body_after_line(input, r.line) == base64(r.der, r.der_length),
-                   "an accepted PEM body is its DER's base64");
-        }
-        walk(r.der, r.der_length, 0);
+    x509_objects objects;
+    x509_objects_open(&objects, in);
+    unsigned long last_line = 0;
+    x509_found found;
+    while (x509_objects_ended(found = x509_objects_next(&objects)) == 0) {
+        check_item(input, found, objects.item, last_line);
     }
-    pem_free(&r);
+    expect(found != X509_FILE_NO_MEMORY || out_of_memory, "no memory only when it ran out");
+    expect(found != X509_FILE_READ_ERROR, "a string reads without error");
+    x509_objects_close(&objects);
     fclose(in);
     return 0;
 }

@@ -2,7 +2,8 @@
 # Replays the committed fuzz corpora under clang's source-based coverage and
 # reports the regions each reaches of the code it tests: fuzz/corpus of the
 # module and the host, fuzz/decode_corpus of the tool's decoding,
-# fuzz/show_corpus of what show reads (PEM, DER and the certificate walk),
+# fuzz/show_corpus of what show reads (reader/x509 and reader/der: PEM, DER,
+# the cursor and the walks, the objects of a file, the text shown of them),
 # fuzz/asn1_corpus of the reader of bit-name tables from ASN.1.
 # Fails unless the module is covered completely, the host, the decoding and
 # the ASN.1 reader to at least 95 % of their regions and what show reads to
@@ -28,8 +29,7 @@ replay() {
 
 replay "$dir/fuzz/fuzz_replay" fuzz/corpus crypto/asn1 host/src | tee "$dir/coverage.txt"
 replay "$dir/fuzz/decode_replay" fuzz/decode_corpus reader/value/content.c | tee -a "$dir/coverage.txt"
-replay "$dir/fuzz/show_replay" fuzz/show_corpus reader/x509/pem.c reader/x509/x509_fields.c reader/der/der.c |
-    tee -a "$dir/coverage.txt"
+replay "$dir/fuzz/show_replay" fuzz/show_corpus reader/x509 reader/der | tee -a "$dir/coverage.txt"
 replay "$dir/fuzz/asn1_replay" fuzz/asn1_corpus reader/asn1 | tee -a "$dir/coverage.txt"
 
 # Regions and missed regions of the files under a path, as a percentage.
@@ -40,7 +40,7 @@ covered() {
 module=$(covered crypto/asn1/)
 host=$(covered host/src/)
 decoding=$(covered reader/value/content.c)
-show=$(awk 'index($1, "pem.c") || index($1, "x509_fields.c") { regions += $2; missed += $3 }
+show=$(awk '$1 ~ /(^|\/)(x509|der)\/[^\/]+$/ { regions += $2; missed += $3 }
     END { printf "%.2f", regions ? 100 * (regions - missed) / regions : 0 }' "$dir/coverage.txt")
 asn1=$(awk 'index($1, "lexer.c") || index($1, "bit_table.c") || index($1, "long_name.c") {
         regions += $2; missed += $3 }

@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <malloc.h>
 
+#include <cmath>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -104,6 +105,29 @@ TEST(BitString, ShrinkingGivesMemoryBack) {
     EXPECT_THAT(octets(bs.get()), ElementsAre(0x80));
     auto *buffer = const_cast<unsigned char *>(ASN1_BIT_STRING_octets(bs.get()));
     EXPECT_LT(malloc_usable_size(buffer), 100u);
+}
+
+// Memory goes back in few steps: clearing every bit of n octets one at a
+// time, from the last bit down, costs a number of reallocations bounded by
+// a multiple of log(n), where giving memory back at every bit cleared would
+// cost one for each.
+TEST(BitString, ShrinksInFewSteps) {
+    for (int length : {10, 1000, 100000}) {
+        SCOPED_TRACE(length);
+        BitString bs = bit_string(Octets(static_cast<size_t>(length), 0xff));
+        ASSERT_EQ(ASN1_BIT_STRING_length(bs.get()), length);
+        size_t allocations = 0;
+        {
+            FailingAllocations counting(SIZE_MAX);
+            for (int bit = 8 * length - 1; bit >= 0; --bit) {
+                ASSERT_EQ(ASN1_BIT_STRING_set_bit(bs.get(), bit, 0), 1);
+                ASSERT_EQ(ASN1_BIT_STRING_length(bs.get()), (bit + 7) / 8);
+            }
+            allocations = FailingAllocations::count();
+        }
+        EXPECT_LE(static_cast<double>(allocations), 2 * std::log2(length) + 2);
+        EXPECT_EQ(ASN1_BIT_STRING_octets(bs.get()), nullptr);
+    }
 }
 
 // NULL reads as the empty string and cannot be written.

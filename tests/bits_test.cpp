@@ -79,4 +79,30 @@ TEST(Bits, NumbersOfTheSetBits) {
     }
 }
 
+// JSON's names are the short names in the table's order, the long name
+// standing in for an entry that has no short one.
+TEST(Bits, JsonNamesOfTheSetBits) {
+    BIT_STRING_BITNAME tbl[] = {
+        {9, "Nine", "nine"},
+        {0, "Zero", nullptr},
+        {3, "Three", "three"},
+        {-1, nullptr, nullptr},
+    };
+    const struct {
+        Bytes bits;
+        const char *names;
+    } cases[] = {
+        {{0x90, 0x40}, "\"nine\",\"Zero\",\"three\""},
+        {{0x10}, "\"three\""},  // bit 9 past the octets given
+        {{0x6f, 0xbf}, ""},     // set bits, none of them named
+        {{}, ""},
+    };
+    for (const auto &c : cases) {
+        text t{};
+        bits_append_json_names(&t, c.bits.data(), c.bits.size(), tbl);
+        EXPECT_EQ(t.data != nullptr ? std::string(t.data, t.length) : "", c.names);
+        text_free(&t);
+    }
+}
+
 }  // namespace

@@ -3,11 +3,14 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "der_builder.h"
 #include "value/content.h"
 
 namespace {
@@ -15,28 +18,14 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 Bytes bytes_of(const std::string &hex) {
-    Bytes out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    }
-    return out;
+    const std::string octets = der_builder::hex(hex);
+    return {octets.begin(), octets.end()};
 }
 
 // A DER header of tag for length octets, then that many octets of fill.
 Bytes element(unsigned char tag, size_t length, unsigned char fill = 0) {
-    Bytes out{tag};
-    if (length < 0x80) {
-        out.push_back(static_cast<unsigned char>(length));
-    } else {
-        Bytes octets;
-        for (size_t rest = length; rest > 0; rest >>= 8) {
-            octets.insert(octets.begin(), static_cast<unsigned char>(rest));
-        }
-        out.push_back(static_cast<unsigned char>(0x80 | octets.size()));
-        out.insert(out.end(), octets.begin(), octets.end());
-    }
-    out.resize(out.size() + length, fill);
-    return out;
+    const std::string der = der_builder::tlv(tag, std::string(length, static_cast<char>(fill)));
+    return {der.begin(), der.end()};
 }
 
 TEST(ReadHex, TextAsPeopleCopyIt) {
@@ -60,22 +49,31 @@ TEST(ReadHex, TextAsPeopleCopyIt) {
         {"nothing", "", nullptr, "no hex digits"},
         {"blanks only", "  ", nullptr, "no hex digits"},
         {"0x alone", "0x", nullptr, "no hex digits"},
+        {"a lone zero, where 0x could start", "0", nullptr, "an odd number of hex digits"},
+        {"a zero after blanks", "  0", nullptr, "an odd number of hex digits"},
         {"0x after a digit", "050x", nullptr, "'x' is not a hex digit"},
         {"two 0x", "0x0x05", nullptr, "'x' is not a hex digit"},
         {"a letter past f", "05g0", nullptr, "'g' is not a hex digit"},
         {"a NUL inside", std::string("05\0a0", 5), nullptr, "'\\x00' is not a hex digit"},
         {"a control byte, escaped", "05\x1b", nullptr, "'\\x1b' is not a hex digit"},
+        {"DEL, escaped", "05\x7f", nullptr, "'\\x7f' is not a hex digit"},
+        {"the last printable byte as it is", "05~", nullptr, "'~' is not a hex digit"},
+        {"the first printable byte as it is", "05!", nullptr, "'!' is not a hex digit"},
         {"a backslash, escaped", "05\\", nullptr, "'\\x5c' is not a hex digit"},
         {"a byte above ASCII, escaped", "05\xc3\xa9", nullptr, "'\\xc3' is not a hex digit"},
         {"a carriage return is no blank", "05a0\r", nullptr, "'\\x0d' is not a hex digit"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rule);
+        // The text alone in a block of its length, no NUL after it: a read
+        // past its end is caught under ASan and valgrind.
+        const auto text = std::make_unique<char[]>(c.text.size());
+        std::copy(c.text.begin(), c.text.end(), text.get());
         std::vector<unsigned char> octets(c.text.size() / 2 + 1, 0xee);
         size_t length = 99;
         char why[64] = "";
-        const auto status = bitnames_read_hex(c.text.data(), c.text.size(), octets.data(), &length,
-                                              why, sizeof why);
+        const auto status =
+            bitnames_read_hex(text.get(), c.text.size(), octets.data(), &length, why, sizeof why);
         if (c.octets == nullptr) {
             EXPECT_EQ(status, BITNAMES_BAD_INPUT);
             EXPECT_STREQ(why, c.why);
@@ -113,8 +111,10 @@ TEST(UnwrapDer, TheEncodingOrTheExtensionsOctetString) {
          "a length with a leading zero octet"},
         {"indefinite", bytes_of("038005a00000"), 0, "an indefinite length"},
         {"length one too long", bytes_of("030305a0"), 0, "a length past the end of what holds it"},
-        {"length one too short", bytes_of("030105a0"), 0, "the length says 1 octets but 2 follow"},
+        {"length one too short", bytes_of("030105a0"), 0, "the length says 1 octet but 2 follow"},
         {"octets after it", bytes_of("030205a000"), 0, "the length says 2 octets but 3 follow"},
+        {"one octet after nothing", bytes_of("030005"), 0,
+         "the length says 0 octets but 1 follows"},
         {"no length", bytes_of("03"), 0, "the length is missing"},
         {"nothing", Bytes{}, 0, "an element is missing"},
         {"another tag", bytes_of("020205a0"), 0, "tag 02, not a BIT STRING (03)"},
@@ -123,7 +123,9 @@ TEST(UnwrapDer, TheEncodingOrTheExtensionsOctetString) {
         {"an OCTET STRING of something else", bytes_of("0404020205a0"), 0,
          "the OCTET STRING holds tag 02, not a BIT STRING (03)"},
         {"an OCTET STRING with more after", bytes_of("0405030205a000"), 0,
-         "in the OCTET STRING: 1 octets after the BIT STRING"},
+         "in the OCTET STRING: 1 octet after the BIT STRING"},
+        {"an OCTET STRING with two more after", bytes_of("0406030205a00000"), 0,
+         "in the OCTET STRING: 2 octets after the BIT STRING"},
         {"an OCTET STRING cut short inside", bytes_of("0403030205"), 0,
          "in the OCTET STRING: a length past the end of what holds it"},
         {"an OCTET STRING of an OCTET STRING", bytes_of("04060404030205a0"), 0,
@@ -166,10 +168,13 @@ TEST(ContentBits, UnusedBitsPaddingAndTheStrictRules) {
         {"8 unused bits", "08ff", "8 unused bits (at most 7)", "8 unused bits (at most 7)"},
         {"unused bits without octets", "05", "5 unused bits but no bit octets",
          "5 unused bits but no bit octets"},
+        {"one unused bit without octets", "01", "1 unused bit but no bit octets",
+         "1 unused bit but no bit octets"},
+        {"one unused bit, two trailing zeros", "0104", nullptr, "1 unused bit where DER has 2"},
         {"padding not zero", "0781", "the 7 unused bits are not zero",
          "the 7 unused bits are not zero"},
-        {"padding of the last octet only", "018001", "the 1 unused bits are not zero",
-         "the 1 unused bits are not zero"},
+        {"padding of the last octet only", "018001", "the 1 unused bit is not zero",
+         "the 1 unused bit is not zero"},
     };
     for (const auto &c : cases) {
         for (const int strict : {0, 1}) {
@@ -275,7 +280,7 @@ TEST(ReadValue, EitherFormByItsRule) {
         {"a mistyped length is not content", "030305a0", BITNAMES_EITHER, 0, nullptr,
          "not DER: a length past the end of what holds it (for content octets, use --content)"},
         {"a short length is not content", "030105a0", BITNAMES_EITHER, 0, nullptr,
-         "not DER: the length says 1 octets but 2 follow"},
+         "not DER: the length says 1 octet but 2 follow"},
         {"03 content, minimal and named", "0308", BITNAMES_EITHER, 0, "08", nullptr},
         {"04 content, minimal and named", "0410", BITNAMES_EITHER, 0, "10", nullptr},
         {"03 content, not minimal", "0360", BITNAMES_EITHER, 0, nullptr, "not DER"},

@@ -109,4 +109,22 @@ TEST(DerRead, ReadsSiblingsInTurnAndStopsAtTheEnd) {
     EXPECT_STREQ(der_read(&at, end, &tlv), "an element is missing");
 }
 
+// The header of a DER file's first element is read from the file's first
+// octets, before the rest is at hand.
+TEST(DerRead, AHeaderAloneMayPromiseMoreThanIsAtHand) {
+    const Bytes der = {0x30, 0x82, 0x01, 0x00, 0x05};  // 256 octets promised, 1 at hand
+    const unsigned char *at = der.data(), *end = at + der.size();
+    der_tlv tlv{};
+    EXPECT_STREQ(der_read(&at, end, &tlv), "a length past the end of what holds it");
+    ASSERT_EQ(der_read_header(&at, end, &tlv), nullptr);
+    EXPECT_EQ(tlv.length, size_t{256});
+    EXPECT_EQ(tlv.content, der.data() + 4);
+    EXPECT_EQ(at, der.data() + 4) << "moved to the content";
+    const Bytes leading_zero = {0x30, 0x82, 0x00, 0x80};
+    at = leading_zero.data();
+    EXPECT_STREQ(der_read_header(&at, at + leading_zero.size(), &tlv),
+                 "a length with a leading zero octet");
+    EXPECT_EQ(at, leading_zero.data()) << "a refused header moves nothing";
+}
+
 }  // namespace

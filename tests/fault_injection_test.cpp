@@ -28,12 +28,15 @@ const char *name_of(Mode mode) {
 }
 
 // Runs scenario with every allocation it makes failed in turn, both ways,
-// and checks that each run gives back every block it took.
-void fail_each_allocation(const std::function<void()> &scenario) {
+// and checks that each run gives back every block it took. The scenario is
+// handed the index of the allocation that fails and the mode. A first run
+// only counts the allocations and is handed SIZE_MAX; the last run of each
+// mode is handed that count: neither fails any.
+void fail_each_allocation(const std::function<void(size_t failed, Mode mode)> &scenario) {
     size_t total = 0;
     {
         FailingAllocations counting(SIZE_MAX);
-        scenario();
+        scenario(SIZE_MAX, Mode::kFromThenOn);
         total = FailingAllocations::count();
     }
     ASSERT_GT(total, 0u);
@@ -44,12 +47,15 @@ void fail_each_allocation(const std::function<void()> &scenario) {
             const long blocks = outstanding_blocks();
             {
                 FailingAllocations failing(failed, mode);
-                scenario();
+                scenario(failed, mode);
             }
             EXPECT_EQ(outstanding_blocks(), blocks) << "blocks leaked";
         }
     }
 }
+
+// Whether a scenario's run has come to the allocation that fails in it.
+bool failure_met(size_t failed) { return FailingAllocations::count() > failed; }
 
 Octets with_octet(size_t length, size_t at, unsigned char octet, unsigned char first = 0) {
     Octets octets(length, 0);
@@ -77,46 +83,28 @@ TEST(FaultInjection, ABitStringWriteIsWholeOrNotAtAll) {
         {"clears the last bit", {0x80}, 0, 0, {}},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
         const bool grows = c.after.size() > c.before.size();
-        size_t total = 0;
-        {
+        fail_each_allocation([&](size_t failed, Mode) {
             BitString bs = bit_string(c.before);
-            FailingAllocations counting(SIZE_MAX);
-            ASN1_BIT_STRING_set_bit(bs.get(), c.bit, c.value);
-            total = FailingAllocations::count();
-        }
-        for (Mode mode : {Mode::kFromThenOn, Mode::kOnlyThatOne}) {
-            for (size_t failed = 0; failed <= total; ++failed) {
-                SCOPED_TRACE(::testing::Message() << c.row << ", failing allocation " << failed
-                                                  << ", " << name_of(mode));
-                const long blocks = outstanding_blocks();
-                {
-                    BitString bs = bit_string(c.before);
-                    ASSERT_NE(bs, nullptr);
-                    int result = 0;
-                    {
-                        FailingAllocations failing(failed, mode);
-                        result = ASN1_BIT_STRING_set_bit(bs.get(), c.bit, c.value);
-                    }
-                    // Refused and unchanged, or done; only growth may be
-                    // refused, and only when memory was.
-                    if (result == 0) {
-                        EXPECT_TRUE(grows && failed < total) << "refused without cause";
-                        EXPECT_EQ(octets(bs.get()), c.before);
-                    } else {
-                        EXPECT_EQ(result, 1);
-                        EXPECT_EQ(octets(bs.get()), c.after);
-                    }
-                }
-                EXPECT_EQ(outstanding_blocks(), blocks) << "blocks leaked";
+            if (bs == nullptr) return;  // the failure met the string's creation
+            const int result = ASN1_BIT_STRING_set_bit(bs.get(), c.bit, c.value);
+            // Refused and unchanged, or done; only growth may be refused,
+            // and only when memory was.
+            if (result == 0) {
+                EXPECT_TRUE(grows && failure_met(failed)) << "refused without cause";
+                EXPECT_EQ(octets(bs.get()), c.before);
+            } else {
+                EXPECT_EQ(result, 1);
+                EXPECT_EQ(octets(bs.get()), c.after);
             }
-        }
+        });
     }
 }
 
 TEST(FaultInjection, StreamKeepsEveryWriteThatSucceeded) {
     const std::string long_piece(1000, 'L');
-    fail_each_allocation([&] {
+    fail_each_allocation([&](size_t, Mode) {
         Stream out(BIO_new_mem());
         if (out == nullptr) return;
         std::string expected;
@@ -132,7 +120,7 @@ TEST(FaultInjection, StreamKeepsEveryWriteThatSucceeded) {
 }
 
 TEST(FaultInjection, CreationFailsCleanly) {
-    fail_each_allocation([] {
+    fail_each_allocation([](size_t, Mode) {
         const unsigned char value[] = {0x80, 0x01};
         BitString bs(ASN1_BIT_STRING_from_octets(value, 2));
         if (bs != nullptr) {
@@ -188,32 +176,16 @@ TEST(FaultInjection, ListingKeepsExactlyThePiecesThatGotMemory) {
                                              table[3].lname,
                                              "\n"};
     BitString bs = bit_string({0xf0});
-    size_t total = 0;
-    {
+    fail_each_allocation([&](size_t failed, Mode mode) {
         Stream out(BIO_new_mem());
-        FailingAllocations counting(SIZE_MAX);
-        ASN1_BIT_STRING_name_print(out.get(), bs.get(), table, 60);
-        total = FailingAllocations::count();
-    }
-    ASSERT_GT(total, 0u);
-    for (Mode mode : {Mode::kFromThenOn, Mode::kOnlyThatOne}) {
-        for (size_t failed = 0; failed <= total; ++failed) {
-            SCOPED_TRACE(::testing::Message()
-                         << "failing allocation " << failed << ", " << name_of(mode));
-            const long blocks = outstanding_blocks();
-            {
-                Stream out(BIO_new_mem());
-                FailingAllocations failing(failed, mode);
-                EXPECT_EQ(ASN1_BIT_STRING_name_print(out.get(), bs.get(), table, 60), 1);
-                const size_t max_missing = failed == total              ? 0
-                                           : mode == Mode::kOnlyThatOne ? 1
-                                                                        : pieces.size();
-                EXPECT_TRUE(whole_pieces(contents(out.get()), pieces, max_missing))
-                    << "kept \"" << contents(out.get()) << "\"";
-            }
-            EXPECT_EQ(outstanding_blocks(), blocks) << "blocks leaked";
-        }
-    }
+        if (out == nullptr) return;  // the failure met the stream's creation
+        EXPECT_EQ(ASN1_BIT_STRING_name_print(out.get(), bs.get(), table, 60), 1);
+        const size_t max_missing = !failure_met(failed)         ? 0
+                                   : mode == Mode::kOnlyThatOne ? 1
+                                                                : pieces.size();
+        EXPECT_TRUE(whole_pieces(contents(out.get()), pieces, max_missing))
+            << "kept \"" << contents(out.get()) << "\"";
+    });
 }
 
 }  // namespace

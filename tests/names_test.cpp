@@ -115,6 +115,33 @@ TEST(Names, LookupFindsNamesAsOthersWriteThem) {
     }
 }
 
+// A caller's table is normalised as the names looked up in it are: every
+// capital folded, A and Z included, and nothing beside them.
+TEST(Names, ACallersTableIsFoldedAsTheNamesAre) {
+    BIT_STRING_BITNAME caller[] = {
+        {0, "Zone Zero", "ZZ"},
+        {1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "alphabet"},
+        {2, "@[`{", "beside"},
+        {-1, nullptr, nullptr},
+    };
+    const struct {
+        const char *name;
+        int bit;
+    } cases[] = {
+        {"zone_zero", 0}, {"zz", 0},    {"ZZ", 0}, {"abcdefghijklmnopqrstuvwxyz", 1},
+        {"@[`{", 2},      {"`{`{", -1},  // '@' and '[' folded as if they were letters
+    };
+    name_table normal{};
+    ASSERT_TRUE(name_table_build(&normal, caller));
+    text scratch{};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(name_table_find(&normal, c.name, strlen(c.name), &scratch), c.bit);
+    }
+    text_free(&scratch);
+    name_table_free(&normal);
+}
+
 TEST(Names, TheNormalisedTableKeepsTheOrderAndTheBits) {
     name_table normal{};
     ASSERT_TRUE(name_table_build(&normal, bitnames_key_usage_lookup));
@@ -127,6 +154,110 @@ TEST(Names, TheNormalisedTableKeepsTheOrderAndTheBits) {
                   normalised(bitnames_key_usage_lookup[i].lname));
     }
     EXPECT_EQ(normal.entries[i].lname, nullptr);
+    name_table_free(&normal);
+}
+
+// A table whose names make the longest-first split go back: "Alpha Beta"
+// then "Gamma" is no split, "Alpha" then "Beta Gamma" is.
+BIT_STRING_BITNAME kBacktracking[] = {
+    {0, "Alpha Beta", nullptr},
+    {1, "Alpha", nullptr},
+    {2, "Beta Gamma", nullptr},
+    {-1, nullptr, nullptr},
+};
+
+// The same with "Gamma" a name too: two complete splits, the first wins.
+BIT_STRING_BITNAME kTwoSplits[] = {
+    {0, "Alpha Beta", nullptr}, {1, "Alpha", nullptr},  {2, "Beta Gamma", nullptr},
+    {3, "Gamma", nullptr},      {-1, nullptr, nullptr},
+};
+
+// A short name longer than every long name.
+BIT_STRING_BITNAME kLongShortName[] = {
+    {0, "Ab", "alphaBetaGamma"},
+    {1, "Cd", nullptr},
+    {-1, nullptr, nullptr},
+};
+
+TEST(Names, AnItemSplitsIntoNamesTheLongestFirst) {
+    const struct {
+        const char *rule;
+        BIT_STRING_BITNAME *tbl;
+        const char *item;
+        std::vector<int> bits;  // empty: no split
+        size_t stuck;           // when none
+    } cases[] = {
+        {"one name", bitnames_key_usage_lookup, "Digital Signature", {0}, 0},
+        {"one name of one word", bitnames_key_usage_lookup, "cRLSign", {6}, 0},
+        {"two names", bitnames_key_usage_lookup, "keyCertSign cRLSign", {5, 6}, 0},
+        {"a name of two words, then one",
+         bitnames_key_usage_lookup,
+         "Certificate Sign crl_sign",
+         {5, 6},
+         0},
+        {"blanks of any kind and number",
+         bitnames_key_usage_lookup,
+         "keyCertSign \t  cRLSign",
+         {5, 6},
+         0},
+        {"the order of the item",
+         bitnames_key_usage_lookup,
+         "decipherOnly digitalSignature",
+         {8, 0},
+         0},
+        {"a word of separators stands for nothing",
+         bitnames_key_usage_lookup,
+         "keyCertSign - _ cRLSign",
+         {5, 6},
+         0},
+        {"the longest name first", bitnames_cert_type_lookup, "S/MIME CA", {6}, 0},
+        {"a name that begins another, then that other",
+         bitnames_cert_type_lookup,
+         "S/MIME S/MIME CA",
+         {2, 6},
+         0},
+        {"a short name the longest", kLongShortName, "Alpha Beta Gamma Cd", {0, 1}, 0},
+        {"back to a shorter name", kBacktracking, "Alpha Beta Gamma", {1, 2}, 0},
+        {"the first complete split", kTwoSplits, "Alpha Beta Gamma", {0, 3}, 0},
+        {"no name at all", bitnames_key_usage_lookup, "nope", {}, 0},
+        {"no name starts the item", bitnames_key_usage_lookup, "Key Signing", {}, 0},
+        {"stuck after a name", bitnames_key_usage_lookup, "keyCertSign nope", {}, 12},
+        {"stuck where the furthest split ends", bitnames_cert_type_lookup, "S/MIME CA CA", {}, 10},
+        {"stuck after going back", kBacktracking, "Alpha Beta Beta", {}, 11},
+        {"nothing", bitnames_key_usage_lookup, "", {}, 0},
+        {"only separators", bitnames_key_usage_lookup, " - ", {}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
+        name_table normal{};
+        ASSERT_TRUE(name_table_build(&normal, c.tbl));
+        name_split split{};
+        const int found = name_table_split(&normal, c.item, strlen(c.item), &split);
+        EXPECT_EQ(found, c.bits.empty() ? 0 : 1);
+        if (found == 1) {
+            EXPECT_EQ(std::vector<int>(split.bits, split.bits + split.count), c.bits);
+        } else {
+            EXPECT_EQ(split.stuck, c.stuck);
+        }
+        name_split_free(&split);
+        name_table_free(&normal);
+    }
+}
+
+// One split serves item after item, of any number of words.
+TEST(Names, OneSplitServesManyItems) {
+    name_table normal{};
+    ASSERT_TRUE(name_table_build(&normal, bitnames_key_usage_lookup));
+    name_split split{};
+    std::string many;
+    for (int i = 0; i < 1000; i++) many += i % 2 == 0 ? "Key Agreement " : "cRLSign ";
+    ASSERT_EQ(name_table_split(&normal, many.data(), many.size(), &split), 1);
+    ASSERT_EQ(split.count, 1000u);
+    EXPECT_EQ(split.bits[998], 4);
+    EXPECT_EQ(split.bits[999], 6);
+    ASSERT_EQ(name_table_split(&normal, "digitalSignature", 16, &split), 1);
+    EXPECT_EQ(std::vector<int>(split.bits, split.bits + split.count), std::vector<int>{0});
+    name_split_free(&split);
     name_table_free(&normal);
 }
 

@@ -3,181 +3,44 @@
 // DER pieces, so that each bad row holds exactly its fault, or were made at
 // build time by asn1crypto (BITNAMES_SHOW_FIXTURES).
 
-#include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "der_builder.h"
+#include "support/run_tool.h"
+
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void spit(const std::string &path, const std::string &bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string scratch(const std::string &name) {
-    return ::testing::TempDir() + "show_" + std::to_string(getpid()) + "_" + name;
-}
+using bitnames_test::Result;
+using bitnames_test::scratch;
+using bitnames_test::slurp;
+using bitnames_test::spit;
 
 // Runs `bitnames show ARGS`; standard input is `input`, or what `feed`
 // writes into a pipe. A non-zero address_space limits the tool's memory.
 Result run(const std::vector<std::string> &args, const std::string &input = "",
            rlim_t address_space = 0, const std::function<void(int)> &feed = nullptr) {
-    const std::string in = scratch("stdin"), out = scratch("stdout"), err = scratch("stderr");
-    spit(in, input);
-    std::vector<std::string> argv_text{BITNAMES_TOOL, "show"};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    argv.reserve(argv_text.size() + 1);
-    for (std::string &arg : argv_text) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int pipe_fds[2] = {-1, -1};
-    if (feed && pipe(pipe_fds) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        int fd = feed ? pipe_fds[0] : open(in.c_str(), O_RDONLY);
-        if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) _exit(127);
-        if (feed) close(pipe_fds[1]);
-        fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(127);
-        fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(127);
-        const struct rlimit limit = {address_space, address_space};
-        if (address_space != 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (feed) {
-        close(pipe_fds[0]);
-        signal(SIGPIPE, SIG_IGN);
-        feed(pipe_fds[1]);
-        close(pipe_fds[1]);
-    }
-    int raw = 0;
-    Result r;
-    if (child > 0 && waitpid(child, &raw, 0) == child && WIFEXITED(raw)) {
-        r.status = WEXITSTATUS(raw);
-    }
-    r.out = slurp(out);
-    r.err = slurp(err);
-    for (const std::string &path : {in, out, err}) remove(path.c_str());
-    return r;
+    bitnames_test::Invocation how;
+    how.tool = BITNAMES_TOOL;
+    how.args = {"show"};
+    how.args.insert(how.args.end(), args.begin(), args.end());
+    how.input = input;
+    how.address_space = address_space;
+    how.feed = feed;
+    return bitnames_test::run_tool(how);
 }
 
 // ---- DER, assembled ----
 
-std::string length_octets(size_t n) {
-    if (n < 0x80) return std::string(1, static_cast<char>(n));
-    std::string octets;
-    for (; n > 0; n >>= 8) octets.insert(octets.begin(), static_cast<char>(n & 0xff));
-    return static_cast<char>(0x80 | octets.size()) + octets;
-}
-
-std::string tlv(unsigned char tag, const std::string &content) {
-    return static_cast<char>(tag) + length_octets(content.size()) + content;
-}
-
-std::string hex(const std::string &digits) {
-    std::string octets;
-    for (size_t i = 0; i + 1 < digits.size(); i += 2) {
-        octets += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
-    }
-    return octets;
-}
-
-std::string seq(const std::string &content) { return tlv(0x30, content); }
-
-std::string key_usage_oid() { return tlv(0x06, hex("551d0f")); }
-std::string cert_type_oid() { return tlv(0x06, hex("6086480186f8420101")); }
-std::string crl_points_oid() { return tlv(0x06, hex("551d1f")); }
-std::string issuing_point_oid() { return tlv(0x06, hex("551d1c")); }
-std::string algorithm() { return seq(tlv(0x06, hex("2a864886f70d01010b")) + tlv(0x05, "")); }
-std::string validity() { return seq(tlv(0x17, "250101000000Z") + tlv(0x17, "350101000000Z")); }
-std::string public_key() {
-    return seq(seq(tlv(0x06, hex("2a8648ce3d0201"))) + tlv(0x03, hex("0004")));
-}
-
-std::string name(const std::string &common_name) {
-    return seq(tlv(0x31, seq(tlv(0x06, hex("550403")) + tlv(0x0c, common_name))));
-}
-
-std::string ext(const std::string &oid, bool critical, const std::string &value) {
-    return seq(oid + (critical ? tlv(0x01, hex("ff")) : "") + tlv(0x04, value));
-}
-
-std::string key_usage(const std::string &content_hex, bool critical = true) {
-    return ext(key_usage_oid(), critical, tlv(0x03, hex(content_hex)));
-}
-
-std::string signed_object(const std::string &tbs) {
-    return seq(tbs + algorithm() + tlv(0x03, hex("00")));
-}
-
-std::string certificate(const std::string &extensions, const std::string &cn = "Test",
-                        const std::string &serial = "01") {
-    return signed_object(seq(tlv(0xa0, tlv(0x02, hex("02"))) + tlv(0x02, hex(serial)) +
-                             algorithm() + name("CA") + validity() + name(cn) + public_key() +
-                             (extensions.empty() ? "" : tlv(0xa3, seq(extensions)))));
-}
-
-std::string crl(const std::string &extensions) {
-    return signed_object(seq(tlv(0x02, hex("01")) + algorithm() + name("CA") +
-                             tlv(0x17, "250101000000Z") + tlv(0xa0, seq(extensions))));
-}
-
-std::string request(const std::string &extensions) {
-    const std::string extension_request =
-        seq(tlv(0x06, hex("2a864886f70d01090e")) + tlv(0x31, seq(extensions)));
-    return signed_object(
-        seq(tlv(0x02, hex("00")) + name("Request") + public_key() + tlv(0xa0, extension_request)));
-}
-
-std::string base64(const std::string &octets) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (size_t i = 0; i < octets.size(); i += 3) {
-        const size_t n = std::min<size_t>(3, octets.size() - i);
-        unsigned long quantum = 0;
-        for (size_t k = 0; k < 3; k++) {
-            quantum = quantum << 8 | (k < n ? static_cast<unsigned char>(octets[i + k]) : 0);
-        }
-        for (size_t k = 0; k < 4; k++) {
-            text += k <= n ? digits[(quantum >> (18 - 6 * k)) & 0x3f] : '=';
-        }
-    }
-    return text;
-}
-
-std::string pem(const std::string &label, const std::string &der) {
-    std::string body = base64(der), text = "-----BEGIN " + label + "-----\n";
-    for (size_t i = 0; i < body.size(); i += 64) text += body.substr(i, 64) + "\n";
-    return text + "-----END " + label + "-----\n";
-}
+using namespace der_builder;
 
 size_t offset_of(const std::string &der, const std::string &piece) {
     const size_t at = der.find(piece);
@@ -380,7 +243,7 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
         {"bytes after the object", good + hex("00"),
          " #1: at offset " + std::to_string(good.size()) + ": bytes after the end of the element"},
         {"none of the kinds", seq(tlv(0x02, hex("01")) + tlv(0x02, hex("01"))),
-         " #1: at offset 2: none of a certificate, a request and a CRL"},
+         " #1: at offset 0: none of a certificate, a request and a CRL"},
         {"a label that is not the structure", pem("CERTIFICATE", crl("")),
          " #1 (line 1): the label says CERTIFICATE but this is crl"},
         {"a SEQUENCE in the primitive form", seq(hex("1000")),
@@ -418,6 +281,21 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
         EXPECT_EQ(r.err, "bitnames: -" + c.err + "\n");
         EXPECT_EQ(r.out, c.out);
     }
+}
+
+// An offset is that of the faulty element's first octet, as dumpasn1 numbers
+// elements: `dumpasn1 bad/empty_rdn.der` prints the subject's empty RDN as
+// "150   0:       SET {}", and `dumpasn1 bad/empty_rdn_p7b.der`, a PKCS #7
+// that holds that certificate second, prints it as "599   0:  ...  SET {}".
+TEST(Show, OffsetsAreTheOnesDumpasn1Prints) {
+    const std::string alone = fixture("bad/empty_rdn.der");
+    const std::string in_pkcs7 = fixture("bad/empty_rdn_p7b.der");
+    Result r = run({alone});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "bitnames: " + alone + " #1: at offset 150: an empty name part\n");
+    r = run({in_pkcs7});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "bitnames: " + in_pkcs7 + " #2: at offset 599: an empty name part\n");
 }
 
 TEST(Show, ABadFieldLeavesTheOthersAndABadObjectTheNextOnes) {

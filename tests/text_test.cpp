@@ -25,6 +25,8 @@ TEST(Text, QuotesOutsideBytes) {
         {"DEL is a control", "\x7f", "\"\\u007f\"", "\\x7f"},
         {"two, three and four byte UTF-8 stay", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x94\x91",
          "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x94\x91\"", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x94\x91"},
+        {"a character of several bytes ends a run before an escape", "caf\xc3\xa9\"\xe2\x82\xac",
+         "\"caf\xc3\xa9\\\"\xe2\x82\xac\"", "caf\xc3\xa9\"\xe2\x82\xac"},
         {"C1 controls are controls", "\xc2\x9b", "\"\xc2\x9b\"", "\\xc2\\x9b"},
         {"a lone continuation byte", "a\x80z", "\"a\xef\xbf\xbdz\"", "a\\x80z"},
         {"a cut-short sequence is one ill-formed part", "\xe2\x82z", "\"\xef\xbf\xbdz\"",
@@ -48,6 +50,35 @@ TEST(Text, QuotesOutsideBytes) {
         EXPECT_TRUE(text_escaped(&escaped, q.input.data(), q.input.size()));
         EXPECT_EQ(std::string(json.data, json.length), q.json) << q.rule;
         EXPECT_EQ(std::string(escaped.data, escaped.length), q.escaped) << q.rule;
+        text_free(&json);
+        text_free(&escaped);
+    }
+}
+
+// Quoted bytes end where the length says, even inside a character whose rest
+// follows in memory: the cut part is ill-formed, never the whole character.
+TEST(Text, ACharacterCutByTheLengthIsShownCut) {
+    const std::string e_acute = "\xc3\xa9", euro = "\xe2\x82\xac", key = "\xf0\x9f\x94\x91";
+    const struct {
+        std::string bytes;
+        size_t length;
+        std::string json;
+        std::string escaped;
+    } cases[] = {
+        {e_acute, 1, "\"\xef\xbf\xbd\"", "\\xc3"},
+        {"a" + e_acute, 2, "\"a\xef\xbf\xbd\"", "a\\xc3"},
+        {euro, 2, "\"\xef\xbf\xbd\"", "\\xe2\\x82"},
+        {"ab" + euro, 4, "\"ab\xef\xbf\xbd\"", "ab\\xe2\\x82"},
+        {key, 3, "\"\xef\xbf\xbd\"", "\\xf0\\x9f\\x94"},
+        {e_acute + key, 3, "\"" + e_acute + "\xef\xbf\xbd\"", e_acute + "\\xf0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << &c - cases);
+        struct text json = {}, escaped = {};
+        EXPECT_TRUE(text_json_string(&json, c.bytes.data(), c.length));
+        EXPECT_TRUE(text_escaped(&escaped, c.bytes.data(), c.length));
+        EXPECT_EQ(std::string(json.data, json.length), c.json);
+        EXPECT_EQ(std::string(escaped.data, escaped.length), c.escaped);
         text_free(&json);
         text_free(&escaped);
     }

@@ -5,17 +5,15 @@
 // stdio does by writing unbuffered) or says "out of memory" in the tool's
 // form, exits with 1, and has written only whole lines of the right output.
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/run_tool.h"
 
 namespace {
 
@@ -25,51 +23,20 @@ struct Result {
     long allocations = 0;
 };
 
-std::string slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Runs the tool failing allocation k (none when k < 0), once or from then on.
 Result run(const std::vector<std::string> &args, const std::string &input, long k, bool once) {
-    const std::string stem = ::testing::TempDir() + "bitnames_alloc_" + std::to_string(getpid());
-    const std::string in = stem + "_in", out = stem + "_out", err = stem + "_err",
-                      count = stem + "_count";
-    std::ofstream(in, std::ios::binary) << input;
-    std::vector<std::string> argv_text{BITNAMES_FAILING_TOOL};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    argv.reserve(argv_text.size() + 1);
-    for (std::string &arg : argv_text) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const struct {
-            const std::string &path;
-            int flags, fd;
-        } redirects[] = {{in, O_RDONLY, 0},
-                         {out, O_WRONLY | O_CREAT | O_TRUNC, 1},
-                         {err, O_WRONLY | O_CREAT | O_TRUNC, 2}};
-        for (const auto &r : redirects) {
-            const int fd = open(r.path.c_str(), r.flags, 0600);
-            if (fd < 0 || dup2(fd, r.fd) < 0) _exit(127);
-            close(fd);
-        }
-        if (k >= 0) setenv("BITNAMES_FAIL_ALLOCATION", std::to_string(k).c_str(), 1);
-        setenv("BITNAMES_FAIL_MODE", once ? "once" : "from", 1);
-        setenv("BITNAMES_ALLOCATION_COUNT", count.c_str(), 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    Result r;
-    int raw = 0;
-    if (waitpid(child, &raw, 0) == child && WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
-    r.out = slurp(out);
-    r.err = slurp(err);
-    r.allocations = strtol(slurp(count).c_str(), nullptr, 10);
-    for (const std::string &path : {in, out, err, count}) remove(path.c_str());
+    const std::string count = bitnames_test::scratch("allocations");
+    bitnames_test::Invocation how;
+    how.tool = BITNAMES_FAILING_TOOL;
+    how.args = args;
+    how.input = input;
+    if (k >= 0) how.environment.emplace_back("BITNAMES_FAIL_ALLOCATION", std::to_string(k));
+    how.environment.emplace_back("BITNAMES_FAIL_MODE", once ? "once" : "from");
+    how.environment.emplace_back("BITNAMES_ALLOCATION_COUNT", count);
+    const bitnames_test::Result ran = bitnames_test::run_tool(how);
+    Result r{ran.status, ran.out, ran.err,
+             strtol(bitnames_test::slurp(count).c_str(), nullptr, 10)};
+    remove(count.c_str());
     return r;
 }
 

@@ -6,12 +6,9 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -20,93 +17,25 @@
 #include <gtest/gtest.h>
 
 #include "bitnames_version.h"
+#include "support/run_tool.h"
 
 namespace {
 
 using Args = std::vector<std::string>;
+using bitnames_test::Invocation;
+using bitnames_test::Result;
+using bitnames_test::slurp;
 
-struct Result {
-    int status = -1;  // the exit status, or -1
-    int signal = 0;   // the signal that ended the tool, if one did
-    std::string out;
-    std::string err;
-    off_t input_read = 0;  // how far the tool read its standard input
-};
-
-std::string slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string scratch(const char *name) {
-    // ctest runs each test in a process of its own, side by side.
-    return ::testing::TempDir() + "bitnames_" + std::to_string(getpid()) + "_" + name;
-}
-
-struct Invocation {
-    Args args;
-    std::string input;
-    std::string stdin_from;           // a path to read instead of input
-    std::string stdout_to;            // a path (/dev/full) instead of a file read back
-    std::string stderr_to;            // likewise
-    bool stdout_closed_pipe = false;  // a pipe whose reader is gone
-    bool ignore_sigpipe = false;
-    rlim_t address_space = 0;  // a limit of the tool's memory, when not 0
-};
-
-Result run(const Invocation &how) {
-    const std::string in = scratch("in"), out = scratch("out"), err = scratch("err");
-    if (how.stdin_from.empty()) std::ofstream(in, std::ios::binary) << how.input;
-    std::vector<std::string> argv_text{BITNAMES_TOOL};
-    argv_text.insert(argv_text.end(), how.args.begin(), how.args.end());
-    std::vector<char *> argv;
-    argv.reserve(argv_text.size() + 1);
-    for (std::string &arg : argv_text) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    // Opened here, so that the offset the tool leaves in its input is seen.
-    const int in_fd = open(how.stdin_from.empty() ? in.c_str() : how.stdin_from.c_str(), O_RDONLY);
-    const int out_fd = open(how.stdout_to.empty() ? out.c_str() : how.stdout_to.c_str(),
-                            O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err_fd = open(how.stderr_to.empty() ? err.c_str() : how.stderr_to.c_str(),
-                            O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int pipe_fds[2] = {-1, -1};
-    if (how.stdout_closed_pipe && pipe(pipe_fds) == 0) close(pipe_fds[0]);
-    Result r;
-    const pid_t child = fork();
-    if (child == 0) {
-        const int stdout_fd = how.stdout_closed_pipe ? pipe_fds[1] : out_fd;
-        if (dup2(in_fd, STDIN_FILENO) < 0 || dup2(stdout_fd, STDOUT_FILENO) < 0 ||
-            dup2(err_fd, STDERR_FILENO) < 0) {
-            _exit(127);
-        }
-        signal(SIGPIPE, how.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-        const struct rlimit limit = {how.address_space, how.address_space};
-        if (how.address_space != 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (pipe_fds[1] >= 0) close(pipe_fds[1]);
-    int raw = 0;
-    if (child > 0 && waitpid(child, &raw, 0) == child) {
-        if (WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
-        if (WIFSIGNALED(raw)) r.signal = WTERMSIG(raw);
-    }
-    r.input_read = lseek(in_fd, 0, SEEK_CUR);
-    for (const int fd : {in_fd, out_fd, err_fd}) close(fd);
-    r.out = how.stdout_to.empty() && !how.stdout_closed_pipe ? slurp(out) : "";
-    r.err = how.stderr_to.empty() ? slurp(err) : "";
-    for (const std::string &path : {in, out, err}) remove(path.c_str());
-    return r;
+Result run_as(Invocation how) {
+    how.tool = BITNAMES_TOOL;
+    return bitnames_test::run_tool(how);
 }
 
 Result run(const Args &args, const std::string &input = "") {
     Invocation how;
     how.args = args;
     how.input = input;
-    return run(how);
+    return run_as(how);
 }
 
 std::string shown(const Args &args) {
@@ -149,17 +78,17 @@ TEST(Tool, ReadsValuesAsPeopleCopyThem) {
         {{"--content", "names", "0308"}, "Key Agreement\n", ""},
         {{"names", "0308"}, "Key Agreement\n", ""},  // minimal content that starts like DER
         {{"--content", "names", "0360"}, "Content Commitment, Key Encipherment\n", ""},
-        {{"names", long_der}, "\n", "bitnames: arg 2: bit 1136 is set but has no name\n"},
+        {{"names", long_der}, "\n", "bitnames: arg 1: bit 1136 is set but has no name\n"},
         {{"names", "00ffc0"},
          "Digital Signature, Content Commitment, Key Encipherment, Data Encipherment, Key "
          "Agreement, Certificate Sign, CRL Sign, Encipher Only, Decipher Only\n",
-         "bitnames: arg 2: bit 9 is set but has no name\n"},
+         "bitnames: arg 1: bit 9 is set but has no name\n"},
         {{"names", "00ff7f"},
          "Digital Signature, Content Commitment, Key Encipherment, "
          "Data Encipherment, Key Agreement, Certificate Sign, CRL Sign, "
          "Encipher Only\n",
-         "bitnames: arg 2: bits 9-15 are set but have no name\n"},
-        {{"names", long_value}, "\n", "bitnames: arg 2: bit 1600 is set but has no name\n"},
+         "bitnames: arg 1: bits 9-15 are set but have no name\n"},
+        {{"names", long_value}, "\n", "bitnames: arg 1: bit 1600 is set but has no name\n"},
         {{"-t", "crl-reasons", "names", "0780"}, "Unused\n", ""},
         {{"-t", "crl-reasons", "names", "0560"}, "Key Compromise, CA Compromise\n", ""},
         {{"-t", "crl-reasons", "names", "070080"}, "AA Compromise\n", ""},
@@ -175,6 +104,17 @@ TEST(Tool, ReadsValuesAsPeopleCopyThem) {
         {{"value", ""}, "00\n", ""},
         {{"value", "  "}, "00\n", ""},
         {{"value", "digitalSignature,digitalSignature"}, "0780\n", ""},
+        {{"value", "decipherOnly,digitalSignature"}, "078080\n", ""},
+        // Names separated by blanks: an item is one name, or else splits into
+        // names, the longest first.
+        {{"value", "keyCertSign", "cRLSign"}, "0106\n", ""},
+        {{"value", "keyCertSign cRLSign"}, "0106\n", ""},
+        {{"value", "Certificate", "Sign", "crl_sign"}, "0106\n", ""},
+        {{"value", "Digital Signature Key Encipherment, CRL Sign"}, "01a2\n", ""},
+        {{"value", "keyCertSign - cRLSign"}, "0106\n", ""},
+        {{"-t", "cert-type", "value", "S/MIME CA"}, "0102\n", ""},
+        {{"-t", "cert-type", "value", "S/MIME S/MIME CA"}, "0122\n", ""},
+        {{"-t", "cert-type", "value", "Email CA SSL CA"}, "0106\n", ""},
         {{"--der", "value", "keyEncipherment"}, "03020520\n", ""},
         {{"--der", "value", ""}, "030100\n", ""},
         {{"--content", "value", "keyEncipherment"}, "0520\n", ""},
@@ -204,78 +144,104 @@ TEST(Tool, RefusesBadInputWithItsReason) {
         Args args;
         std::string err;  // all of standard error
     } cases[] = {
-        {{"names", "5a0"}, "bitnames: arg 2: value \"5a0\": an odd number of hex digits\n"},
-        {{"names", "05g0"}, "bitnames: arg 2: value \"05g0\": 'g' is not a hex digit\n"},
-        {{"names", ""}, ""},  // a blank value is no value
-        {{"names", "0 5a0"}, "bitnames: arg 2: value \"0 5a0\": a separator splits an octet\n"},
-        {{"names", "08ff"}, "bitnames: arg 2: value \"08ff\": 8 unused bits (at most 7)\n"},
-        {{"names", "05"}, "bitnames: arg 2: value \"05\": 5 unused bits but no bit octets\n"},
-        {{"names", "0781"}, "bitnames: arg 2: value \"0781\": the 7 unused bits are not zero\n"},
+        {{"names", "5a0"}, "bitnames: arg 1: value \"5a0\": an odd number of hex digits\n"},
+        {{"names", "05g0"}, "bitnames: arg 1: value \"05g0\": 'g' is not a hex digit\n"},
+        {{"names", ""}, "bitnames: arg 1: an empty value\n"},
+        {{"names", "0 5a0"}, "bitnames: arg 1: value \"0 5a0\": a separator splits an octet\n"},
+        {{"names", "08ff"}, "bitnames: arg 1: value \"08ff\": 8 unused bits (at most 7)\n"},
+        {{"names", "05"}, "bitnames: arg 1: value \"05\": 5 unused bits but no bit octets\n"},
+        {{"names", "0781"}, "bitnames: arg 1: value \"0781\": the 7 unused bits are not zero\n"},
         {{"names", "05\x1b[2Ja0"},
-         "bitnames: arg 2: value \"05\\x1b[2Ja0\": '\\x1b' is not a hex digit\n"},
+         "bitnames: arg 1: value \"05\\x1b[2Ja0\": '\\x1b' is not a hex digit\n"},
         {{"names", "030305a0"},
-         "bitnames: arg 2: value \"030305a0\": not DER: a length past the end of what holds it "
+         "bitnames: arg 1: value \"030305a0\": not DER: a length past the end of what holds it "
          "(for content octets, use --content)\n"},
         {{"names", "030105a0"},
-         "bitnames: arg 2: value \"030105a0\": not DER: the length says 1 octets but 2 follow "
+         "bitnames: arg 1: value \"030105a0\": not DER: the length says 1 octet but 2 follow "
          "(for content octets, use --content)\n"},
         {{"names", "0360"},
-         "bitnames: arg 2: value \"0360\": not DER: a length past the end of what holds it "
+         "bitnames: arg 1: value \"0360\": not DER: a length past the end of what holds it "
          "(for content octets, use --content)\n"},
         {{"--der", "names", "05a0"},
-         "bitnames: arg 3: value \"05a0\": tag 05, not a BIT STRING "
+         "bitnames: arg 1: value \"05a0\": tag 05, not a BIT STRING "
          "(03)\n"},
         {{"--der", "names", "230205a0"},
-         "bitnames: arg 3: value \"230205a0\": a constructed BIT STRING, which DER does not "
+         "bitnames: arg 1: value \"230205a0\": a constructed BIT STRING, which DER does not "
          "allow\n"},
         {{"--der", "names", "03810205a0"},
-         "bitnames: arg 3: value \"03810205a0\": a length below 128 in the long form\n"},
+         "bitnames: arg 1: value \"03810205a0\": a length below 128 in the long form\n"},
         {{"--der", "names", "0382000205a0"},
-         "bitnames: arg 3: value \"0382000205a0\": a length with a leading zero octet\n"},
+         "bitnames: arg 1: value \"0382000205a0\": a length with a leading zero octet\n"},
         {{"--der", "names", "038905a0"},
-         "bitnames: arg 3: value \"038905a0\": a length of more octets than a size holds\n"},
-        {{"--der", "names", "0380"}, "bitnames: arg 3: value \"0380\": an indefinite length\n"},
+         "bitnames: arg 1: value \"038905a0\": a length of more octets than a size holds\n"},
+        {{"--der", "names", "0380"}, "bitnames: arg 1: value \"0380\": an indefinite length\n"},
         {{"--der", "names", "0300"},
-         "bitnames: arg 3: value \"0300\": empty: no unused-bits "
+         "bitnames: arg 1: value \"0300\": empty: no unused-bits "
          "octet\n"},
-        {{"--der", "names", "03"}, "bitnames: arg 3: value \"03\": the length is missing\n"},
+        {{"--der", "names", "03"}, "bitnames: arg 1: value \"03\": the length is missing\n"},
         {{"--strict", "names", "070600"},
-         "bitnames: arg 3: value \"070600\": a trailing zero octet, which DER leaves out\n"},
+         "bitnames: arg 1: value \"070600\": a trailing zero octet, which DER leaves out\n"},
         {{"--strict", "names", "0680"},
-         "bitnames: arg 3: value \"0680\": 6 unused bits where DER has 7\n"},
+         "bitnames: arg 1: value \"0680\": 6 unused bits where DER has 7\n"},
         {{"--strict", "names", "0303070600"},
-         "bitnames: arg 3: value \"0303070600\": a trailing zero octet, which DER leaves out\n"},
+         "bitnames: arg 1: value \"0303070600\": a trailing zero octet, which DER leaves out\n"},
         {{"value", "keyCertSign,nope"},
-         "bitnames: arg 2: name \"nope\": not a key-usage bit (see bitnames list)\n"},
+         "bitnames: arg 1: name \"nope\": not a key-usage bit (see bitnames list)\n"},
         {{"value", "keyCertSign,", "Key", "Signing"},
-         "bitnames: arg 3: name \"Key Signing\": not a key-usage bit (see bitnames list)\n"},
+         "bitnames: arg 2: name \"Key Signing\": not a key-usage bit (see bitnames list)\n"},
+        {{"value", "keyCertSign", "nope"},
+         "bitnames: arg 1: names \"keyCertSign nope\": no key-usage bit at \"nope\" (see "
+         "bitnames list)\n"},
+        {{"value", "cRLSign,", "keyCertSign", "digitalSignatur", "x"},
+         "bitnames: arg 2: names \"keyCertSign digitalSignatur x\": no key-usage bit at "
+         "\"digitalSignatur\" (see bitnames list)\n"},
+        {{"-t", "cert-type", "value", "S/MIME CA CA"},
+         "bitnames: arg 1: names \"S/MIME CA CA\": no cert-type bit at \"CA\" (see bitnames "
+         "list)\n"},
         {{"value", huge_name},
-         "bitnames: arg 2: name \"" + std::string(60, 'x') +
+         "bitnames: arg 1: name \"" + std::string(60, 'x') +
              "...\": not a key-usage bit (see bitnames list)\n"},
+        // At most 60 bytes of input are quoted, a character cut there shown as bytes.
+        {{"value", std::string(60, 'x')},
+         "bitnames: arg 1: name \"" + std::string(60, 'x') +
+             "\": not a key-usage bit (see bitnames list)\n"},
+        {{"value", std::string(59, 'x') + "\xc3\xa9"},
+         "bitnames: arg 1: name \"" + std::string(59, 'x') +
+             "\\xc3...\": not a key-usage bit (see bitnames list)\n"},
+        {{std::string(70, 'q')},
+         "bitnames: " + std::string(60, 'q') + "...: not a command (show, names, value or list)\n"},
         {{"value", "sign\x07"},
-         "bitnames: arg 2: name \"sign\\x07\": not a key-usage bit (see bitnames list)\n"},
+         "bitnames: arg 1: name \"sign\\x07\": not a key-usage bit (see bitnames list)\n"},
         {{"value", "digitalSignature,,keyCertSign"},
-         "bitnames: arg 2: names \"digitalSignature,,keyCertSign\": an empty name between "
+         "bitnames: arg 1: names \"digitalSignature,,keyCertSign\": an empty name between "
          "commas\n"},
         {{"value", "digitalSignature,"},
-         "bitnames: arg 2: names \"digitalSignature,\": an empty name between commas\n"},
+         "bitnames: arg 1: names \"digitalSignature,\": an empty name between commas\n"},
         {{"-t", "crl-reasons", "value", "keyCertSign"},
-         "bitnames: arg 4: name \"keyCertSign\": not a crl-reasons bit (see bitnames list)\n"},
-        {{"frob"}, "bitnames: arg 1: \"frob\" is not a command: show, names, value or list\n"},
+         "bitnames: arg 1: name \"keyCertSign\": not a crl-reasons bit (see bitnames list)\n"},
+        // Usage errors name the word they are in.
+        {{"frob"}, "bitnames: frob: not a command (show, names, value or list)\n"},
         {{"-t", "nope", "list"},
-         "bitnames: arg 2: type \"nope\" is not one of key-usage, crl-reasons or cert-type\n"},
-        {{"list", "-t"}, "bitnames: arg 2: -t needs a TYPE: key-usage, crl-reasons or cert-type\n"},
+         "bitnames: nope: not a type (key-usage, crl-reasons or cert-type)\n"},
+        {{"--type=nope", "list"},
+         "bitnames: nope: not a type (key-usage, crl-reasons or cert-type)\n"},
+        {{"list", "-t"}, "bitnames: -t: needs a TYPE (key-usage, crl-reasons or cert-type)\n"},
         {{"list", "--type"},
-         "bitnames: arg 2: --type needs a TYPE: key-usage, crl-reasons or cert-type\n"},
-        {{"--nope", "names"},
-         "bitnames: arg 1: \"--nope\" is not an option (see bitnames --help)\n"},
-        {{"names", "-x"}, "bitnames: arg 2: -x is not an option (see bitnames --help)\n"},
-        {{"list", "extra"}, "bitnames: arg 2: argument \"extra\": list takes no arguments\n"},
-        {{"list", "--strict"}, "bitnames: arg 2: --strict is not an option of list\n"},
-        {{"value", "--json", "a"}, "bitnames: arg 2: --json is not an option of value\n"},
+         "bitnames: --type: needs a TYPE (key-usage, crl-reasons or cert-type)\n"},
+        {{"--nope", "names"}, "bitnames: --nope: not an option of names\n"},
+        {{"--nope"}, "bitnames: --nope: not an option (see bitnames --help)\n"},
+        {{"names", "-x"}, "bitnames: -x: not an option of names\n"},
+        {{"names", "--json", "-xh"}, "bitnames: -x: not an option of names\n"},
+        {{"names", "-x", "-t"}, "bitnames: -x: not an option of names\n"},  // the first
+        {{"list", "extra"}, "bitnames: extra: list takes no operands\n"},
+        {{"list", "--strict"}, "bitnames: --strict: not an option of list\n"},
+        {{"list", "--str"}, "bitnames: --str: not an option of list\n"},
+        {{"show", "-t", "key-usage"}, "bitnames: -t: not an option of show\n"},
+        {{"value", "--json", "a"}, "bitnames: --json: not an option of value\n"},
         {{"names", "--der", "--content", "00"},
-         "bitnames: arg 3: --der and --content choose opposite readings\n"},
-        {{"names", "--", "-t"}, "bitnames: arg 3: value \"-t\": '-' is not a hex digit\n"},
+         "bitnames: --content: not with --der: they choose opposite readings\n"},
+        {{"\x1b[2J"}, "bitnames: \\x1b[2J: not a command (show, names, value or list)\n"},
+        {{"names", "--", "-t"}, "bitnames: arg 1: value \"-t\": '-' is not a hex digit\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(shown(c.args));
@@ -287,6 +253,22 @@ TEST(Tool, RefusesBadInputWithItsReason) {
     const Result usage = run(Args{});
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(usage.err.rfind("usage: bitnames", 0), 0u) << usage.err;
+}
+
+// Each value operand gets its line or its message, so that outputs line up
+// with values; blank lines of standard input are no values.
+TEST(Tool, EveryValueOperandGetsItsLineOrItsMessage) {
+    const Result r = run({"names", "05a0", "", "0780", " "});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, std::string(kBoth) + "Digital Signature\n");
+    EXPECT_EQ(r.err, "bitnames: arg 2: an empty value\nbitnames: arg 4: an empty value\n");
+    const Result json = run({"names", "--json", "05a0", ""});
+    EXPECT_EQ(json.status, 2);
+    EXPECT_EQ(json.out,
+              "{\"arg\":1,\"value\":\"05a0\",\"bits\":[0,2],\"names\":[\"digitalSignature\","
+              "\"keyEncipherment\"]}\n"
+              "{\"arg\":2,\"value\":\"\",\"error\":\"an empty value\"}\n");
+    EXPECT_EQ(json.err, "bitnames: arg 2: an empty value\n");
 }
 
 // Options stand anywhere, in every GNU form; "--" ends them.
@@ -308,12 +290,14 @@ TEST(Tool, OptionsStandAnywhere) {
     }
     const Result flags = run({"names", "030205a0", "--der", "--strict", "--json"});
     EXPECT_EQ(flags.out,
-              "{\"arg\":2,\"value\":\"030205a0\",\"bits\":[0,2],\"names\":"
+              "{\"arg\":1,\"value\":\"030205a0\",\"bits\":[0,2],\"names\":"
               "[\"digitalSignature\",\"keyEncipherment\"]}\n");
+    // "arg" counts the values, wherever the options stand.
+    EXPECT_EQ(run({"--der", "--json", "names", "--strict", "030205a0"}).out, flags.out);
     const Result ended = run({"value", "--", "--der"});
     EXPECT_EQ(ended.status, 2);
     EXPECT_EQ(ended.err,
-              "bitnames: arg 3: name \"--der\": not a key-usage bit (see bitnames "
+              "bitnames: arg 1: name \"--der\": not a key-usage bit (see bitnames "
               "list)\n");
 }
 
@@ -514,8 +498,8 @@ TEST(Tool, NamesJsonIsOneObjectALine) {
          2},
         {{"names", "--json", "00", "0x0780"},
          "",
-         "{\"arg\":3,\"value\":\"00\",\"bits\":[],\"names\":[]}\n"
-         "{\"arg\":4,\"value\":\"0x0780\",\"bits\":[0],\"names\":[\"digitalSignature\"]}\n",
+         "{\"arg\":1,\"value\":\"00\",\"bits\":[],\"names\":[]}\n"
+         "{\"arg\":2,\"value\":\"0x0780\",\"bits\":[0],\"names\":[\"digitalSignature\"]}\n",
          0},
         {{"names", "--json", "-t", "cert-type"},
          "0122\n",
@@ -707,9 +691,9 @@ TEST(Tool, TheWorstStatusWins) {
     Invocation bad_then_full;
     bad_then_full.args = {"names", "zz", "05a0"};
     bad_then_full.stdout_to = "/dev/full";
-    const Result full = run(bad_then_full);
+    const Result full = run_as(bad_then_full);
     EXPECT_EQ(full.status, 1);
-    EXPECT_NE(full.err.find("bitnames: arg 2: value \"zz\""), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find("bitnames: arg 1: value \"zz\""), std::string::npos) << full.err;
     EXPECT_NE(full.err.find("cannot write the output"), std::string::npos) << full.err;
 
     const Result bad_then_good = run({"names"}, "zz\n05a0\n");
@@ -719,7 +703,7 @@ TEST(Tool, TheWorstStatusWins) {
     Invocation bad_then_unreadable;
     bad_then_unreadable.args = {"names"};
     bad_then_unreadable.stdin_from = "/";
-    EXPECT_EQ(run(bad_then_unreadable).status, 1);
+    EXPECT_EQ(run_as(bad_then_unreadable).status, 1);
 }
 
 TEST(Tool, AFailedWriteExitsWithOne) {
@@ -729,7 +713,7 @@ TEST(Tool, AFailedWriteExitsWithOne) {
         Invocation how;
         how.args = args;
         how.stdout_to = "/dev/full";
-        const Result r = run(how);
+        const Result r = run_as(how);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("cannot write the output"), std::string::npos) << r.err;
     }
@@ -746,7 +730,7 @@ TEST(Tool, AFailedWriteOfMuchOutputEndsTheRun) {
         how.args = {command};
         how.input = std::string(command) == "names" ? input : std::string(400000, '\n');
         how.stdout_to = "/dev/full";
-        const Result r = run(how);
+        const Result r = run_as(how);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "bitnames: cannot write the output: No space left on device\n");
         EXPECT_LT(r.input_read, static_cast<off_t>(how.input.size()) / 2);
@@ -759,8 +743,8 @@ TEST(Tool, AFailedWriteToStandardErrorExitsWithOne) {
         Invocation how;
         how.args = args;
         how.stderr_to = "/dev/full";
-        const Result r = run(how);
-        EXPECT_EQ(r.status, args[0] == "frob" ? 2 : 1);
+        const Result r = run_as(how);
+        EXPECT_EQ(r.status, 1);  // a message that cannot be written is a failed write
     }
 }
 
@@ -771,11 +755,11 @@ TEST(Tool, AClosedReaderStopsTheTool) {
     how.args = {"names"};
     how.input = input;
     how.stdout_closed_pipe = true;
-    const Result killed = run(how);
+    const Result killed = run_as(how);
     EXPECT_EQ(killed.signal, SIGPIPE) << "dies of SIGPIPE as filters do";
 
     how.ignore_sigpipe = true;
-    const Result ignored = run(how);
+    const Result ignored = run_as(how);
     EXPECT_EQ(ignored.signal, 0);
     EXPECT_EQ(ignored.status, 1);
     EXPECT_EQ(ignored.err, "bitnames: cannot write the output: Broken pipe\n");
@@ -787,10 +771,10 @@ TEST(Tool, AReadErrorExitsWithOne) {
         Invocation how;
         how.args = {command};
         how.stdin_from = "/";
-        const Result r = run(how);
+        const Result r = run_as(how);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "bitnames: -: cannot read the input: Is a directory\n");
+        EXPECT_EQ(r.err, "bitnames: -: Is a directory\n");
     }
 }
 
@@ -844,7 +828,7 @@ TEST(Tool, RunningOutOfMemoryExitsWithOne) {
         how.args = args;
         how.input = "zz\n" + huge_value + "\n";
         how.address_space = rlim_t{32} << 20;
-        const Result r = run(how);
+        const Result r = run_as(how);
         EXPECT_EQ(r.status, 1) << "out of memory after bad input is 1";
         EXPECT_NE(r.err.find("bitnames: -:2: out of memory\n"), std::string::npos) << r.err;
     }
@@ -913,3 +897,50 @@ TEST(Tool, TheManualPageAndTheReadmeShowTheExamples) {
 }
 
 }  // namespace
+
+// Whatever order names come in, across octets too, they give the value that
+// table order gives; and a refused operand is quoted whole up to 60 bytes,
+// cut with "..." past them.
+TEST(Tool, ValueTakesNamesInAnyOrderAndRefusalsQuoteUpToTheLimit) {
+    const struct {
+        Args args;
+        std::string out;  // all of standard output, when the run succeeds
+    } orders[] = {
+        {{"value", "digitalSignature,decipherOnly"}, "078080\n"},
+        {{"value", "decipherOnly,digitalSignature"}, "078080\n"},
+        {{"value", "decipherOnly,keyCertSign,digitalSignature"}, "078480\n"},
+        {{"value", "keyCertSign,decipherOnly,digitalSignature"}, "078480\n"},
+        {{"value", "cRLSign,digitalSignature"}, "0182\n"},
+        {{"value", "digitalSignature,decipherOnly,digitalSignature"}, "078080\n"},
+        {{"value", "decipherOnly,decipherOnly"}, "070080\n"},
+        {{"value",
+          "decipherOnly,encipherOnly,cRLSign,keyCertSign,keyAgreement,dataEncipherment,"
+          "keyEncipherment,contentCommitment,digitalSignature"},
+         "07ff80\n"},
+        {{"--der", "value", "decipherOnly,digitalSignature"}, "0303078080\n"},
+        {{"-t", "crl-reasons", "value", "aACompromise,keyCompromise"}, "074080\n"},
+    };
+    for (const auto &c : orders) {
+        SCOPED_TRACE(shown(c.args));
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+    const struct {
+        Args args;
+        std::string quoted;  // as standard error quotes the operand
+    } refusals[] = {
+        {{"value", std::string(60, 'x')}, "\"" + std::string(60, 'x') + "\": "},
+        {{"value", std::string(61, 'x')}, "\"" + std::string(60, 'x') + "...\": "},
+        {{"names", std::string(60, 'g')}, "\"" + std::string(60, 'g') + "\": "},
+        {{"names", std::string(61, 'g')}, "\"" + std::string(60, 'g') + "...\": "},
+    };
+    for (const auto &c : refusals) {
+        SCOPED_TRACE(shown(c.args));
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.quoted), std::string::npos) << r.err;
+    }
+}

@@ -5,13 +5,9 @@
  * text and the messages are printed from; the examples come from
  * examples.txt. How statuses and messages work is in report.h.
  */
-#define _POSIX_C_SOURCE 200809L /* isatty */
-
 #include <getopt.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include "bitnames/x509_tables.h"
 #include "bitnames_version.h"
@@ -19,6 +15,7 @@
 #include "examples.h"
 #include "report.h"
 #include "show.h"
+#include "value/bits.h"
 
 static const struct bit_type types[] = {
     {"key-usage", "KeyUsage (RFC 5280)", bitnames_key_usage, bitnames_key_usage_lookup},
@@ -33,28 +30,31 @@ enum {
     TAKES_CONTENT = 1 << 2,
     TAKES_STRICT = 1 << 3,
     TAKES_JSON = 1 << 4,
+    TAKES_COUNT = 5,
 };
+
+typedef void command_fn(const struct tool_options *o, struct report *report, int argc, char **argv);
 
 struct command {
     const char *name;
-    void (*run)(struct run *, int argc, char **argv, const int *positions);
-    const char *operands; /* for the synopsis */
+    command_fn *run;
+    const char *operands; /* for the synopsis; "" for none */
     const char *summary;
     unsigned takes; /* TAKES_ bits */
 };
 
-/* show reads files and reports on its own, in the same message form. */
-static void show_run(struct run *r, int argc, char **argv, const int *positions) {
-    (void)positions;
-    const struct show_options options = {r->json, r->strict};
-    report_status(&r->report, show_command(argc, argv, &options));
+/* show reads its files, writes and reports on its own, for now. */
+static void show_run(const struct tool_options *o, struct report *report, int argc, char **argv) {
+    const struct show_options options = {o->json, o->strict};
+    report_status(report, show_command(argc, argv, &options));
     /* A write that failed there was reported there. */
-    if (ferror(stdout)) r->report.stop = r->report.wrote_failure = 1;
+    if (ferror(stdout)) report->stop = report->wrote_failure = 1;
 }
 
 static const struct command commands[] = {
     {"show", show_run, "[FILE...]",
-     "the named-bit fields of the certificates, requests and CRLs in FILEs",
+     "the named-bit fields of the certificates, requests and CRLs in FILEs,\n"
+     "          PKCS #7 included, PEM or DER (standard input without FILE)",
      TAKES_STRICT | TAKES_JSON},
     {"names", names_command, "[VALUE...]",
      "for each VALUE, one line with the long names of its set bits",
@@ -69,34 +69,28 @@ enum { OPTION_DER = 256, OPTION_CONTENT, OPTION_STRICT, OPTION_JSON, OPTION_VERS
 
 struct option_help {
     struct option option;
-    unsigned bit;      /* TAKES_ bit; 0 for --help and --version */
     const char *shown; /* as the help shows it */
     const char *help;
 };
 
 static const struct option_help option_table[] = {
     {{"type", required_argument, NULL, 't'},
-     TAKES_TYPE,
      "-t, --type TYPE",
      "the kind of value (below); key-usage when not given"},
     {{"der", no_argument, NULL, OPTION_DER},
-     TAKES_DER,
      "--der",
      "values are DER: a BIT STRING, or an extension's OCTET STRING"},
     {{"content", no_argument, NULL, OPTION_CONTENT},
-     TAKES_CONTENT,
      "--content",
      "values are content octets: unused-bits count, then bit octets"},
     {{"strict", no_argument, NULL, OPTION_STRICT},
-     TAKES_STRICT,
      "--strict",
-     "refuse values DER would not have (X.690 11.2.2)"},
+     "refuse what DER would not have (X.690 11.2.2): show, names"},
     {{"json", no_argument, NULL, OPTION_JSON},
-     TAKES_JSON,
      "--json",
      "show and names write one JSON object a line (see bitnames(1))"},
-    {{"help", no_argument, NULL, 'h'}, 0, "-h, --help", "this text"},
-    {{"version", no_argument, NULL, OPTION_VERSION}, 0, "--version", "the version of bitnames"},
+    {{"help", no_argument, NULL, 'h'}, "-h, --help", "this text"},
+    {{"version", no_argument, NULL, OPTION_VERSION}, "--version", "the version of bitnames"},
 };
 
 enum { OPTION_COUNT = sizeof option_table / sizeof option_table[0] };
@@ -112,66 +106,66 @@ static const char rules[] =
     "valid DER is read as content only when that reading is minimal and names every\n"
     "set bit, and is refused otherwise. --der and --content choose one reading.\n"
     "Names are short or long, in any case, with spaces, '_' and '-' ignored\n"
-    "(digital_signature), separated by commas; the words of several arguments are\n"
-    "one list, so the output of names is valid input. With no VALUE or NAME, each\n"
-    "line of standard input is one.\n";
+    "(digital_signature), separated by commas or blanks: an item between commas is\n"
+    "one name, or else its words split into names, the longest name first\n"
+    "(keyCertSign cRLSign). The words of several arguments are one list, so the\n"
+    "output of names is valid input. With no VALUE or NAME, each line of standard\n"
+    "input is one.\n";
 
 static const char exit_status[] =
-    "Exit status: 0 done; 2 bad input or usage; 1 a read or write failed or memory\n"
-    "ran out (1 before 2). Messages read \"bitnames: WHERE: what is wrong\", WHERE\n"
-    "being \"arg N\" for an argument or \"-:LINE\" for standard input.\n";
+    "Exit status: 0 done; 2 bad input, a usage error or a missing file; 1 a file\n"
+    "that cannot be read (the rest of it is passed over), a failed write or lack of\n"
+    "memory (these end the run). The worst wins: 1 before 2 before 0. Messages read\n"
+    "\"bitnames: PLACE: what is wrong\", PLACE being the word of the command line,\n"
+    "\"arg N\" for the N-th VALUE or NAME operand, or FILE:LINE (\"-\" for standard\n"
+    "input).\n";
 
-static void print_synopsis(FILE *out) {
+static void append_synopsis(struct text *t) {
     for (int i = 0; i < COMMAND_COUNT; i++) {
-        fprintf(out, "%s bitnames [OPTION...] %s%s%s\n", i == 0 ? "usage:" : "      ",
-                commands[i].name, commands[i].operands[0] != '\0' ? " " : "", commands[i].operands);
+        text_printf(t, "%s bitnames [OPTION...] %s%s%s\n", i == 0 ? "usage:" : "      ",
+                    commands[i].name, commands[i].operands[0] != '\0' ? " " : "",
+                    commands[i].operands);
     }
 }
 
-static void print_examples(FILE *out) {
+static void append_examples(struct text *t) {
     for (const char *line = examples_text; *line != '\0';) {
         const char *end = strchr(line, '\n');
         const int length = (int)(end != NULL ? end - line : (long)strlen(line));
-        if (line[0] != '#') fprintf(out, "%s%.*s\n", line[0] == '$' ? "  " : "    ", length, line);
+        if (line[0] != '#')
+            text_printf(t, "%s%.*s\n", line[0] == '$' ? "  " : "    ", length, line);
         line += length + (end != NULL);
     }
 }
 
-static void print_help(FILE *out) {
-    print_synopsis(out);
-    fputs("\nThe named bits of X.509 BIT STRING values.\n\nCommands:\n", out);
+static void append_help(struct text *t) {
+    append_synopsis(t);
+    text_puts(t, "\nThe named bits of X.509 BIT STRING values.\n\nCommands:\n");
     for (int i = 0; i < COMMAND_COUNT; i++) {
-        fprintf(out, "  %-7s %s\n", commands[i].name, commands[i].summary);
+        text_printf(t, "  %-7s %s\n", commands[i].name, commands[i].summary);
     }
-    fputs("\nOptions, anywhere on the line (-- ends them):\n", out);
+    text_puts(t, "\nOptions, anywhere on the line (-- ends them):\n");
     for (int i = 0; i < OPTION_COUNT; i++) {
-        fprintf(out, "  %-16s %s\n", option_table[i].shown, option_table[i].help);
+        text_printf(t, "  %-16s %s\n", option_table[i].shown, option_table[i].help);
     }
-    fputs("\nTypes:\n", out);
+    text_puts(t, "\nTypes:\n");
     for (int i = 0; i < TYPE_COUNT; i++) {
-        fprintf(out, "  %-12s %s\n", types[i].option, types[i].title);
+        text_printf(t, "  %-12s %s\n", types[i].option, types[i].title);
     }
-    fprintf(out, "\n%s\nExamples:\n", rules);
-    print_examples(out);
-    fprintf(out, "\n%s", exit_status);
+    text_printf(t, "\n%s\nExamples:\n", rules);
+    append_examples(t);
+    text_printf(t, "\n%s", exit_status);
 }
 
-/* What stands before the i-th of count choices: "a, b or c". */
-static const char *before_choice(int i, int count) {
-    if (i == 0) return "";
-    return i + 1 < count ? ", " : " or ";
+/* Appends the i-th of count choices: "a", ", b", " or c". */
+static void append_choice(struct text *t, int i, int count, const char *choice) {
+    text_printf(t, "%s%s", i == 0 ? "" : i + 1 < count ? ", " : " or ", choice);
 }
 
-static void print_types(FILE *out) {
-    for (int i = 0; i < TYPE_COUNT; i++) {
-        fprintf(out, "%s%s", before_choice(i, TYPE_COUNT), types[i].option);
-    }
-}
-
-static void print_commands(FILE *out) {
-    for (int i = 0; i < COMMAND_COUNT; i++) {
-        fprintf(out, "%s%s", before_choice(i, COMMAND_COUNT), commands[i].name);
-    }
+static void append_types(struct text *t) {
+    text_puts(t, " (");
+    for (int i = 0; i < TYPE_COUNT; i++) append_choice(t, i, TYPE_COUNT, types[i].option);
+    text_puts(t, ")");
 }
 
 static const struct bit_type *type_named(const char *name) {
@@ -188,55 +182,46 @@ static const struct command *command_named(const char *name) {
     return NULL;
 }
 
-/* The position in the command line of an argument that getopt_long may
- * have moved: its text is still where it was. */
-static int position_of(char *const *original, int argc, const char *arg) {
-    for (int i = 1; i < argc; i++) {
-        if (original[i] == arg) return i;
-    }
-    return 0;
-}
-
-/* Starts a usage message: "bitnames: arg N: ". */
-static void usage_where(int position) {
-    if (position > 0) {
-        fprintf(stderr, "bitnames: arg %d: ", position);
-    } else {
-        fputs("bitnames: ", stderr);
-    }
-}
-
-/* Ends --help and --version: their output must have got out. */
-static int finish_stdout(void) {
-    if (fflush(stdout) == 0 && !ferror(stdout)) return EXIT_DONE;
-    perror("bitnames: cannot write the output");
-    return EXIT_FAILED;
-}
+/* The usage errors found while reading the options. */
+enum usage_error { USAGE_OK, USAGE_NOT_AN_OPTION, USAGE_NO_TYPE, USAGE_NOT_A_TYPE };
 
 struct parsed {
     const struct bit_type *type;
-    unsigned given;    /* TAKES_ bits of the options given */
-    int positions[32]; /* of the first use of each TAKES_ bit */
-    int exit;          /* >= 0: the run ends with this */
+    unsigned given;                 /* TAKES_ bits of the options given */
+    const char *words[TAKES_COUNT]; /* the word of each one's first use */
+    int help, version;              /* asked for before any usage error */
+    enum usage_error error;         /* the first */
+    const char *error_word;         /* the word it is in */
+    char short_option[3];           /* "-x", for an unknown one in a cluster */
 };
 
-static struct parsed parse_options(int argc, char **argv, char *const *original) {
-    struct parsed p = {&types[0], 0, {0}, -1};
+/* The word that gave the option getopt_long just returned: the one before
+ * its argument when that stands apart (-t TYPE), else the last read. */
+static const char *option_word(char **argv) {
+    return optarg != NULL && optarg == argv[optind - 1] ? argv[optind - 2] : argv[optind - 1];
+}
+
+static void note_error(struct parsed *p, enum usage_error error, const char *word) {
+    if (p->error != USAGE_OK) return;
+    p->error = error;
+    p->error_word = word;
+}
+
+/* Reads every option; after a usage error the rest are only passed over,
+ * so that the command is known for the message. */
+static void parse_options(int argc, char **argv, struct parsed *p) {
     struct option long_options[OPTION_COUNT + 1];
     for (int i = 0; i < OPTION_COUNT; i++) long_options[i] = option_table[i].option;
     long_options[OPTION_COUNT] = (struct option){NULL, 0, NULL, 0};
+    p->type = &types[0];
     opterr = 0;
-    for (int c; p.exit < 0 && (c = getopt_long(argc, argv, ":t:h", long_options, NULL)) != -1;) {
-        const int at = position_of(original, argc, argv[optind - 1]);
+    for (int c; (c = getopt_long(argc, argv, ":t:h", long_options, NULL)) != -1;) {
+        const int usable = p->error == USAGE_OK && !p->help && !p->version;
         unsigned bit = 0;
         switch (c) {
             case 't':
-                p.type = type_named(optarg);
-                if (p.type == NULL) {
-                    fprintf(stderr, "bitnames: arg %d: type \"%.60s\" is not one of ", at, optarg);
-                    print_types(stderr);
-                    fputs("\n", stderr);
-                    p.exit = EXIT_BAD_INPUT;
+                if (usable && (p->type = type_named(optarg)) == NULL) {
+                    note_error(p, USAGE_NOT_A_TYPE, optarg);
                 }
                 bit = TAKES_TYPE;
                 break;
@@ -244,109 +229,116 @@ static struct parsed parse_options(int argc, char **argv, char *const *original)
             case OPTION_CONTENT: bit = TAKES_CONTENT; break;
             case OPTION_STRICT: bit = TAKES_STRICT; break;
             case OPTION_JSON: bit = TAKES_JSON; break;
-            case 'h':
-                print_help(stdout);
-                p.exit = finish_stdout();
-                break;
-            case OPTION_VERSION:
-                puts("bitnames " BITNAMES_VERSION);
-                p.exit = finish_stdout();
-                break;
-            case ':':
-                fprintf(stderr, "bitnames: arg %d: %s needs a TYPE: ", at, argv[optind - 1]);
-                print_types(stderr);
-                fputs("\n", stderr);
-                p.exit = EXIT_BAD_INPUT;
-                break;
+            case 'h': p->help |= usable; break;
+            case OPTION_VERSION: p->version |= usable; break;
+            case ':': note_error(p, USAGE_NO_TYPE, argv[optind - 1]); break;
             default:
-                usage_where(at);
-                if (optopt != 0) {
-                    fprintf(stderr, "-%c is not an option (see bitnames --help)\n", optopt);
-                } else {
-                    fprintf(stderr, "\"%.60s\" is not an option (see bitnames --help)\n",
-                            argv[optind - 1]);
+                /* A long option is a word of its own; a short one may
+                 * stand in a cluster of them (-hx). */
+                if (optopt <= 0 || optopt > 0x7f) {
+                    note_error(p, USAGE_NOT_AN_OPTION, argv[optind - 1]);
+                } else if (p->error == USAGE_OK) {
+                    p->short_option[0] = '-';
+                    p->short_option[1] = (char)optopt;
+                    note_error(p, USAGE_NOT_AN_OPTION, p->short_option);
                 }
-                p.exit = EXIT_BAD_INPUT;
                 break;
         }
-        if (bit != 0 && (p.given & bit) == 0) {
-            p.given |= bit;
-            p.positions[__builtin_ctz(bit)] = at;
+        if (bit != 0 && (p->given & bit) == 0) {
+            p->given |= bit;
+            p->words[__builtin_ctz(bit)] = option_word(argv);
         }
     }
-    return p;
+}
+
+/* The usage error of a command line, if it has one, reported; command is
+ * NULL when the line names none that exists. Returns 1 when there is one. */
+static int usage_refused(struct report *r, const struct parsed *p, const struct command *command,
+                         int operands, char **argv) {
+    const unsigned refused = command != NULL ? p->given & ~command->takes : 0;
+    struct where w = {0};
+    struct text *t = NULL;
+    if (p->error != USAGE_OK) {
+        w.word = p->error_word;
+        t = report_begin(r, &w);
+        if (p->error == USAGE_NOT_A_TYPE) {
+            text_puts(t, "not a type");
+            append_types(t);
+        } else if (p->error == USAGE_NO_TYPE) {
+            text_puts(t, "needs a TYPE");
+            append_types(t);
+        } else if (command != NULL) {
+            text_printf(t, "not an option of %s", command->name);
+        } else {
+            text_puts(t, "not an option (see bitnames --help)");
+        }
+    } else if (command == NULL) {
+        w.word = argv[0];
+        t = report_begin(r, &w);
+        text_puts(t, "not a command (");
+        for (int i = 0; i < COMMAND_COUNT; i++) {
+            append_choice(t, i, COMMAND_COUNT, commands[i].name);
+        }
+        text_puts(t, ")");
+    } else if (refused != 0) {
+        w.word = p->words[__builtin_ctz(refused)];
+        text_printf(report_begin(r, &w), "not an option of %s", command->name);
+    } else if ((p->given & TAKES_DER) && (p->given & TAKES_CONTENT)) {
+        w.word = p->words[__builtin_ctz(TAKES_CONTENT)];
+        text_puts(report_begin(r, &w), "not with --der: they choose opposite readings");
+    } else if (command->operands[0] == '\0' && operands > 0) {
+        w.word = argv[1];
+        text_printf(report_begin(r, &w), "%s takes no operands", command->name);
+    } else {
+        return 0;
+    }
+    report_end(r, EXIT_BAD_INPUT);
+    return 1;
+}
+
+/* Whether every bit of the type's tables lies in 0 to 255, as the commands
+ * need; reported when not. */
+static int type_fits(struct report *r, const struct bit_type *type) {
+    unsigned char mask[BITS_MASK_MAX];
+    if (bits_named_mask(type->printing, mask) >= 0 && bits_named_mask(type->lookup, mask) >= 0) {
+        return 1;
+    }
+    text_printf(report_begin(r, NULL), "the %s table names a bit past 255", type->option);
+    report_end(r, EXIT_FAILED);
+    return 0;
 }
 
 int main(int argc, char **argv) {
-    char **original = malloc(((size_t)argc + 1) * sizeof *original);
-    if (original == NULL) {
-        fputs("bitnames: out of memory\n", stderr);
-        return EXIT_FAILED;
-    }
-    memcpy(original, argv, ((size_t)argc + 1) * sizeof *original);
-    const struct parsed p = parse_options(argc, argv, original);
-    if (p.exit >= 0) {
-        free(original);
-        return p.exit;
-    }
-    if (optind == argc) {
-        free(original);
-        print_synopsis(stderr);
-        fputs("The commands, options and examples: bitnames --help\n", stderr);
-        return EXIT_BAD_INPUT;
-    }
-    /* Operands keep their order: their positions follow one another. */
-    int *positions = calloc((size_t)(argc - optind), sizeof *positions);
-    if (positions == NULL) {
-        free(original);
-        fputs("bitnames: out of memory\n", stderr);
-        return EXIT_FAILED;
-    }
-    for (int i = optind, at = 1; i < argc; i++, at++) {
-        while (original[at] != argv[i]) at++;
-        positions[i - optind] = at;
-    }
-    free(original);
-
-    int status = EXIT_BAD_INPUT;
-    const struct command *command = command_named(argv[optind]);
-    unsigned refused = command != NULL ? p.given & ~command->takes : 0;
-    if (command == NULL) {
-        fprintf(stderr, "bitnames: arg %d: \"%.60s\" is not a command: ", positions[0],
-                argv[optind]);
-        print_commands(stderr);
-        fputs("\n", stderr);
-    } else if (refused != 0) {
-        const int bit = __builtin_ctz(refused);
-        for (int i = 0; i < OPTION_COUNT; i++) {
-            if (option_table[i].bit == 1u << bit) {
-                fprintf(stderr, "bitnames: arg %d: %s is not an option of %s\n", p.positions[bit],
-                        option_table[i].shown, command->name);
-            }
+    struct report report = {0};
+    struct parsed p = {0};
+    parse_options(argc, argv, &p);
+    struct text out = {0};
+    const struct command *command = optind < argc ? command_named(argv[optind]) : NULL;
+    if (p.help || p.version) {
+        if (p.help) {
+            append_help(&out);
+        } else {
+            text_puts(&out, "bitnames " BITNAMES_VERSION "\n");
         }
-    } else if ((p.given & TAKES_DER) && (p.given & TAKES_CONTENT)) {
-        usage_where(p.positions[__builtin_ctz(TAKES_CONTENT)]);
-        fputs("--der and --content choose opposite readings\n", stderr);
-    } else {
-        struct run r = {0};
-        r.form = (p.given & TAKES_DER)       ? BITNAMES_DER
-                 : (p.given & TAKES_CONTENT) ? BITNAMES_CONTENT
-                                             : BITNAMES_EITHER;
-        r.der = (p.given & TAKES_DER) != 0;
-        r.strict = (p.given & TAKES_STRICT) != 0;
-        r.json = (p.given & TAKES_JSON) != 0;
-        r.interactive = isatty(STDIN_FILENO);
-        if (run_start(&r, p.type)) {
-            command->run(&r, argc - optind - 1, argv + optind + 1, positions + 1);
-        }
-        if (!r.report.stop || !r.report.wrote_failure) report_flush(&r.report, stdout);
-        if (fclose(stdout) != 0 && !r.report.wrote_failure) {
-            perror("bitnames: cannot write the output");
-            report_status(&r.report, EXIT_FAILED);
-        }
-        status = r.report.status;
-        run_free(&r);
+        report_write_text(&report, stdout, &out, NULL);
+    } else if (optind == argc && p.error == USAGE_OK) {
+        append_synopsis(&out);
+        text_puts(&out, "The commands, options and examples: bitnames --help\n");
+        report_write_text(&report, stderr, &out, NULL);
+        report_status(&report, EXIT_BAD_INPUT);
+    } else if (!usage_refused(&report, &p, command, argc - optind - 1, argv + optind) &&
+               command != NULL && type_fits(&report, p.type)) {
+        const struct tool_options options = {
+            .type = p.type,
+            .form = (p.given & TAKES_DER)       ? BITNAMES_DER
+                    : (p.given & TAKES_CONTENT) ? BITNAMES_CONTENT
+                                                : BITNAMES_EITHER,
+            .der = (p.given & TAKES_DER) != 0,
+            .strict = (p.given & TAKES_STRICT) != 0,
+            .json = (p.given & TAKES_JSON) != 0,
+        };
+        command->run(&options, &report, argc - optind - 1, argv + optind + 1);
     }
-    free(positions);
-    return status;
+    text_free(&out);
+    return report_finish(&report);
 }

@@ -1,11 +1,10 @@
-/* The status order and the message form declared in report.h. */
+/* The statuses and messages declared in report.h. */
 #include "report.h"
 
 #include <errno.h>
-#include <stdarg.h>
 #include <string.h>
 
-/* Longest piece of a rejected input quoted back in a message. */
+/* Longest piece of outside bytes quoted back in a message. */
 enum { QUOTED_MAX = 60 };
 
 static int rank(int status) {
@@ -16,111 +15,137 @@ static int rank(int status) {
     }
 }
 
-void report_free(struct report *r) { text_free(&r->message); }
-
 void report_status(struct report *r, int status) {
     if (rank(status) > rank(r->status)) r->status = status;
-    if (status == EXIT_FAILED) r->stop = 1;
 }
 
-/* Messages that must get out when memory is gone are written without it. */
-static void write_plain(const struct where *w, const char *what) {
-    if (w != NULL && w->arg > 0) {
-        fprintf(stderr, "bitnames: arg %d: %s\n", w->arg, what);
-    } else if (w != NULL && w->file != NULL && w->line > 0) {
-        fprintf(stderr, "bitnames: %s:%lu: %s\n", w->file, w->line, what);
-    } else if (w != NULL && w->file != NULL) {
-        fprintf(stderr, "bitnames: %s: %s\n", w->file, what);
-    } else {
-        fprintf(stderr, "bitnames: %s\n", what);
-    }
-}
-
-void report_no_memory(struct report *r, const struct where *w) {
-    write_plain(w, "out of memory");
+/* A failed write, or a lack of memory: the run ends. */
+static void stop(struct report *r) {
     report_status(r, EXIT_FAILED);
+    r->stop = 1;
 }
 
-void report_read_failed(struct report *r, const struct where *w, int error) {
-    fprintf(stderr, "bitnames: %s: cannot read the input: %s\n",
-            w != NULL && w->file != NULL ? w->file : "-", strerror(error));
-    report_status(r, EXIT_FAILED);
+/* bytes[0..length) escaped, cut to QUOTED_MAX bytes. */
+static void append_cut(struct text *t, const char *bytes, size_t length) {
+    text_escaped(t, bytes, length > QUOTED_MAX ? QUOTED_MAX : length);
+    if (length > QUOTED_MAX) text_puts(t, "...");
 }
 
-static void start(struct text *t, const struct where *w) {
+void report_quote(struct text *t, const char *bytes, size_t length) {
+    text_puts(t, "\"");
+    append_cut(t, bytes, length);
+    text_puts(t, "\"");
+}
+
+struct text *report_begin(struct report *r, const struct where *w) {
+    r->at = w != NULL ? *w : (struct where){0};
+    w = &r->at;
+    struct text *t = &r->message;
     text_clear(t);
     text_puts(t, "bitnames: ");
-    if (w == NULL) return;
-    if (w->arg > 0) {
-        text_printf(t, "arg %d: ", w->arg);
-    } else if (w->file != NULL && w->line > 0) {
-        text_printf(t, "%s:%lu: ", w->file, w->line);
+    const size_t start = t->length;
+    if (w->word != NULL) {
+        append_cut(t, w->word, strlen(w->word));
+    } else if (w->arg > 0) {
+        text_printf(t, "arg %d", w->arg);
     } else if (w->file != NULL) {
-        text_printf(t, "%s: ", w->file);
+        text_escaped(t, w->file, strlen(w->file));
+        if (w->line > 0) text_printf(t, ":%lu", w->line);
     }
+    if (w->object > 0) {
+        text_printf(t, "%sobject %lu", t->length > start ? ": " : "", w->object);
+    }
+    if (t->length > start) text_puts(t, ": ");
+    return t;
 }
 
-/* Sends the built message; a message that found no memory says only that. */
-static void finish(struct report *r, const struct where *w, int status) {
-    struct text *t = &r->message;
-    text_puts(t, "\n");
-    if (text_failed(t)) {
-        report_no_memory(r, w);
-        return;
-    }
+/* Writes the message built; standard error that fails is a failed write. */
+static void send(struct report *r, int status) {
+    const struct text *t = &r->message;
     if (fwrite(t->data, 1, t->length, stderr) != t->length) {
-        report_status(r, EXIT_FAILED); /* nowhere left to say so */
+        stop(r); /* nowhere left to say so */
         return;
     }
     report_status(r, status);
 }
 
-void report_message(struct report *r, const struct where *w, int status, const char *format, ...) {
-    struct text *t = &r->message;
-    start(t, w);
-    va_list args;
-    va_start(args, format);
-    const int needed = vsnprintf(NULL, 0, format, args);
-    va_end(args);
-    /* Room first (as spaces), then the text over them. */
-    const size_t at = t->length;
-    if (needed < 0) {
-        t->failed = 1;
-    } else if (text_printf(t, "%*s", needed, "")) {
-        va_start(args, format);
-        vsnprintf(t->data + at, (size_t)needed + 1, format, args);
-        va_end(args);
+void report_no_memory(struct report *r, const struct where *w) {
+    struct text *t = report_begin(r, w);
+    text_puts(t, "out of memory\n");
+    if (text_failed(t)) {
+        /* Not even this found memory: said without its place. */
+        fputs("bitnames: out of memory\n", stderr);
+    } else {
+        send(r, EXIT_FAILED);
     }
-    finish(r, w, status);
+    stop(r);
+}
+
+void report_end(struct report *r, int status) {
+    struct text *t = &r->message;
+    text_puts(t, "\n");
+    if (text_failed(t)) {
+        const struct where at = r->at;
+        report_no_memory(r, &at);
+        return;
+    }
+    send(r, status);
+}
+
+void report_say(struct report *r, const struct where *w, int status, const char *what) {
+    text_puts(report_begin(r, w), what);
+    report_end(r, status);
 }
 
 void report_bad(struct report *r, const struct where *w, const char *what, const char *input,
                 size_t length, const char *why) {
-    struct text *t = &r->message;
-    start(t, w);
-    text_printf(t, "%s \"", what);
-    text_escaped(t, input, length > QUOTED_MAX ? QUOTED_MAX : length);
-    text_printf(t, "%s\": %s", length > QUOTED_MAX ? "..." : "", why);
-    finish(r, w, EXIT_BAD_INPUT);
+    struct text *t = report_begin(r, w);
+    text_puts(t, what);
+    text_puts(t, " ");
+    report_quote(t, input, length);
+    text_puts(t, ": ");
+    text_puts(t, why);
+    report_end(r, EXIT_BAD_INPUT);
+}
+
+void report_file_failed(struct report *r, const struct where *w, int error) {
+    report_say(r, w, error == ENOENT ? EXIT_BAD_INPUT : EXIT_FAILED, strerror(error));
+}
+
+/* The output could not be written, errno being error: said once. */
+static void output_failed(struct report *r, int error) {
+    if (!r->wrote_failure) {
+        r->wrote_failure = 1;
+        text_printf(report_begin(r, NULL), "cannot write the output: %s", strerror(error));
+        report_end(r, EXIT_FAILED);
+    }
+    stop(r);
 }
 
 int report_write(struct report *r, FILE *out, const char *bytes, size_t length) {
     if (r->stop) return 0;
     if (length == 0 || fwrite(bytes, 1, length, out) == length) return 1;
-    if (!r->wrote_failure) {
-        fprintf(stderr, "bitnames: cannot write the output: %s\n", strerror(errno));
-        r->wrote_failure = 1;
-    }
-    report_status(r, EXIT_FAILED);
+    output_failed(r, errno);
     return 0;
+}
+
+int report_write_text(struct report *r, FILE *out, const struct text *t, const struct where *w) {
+    if (text_failed(t)) {
+        report_no_memory(r, w);
+        return 0;
+    }
+    return report_write(r, out, t->data, t->length);
 }
 
 int report_flush(struct report *r, FILE *out) {
     if (fflush(out) == 0 && !ferror(out)) return 1;
-    if (!r->wrote_failure) {
-        fprintf(stderr, "bitnames: cannot write the output: %s\n", strerror(errno));
-        r->wrote_failure = 1;
-    }
-    report_status(r, EXIT_FAILED);
+    output_failed(r, errno);
     return 0;
+}
+
+int report_finish(struct report *r) {
+    if (!r->wrote_failure) report_flush(r, stdout);
+    if (fclose(stdout) != 0) output_failed(r, errno);
+    text_free(&r->message);
+    return r->status;
 }

@@ -14,8 +14,9 @@
 #include "bitnames_host/stream.h"
 #include "text/text.h"
 #include "value/content.h"
+#include "x509/display.h"
+#include "x509/objects.h"
 #include "x509/pem.h"
-#include "x509/x509_fields.h"
 
 enum { EXIT_DONE = 0, EXIT_FAILED = 1, EXIT_BAD_INPUT = 2 };
 
@@ -123,23 +124,8 @@ static void object_error(struct run *r, const char *file, unsigned long index, c
     if (r->o->json) json_error(r, file, index, why);
 }
 
-/* Hex of octets, and decimal numbers: the tool's commonest output, so
- * written without a formatted print for each. */
-static void append_hex(struct text *t, const unsigned char *octets, size_t length) {
-    static const char digits[] = "0123456789abcdef";
-    char buffer[64];
-    size_t n = 0;
-    for (size_t i = 0; i < length; i++) {
-        buffer[n++] = digits[octets[i] >> 4];
-        buffer[n++] = digits[octets[i] & 0x0f];
-        if (n == sizeof buffer) {
-            text_append(t, buffer, n);
-            n = 0;
-        }
-    }
-    text_append(t, buffer, n);
-}
-
+/* Decimal numbers: the tool's commonest output with hex, so written without
+ * a formatted print for each. */
 static void append_number(struct text *t, size_t number) {
     char buffer[24];
     size_t at = sizeof buffer;
@@ -148,94 +134,6 @@ static void append_number(struct text *t, size_t number) {
         number /= 10;
     } while (number > 0);
     text_append(t, buffer + at, sizeof buffer - at);
-}
-
-/* Appends UTF-8 for a code point; invalid ones as U+FFFD. */
-static void append_utf8(struct text *t, unsigned long c) {
-    char out[4];
-    if (c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) c = 0xfffd;
-    if (c < 0x80) {
-        out[0] = (char)c;
-        text_append(t, out, 1);
-    } else if (c < 0x800) {
-        out[0] = (char)(0xc0 | c >> 6);
-        out[1] = (char)(0x80 | (c & 0x3f));
-        text_append(t, out, 2);
-    } else if (c < 0x10000) {
-        out[0] = (char)(0xe0 | c >> 12);
-        out[1] = (char)(0x80 | (c >> 6 & 0x3f));
-        out[2] = (char)(0x80 | (c & 0x3f));
-        text_append(t, out, 3);
-    } else {
-        out[0] = (char)(0xf0 | c >> 18);
-        out[1] = (char)(0x80 | (c >> 12 & 0x3f));
-        out[2] = (char)(0x80 | (c >> 6 & 0x3f));
-        out[3] = (char)(0x80 | (c & 0x3f));
-        text_append(t, out, 4);
-    }
-}
-
-/* The value of a name's attribute as UTF-8 in r->scratch: BMPString and
- * UniversalString converted, other strings as they are, anything else as
- * '#' and its hex. */
-static void name_value(struct run *r, const struct x509_attribute *a) {
-    struct text *t = &r->scratch;
-    text_clear(t);
-    text_puts(t, "");
-    const unsigned char *v = a->value;
-    const size_t n = a->value_length;
-    switch (a->tag) {
-        case 0x1e: /* BMPString: UTF-16, big-endian */
-            for (size_t i = 0; i + 1 < n; i += 2) {
-                unsigned long c = (unsigned long)v[i] << 8 | v[i + 1];
-                if (c >= 0xd800 && c < 0xdc00 && i + 3 < n) {
-                    const unsigned long low = (unsigned long)v[i + 2] << 8 | v[i + 3];
-                    if (low >= 0xdc00 && low <= 0xdfff) {
-                        c = 0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00);
-                        i += 2;
-                    }
-                }
-                append_utf8(t, c);
-            }
-            if (n % 2 != 0) append_utf8(t, 0xfffd);
-            break;
-        case 0x1c: /* UniversalString: UTF-32, big-endian */
-            for (size_t i = 0; i + 3 < n; i += 4) {
-                append_utf8(t, (unsigned long)v[i] << 24 | (unsigned long)v[i + 1] << 16 |
-                                   (unsigned long)v[i + 2] << 8 | v[i + 3]);
-            }
-            if (n % 4 != 0) append_utf8(t, 0xfffd);
-            break;
-        case 0x0c:
-        case 0x12:
-        case 0x13:
-        case 0x14:
-        case 0x16:
-        case 0x1a: text_append(t, (const char *)v, n); break;
-        default: text_puts(t, "#"); append_hex(t, v, n);
-    }
-}
-
-/* A dotted OID from its content octets, or "?" where they are bad. */
-static void append_oid(struct text *t, const unsigned char *oid, size_t length) {
-    unsigned long long arc = 0;
-    int first = 1, overflow = 0;
-    for (size_t i = 0; i < length; i++) {
-        if (arc > (~0ull >> 7)) overflow = 1;
-        arc = arc << 7 | (oid[i] & 0x7f);
-        if (oid[i] & 0x80) continue;
-        if (overflow) {
-            text_puts(t, first ? "?" : ".?");
-        } else if (first) {
-            const unsigned long long top = arc < 80 ? arc / 40 : 2;
-            text_printf(t, "%llu.%llu", top, arc - 40 * top);
-        } else {
-            text_printf(t, ".%llu", arc);
-        }
-        first = 0;
-        arc = 0;
-        overflow = 0;
-    }
 }
 
 static BIT_STRING_BITNAME *table_of(enum x509_field_name name) {
@@ -347,15 +245,15 @@ static void append_json_bits(struct text *t, const unsigned char *bits, size_t l
 }
 
 /* One field: a line of its own, or a member of the JSON "fields". */
-static void show_field(struct run *r, const struct x509_field *f, size_t base_offset, int first) {
+static void show_field(struct run *r, const struct x509_field *f, int first) {
     struct text *t = &r->line;
     const char *label = x509_field_label(f->name);
     char why[PEM_WHY_SIZE];
     const unsigned char *bits = NULL;
     size_t length = 0;
     const char *error = NULL;
-    if (f->error != NULL) {
-        snprintf(why, sizeof why, "%s (at offset %zu)", f->error, base_offset + f->offset);
+    if (f->error.why != NULL) {
+        snprintf(why, sizeof why, "%s (at offset %zu)", f->error.why, f->error.offset);
         error = why;
     } else if (bitnames_content_bits(f->content, f->length, r->o->strict, &bits, &length, why,
                                      sizeof why) != BITNAMES_OK) {
@@ -415,79 +313,64 @@ static const char *name_role(enum x509_kind kind) {
     return kind == X509_CRL ? "issuer" : "subject";
 }
 
-/* Reports one certificate, request or CRL that x509_check accepted. */
-static void show_object(struct run *r, const char *file, unsigned long index,
-                        const unsigned char *der, size_t length, size_t base_offset,
-                        enum x509_kind kind) {
-    struct x509_object o = {0};
-    const char *why = NULL;
-    size_t offset = 0;
-    const enum x509_result result = x509_walk(der, length, kind, &o, &why, &offset);
-    if (result == X509_NO_MEMORY) {
-        x509_object_free(&o);
-        {
-            out_of_memory(r);
-            return;
-        }
-    }
-    if (result == X509_BAD) {
-        x509_object_free(&o);
-        {
-            object_error(r, file, index, "at offset %zu: %s", base_offset + offset, why);
-            return;
-        }
-    }
+/* The value of the name's attribute shown, as UTF-8 in r->scratch. */
+static void name_value(struct run *r, const struct x509_attribute *a) {
+    text_clear(&r->scratch);
+    text_puts(&r->scratch, "");
+    display_value(&r->scratch, a);
+}
+
+/* Reports one certificate, request or CRL, walked. */
+static void show_object(struct run *r, const char *file, const struct x509_item *item) {
+    const struct x509_object *o = &item->object;
     struct text *t = &r->line;
-    if (o.name.value != NULL) name_value(r, &o.name);
+    if (o->name.value != NULL) name_value(r, &o->name);
     if (r->o->json) {
         text_puts(t, "{\"file\": ");
         text_json_string(t, file, strlen(file));
         text_puts(t, ", \"index\": ");
-        append_number(t, index);
+        append_number(t, item->index);
         text_puts(t, ", \"kind\": \"");
-        text_puts(t, x509_kind_label(kind));
+        text_puts(t, x509_kind_label(o->kind));
         text_puts(t, "\"");
-        if (o.serial != NULL) {
+        if (o->serial != NULL) {
             text_puts(t, ", \"serial\": \"");
-            append_hex(t, o.serial, o.serial_length);
+            display_hex(t, o->serial, o->serial_length);
             text_puts(t, "\"");
         }
-        if (o.name.value != NULL) {
-            text_printf(t, ", \"%s\": ", name_role(kind));
+        if (o->name.value != NULL) {
+            text_printf(t, ", \"%s\": ", name_role(o->kind));
             text_json_string(t, r->scratch.data, r->scratch.length);
         }
         text_puts(t, ", \"fields\": [");
-        for (size_t i = 0; i < o.count && !r->stop; i++)
-            show_field(r, &o.fields[i], base_offset, i == 0);
+        for (size_t i = 0; i < o->count && !r->stop; i++) show_field(r, &o->fields[i], i == 0);
         text_puts(t, "]}");
         emit(r);
     } else {
-        text_printf(t, "%s: %s", r->where.data, x509_kind_label(kind));
-        if (o.serial != NULL) {
+        text_printf(t, "%s: %s", r->where.data, x509_kind_label(o->kind));
+        if (o->serial != NULL) {
             text_puts(t, ", serial ");
-            append_hex(t, o.serial, o.serial_length);
+            display_hex(t, o->serial, o->serial_length);
         }
-        if (o.name.value != NULL) {
-            text_printf(t, ", %s ", name_role(kind));
-            const char *type = x509_attribute_label(o.name.type, o.name.type_length);
+        if (o->name.value != NULL) {
+            text_printf(t, ", %s ", name_role(o->kind));
+            const char *type = x509_attribute_label(o->name.type, o->name.type_length);
             if (type != NULL) {
                 text_puts(t, type);
             } else {
-                append_oid(t, o.name.type, o.name.type_length);
+                display_oid(t, o->name.type, o->name.type_length);
             }
             text_puts(t, "=");
             text_escaped(t, r->scratch.data, r->scratch.length);
         }
         emit(r);
-        for (size_t i = 0; i < o.count && !r->stop; i++)
-            show_field(r, &o.fields[i], base_offset, 1);
-        if (o.count == 0) {
+        for (size_t i = 0; i < o->count && !r->stop; i++) show_field(r, &o->fields[i], 1);
+        if (o->count == 0) {
             text_puts(t, "  no named-bit fields");
             emit(r);
         }
     }
     if (text_failed(&r->scratch)) out_of_memory(r);
-    x509_object_free(&o);
 }
 
 /* "FILE #N (line L)", the file name escaped, into r->where. */
@@ -498,64 +381,27 @@ static void set_where(struct run *r, const char *file, unsigned long index, unsi
     if (line > 0) text_printf(&r->where, " (line %lu)", line);
 }
 
-static int label_fits(enum pem_label label, enum x509_kind kind) {
-    switch (label) {
-        case PEM_CERTIFICATE: return kind == X509_CERTIFICATE;
-        case PEM_CRL: return kind == X509_CRL;
-        case PEM_REQUEST: return kind == X509_REQUEST;
-        case PEM_PKCS7: return kind == X509_PKCS7;
-        case PEM_DER: return 1;
+/* Reports one item of a file: an object, or why it cannot be read. */
+static void show_item(struct run *r, const char *file, enum x509_found found,
+                      const struct x509_item *item) {
+    set_where(r, file, item->index, item->line);
+    switch (found) {
+        case X509_FOUND_OBJECT: show_object(r, file, item); break;
+        case X509_FOUND_REFUSED:
+            object_error(r, file, item->index, "at offset %zu: %s", item->record->failure.offset,
+                         item->record->failure.why);
+            break;
+        case X509_FOUND_MISLABELED:
+            object_error(r, file, item->index, "the label says %s but this is %s",
+                         pem_label_name(item->label),
+                         item->kind == X509_PKCS7 ? "PKCS #7" : x509_kind_label(item->kind));
+            break;
+        case X509_FOUND_EMPTY_PKCS7:
+            object_error(r, file, item->index, "a PKCS #7 structure with no certificate or CRL");
+            break;
+        case X509_FOUND_BAD_BLOCK: object_error(r, file, item->index, "%s", item->why); break;
+        default: break;
     }
-    return 0;
-}
-
-/* Reports the objects of one block (several for PKCS #7) or DER file. */
-static void show_block(struct run *r, const char *file, const struct pem_reader *p,
-                       unsigned long *index) {
-    enum x509_kind kind = X509_CERTIFICATE;
-    const char *why = NULL;
-    size_t offset = 0;
-    set_where(r, file, ++*index, p->line);
-    if (x509_check(p->der, p->der_length, &kind, &why, &offset) != X509_OK) {
-        {
-            object_error(r, file, *index, "at offset %zu: %s", offset, why);
-            return;
-        }
-    }
-    if (!label_fits(p->label, kind)) {
-        {
-            object_error(r, file, *index, "the label says %s but this is %s",
-                         pem_label_name(p->label),
-                         kind == X509_PKCS7 ? "PKCS #7" : x509_kind_label(kind));
-            return;
-        }
-    }
-    if (kind != X509_PKCS7) {
-        show_object(r, file, *index, p->der, p->der_length, 0, kind);
-        return;
-    }
-    struct x509_pkcs7 pkcs7;
-    if (x509_pkcs7_open(p->der, p->der_length, &pkcs7, &why, &offset) != X509_OK) {
-        {
-            object_error(r, file, *index, "at offset %zu: %s", offset, why);
-            return;
-        }
-    }
-    const unsigned char *object;
-    size_t length;
-    int first = 1;
-    while (!r->stop && x509_pkcs7_next(&pkcs7, &object, &length)) {
-        if (!first) set_where(r, file, ++*index, p->line);
-        first = 0;
-        const size_t base = (size_t)(object - p->der);
-        if (x509_check(object, length, &kind, &why, &offset) != X509_OK || kind == X509_PKCS7) {
-            object_error(r, file, *index, "at offset %zu: %s", base + offset,
-                         why != NULL ? why : "PKCS #7 inside PKCS #7");
-            continue;
-        }
-        show_object(r, file, *index, object, length, base, kind);
-    }
-    if (first) object_error(r, file, *index, "a PKCS #7 structure with no certificate or CRL");
 }
 
 static void file_error(struct run *r, const char *file, int status, const char *why) {
@@ -574,43 +420,34 @@ static void file_error(struct run *r, const char *file, int status, const char *
 static void show_file(struct run *r, const char *file) {
     FILE *in = strcmp(file, "-") == 0 ? stdin : fopen(file, "rb");
     if (in == NULL) {
-        {
-            file_error(r, file, errno == ENOENT ? EXIT_BAD_INPUT : EXIT_FAILED, strerror(errno));
-            return;
-        }
+        file_error(r, file, errno == ENOENT ? EXIT_BAD_INPUT : EXIT_FAILED, strerror(errno));
+        return;
     }
-    struct pem_reader p = {.in = in};
-    unsigned long index = 0;
-    int failed = 0;
-    while (!r->stop && !failed) {
-        const enum pem_result result = pem_next(&p);
-        if (result == PEM_END) break;
-        switch (result) {
-            case PEM_OBJECT: show_block(r, file, &p, &index); break;
-            case PEM_BAD:
-                set_where(r, file, ++index, p.line);
-                object_error(r, file, index, "%s", p.why);
+    struct x509_objects objects;
+    x509_objects_open(&objects, in);
+    enum x509_found found = X509_FILE_END;
+    while (!r->stop && !x509_objects_ended(found = x509_objects_next(&objects))) {
+        show_item(r, file, found, &objects.item);
+    }
+    if (!r->stop) {
+        switch (found) {
+            case X509_FILE_EMPTY: file_error(r, file, EXIT_BAD_INPUT, "the file is empty"); break;
+            case X509_FILE_NOTHING:
+                if (objects.item.passed[0] != '\0') {
+                    char why[PEM_WHY_SIZE + 64];
+                    snprintf(why, sizeof why, "no certificate, request or CRL (passed over: %s)",
+                             objects.item.passed);
+                    file_error(r, file, EXIT_BAD_INPUT, why);
+                } else {
+                    file_error(r, file, EXIT_BAD_INPUT, "no certificate, request or CRL");
+                }
                 break;
-            case PEM_READ_ERROR:
-                file_error(r, file, EXIT_FAILED, strerror(errno));
-                failed = 1;
-                break;
-            default: out_of_memory(r); break;
+            case X509_FILE_READ_ERROR: file_error(r, file, EXIT_FAILED, strerror(errno)); break;
+            case X509_FILE_NO_MEMORY: out_of_memory(r); break;
+            default: break;
         }
     }
-    if (!r->stop && !failed && index == 0) {
-        if (p.empty) {
-            file_error(r, file, EXIT_BAD_INPUT, "the file is empty");
-        } else if (p.passed.length > 0) {
-            char why[PEM_WHY_SIZE + 64];
-            snprintf(why, sizeof why, "no certificate, request or CRL (passed over: %s)",
-                     p.passed.data);
-            file_error(r, file, EXIT_BAD_INPUT, why);
-        } else {
-            file_error(r, file, EXIT_BAD_INPUT, "no certificate, request or CRL");
-        }
-    }
-    pem_free(&p);
+    x509_objects_close(&objects);
     if (in != stdin) fclose(in);
 }
 

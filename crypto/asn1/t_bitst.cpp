@@ -14,10 +14,9 @@ namespace {
 // Equal names have equal first two bytes. Real tables' names nearly all
 // differ there, so comparing those two bytes in place settles nearly every
 // mismatch without a call, and strcmp settles the rest. A table whose names
-// share their first bytes pays the two compares on top of strcmp. Every other
-// check tried (one byte, four, a switch to a shorter check or to strcmp alone
-// after alike names) cost the real tables more than it saved the alike ones;
-// bench/README.md has the measurements.
+// share their first bytes pays the two compares on top of strcmp. What else
+// was tried, and what it cost, is in bench/README.md ("Why the lookup is as
+// it is").
 struct NameStart {
     char first;
     char second;  // NUL when the name is ""

@@ -12,12 +12,7 @@
 
 #include "asn1/lexer.h"
 #include "asn1/long_name.h"
-
-#if defined(__GNUC__) || defined(__clang__)
-#define PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
-#else
-#define PRINTF_FORMAT(fmt, args)
-#endif
+#include "text/text.h" /* PRINTF_FORMAT */
 
 enum {
     MAX_DEPTH = 64,     /* of brackets */

@@ -1,15 +1,15 @@
 /* The DER header reader declared in der.h. */
 #include "der/der.h"
 
-#include <stdint.h>
-
 enum { HIGH_TAG = 0x1f, MORE_OCTETS = 0x80, LONG_FORM = 0x80 };
 
 /* A tag number of more than this many base-128 digits is refused: no
  * structure the tool reads has one, and it keeps the number in range. */
 enum { MAX_TAG_OCTETS = 4 };
 
-const char *der_read(const unsigned char **at, const unsigned char *end, struct der_tlv *tlv) {
+/* Both readers' work, for the compiler to inline into each. */
+static inline const char *read_header(const unsigned char **at, const unsigned char *end,
+                                      struct der_tlv *tlv) {
     const unsigned char *p = *at;
     if (p == end) return "an element is missing";
     tlv->start = p;
@@ -38,10 +38,23 @@ const char *der_read(const unsigned char **at, const unsigned char *end, struct 
         for (size_t i = 0; i < count; i++) length = length << 8 | *p++;
         if (length < LONG_FORM) return "a length below 128 in the long form";
     }
-    if (length > (size_t)(end - p)) return "a length past the end of what holds it";
     tlv->content = p;
     tlv->length = length;
-    *at = p + length;
+    *at = p;
+    return NULL;
+}
+
+const char *der_read_header(const unsigned char **at, const unsigned char *end,
+                            struct der_tlv *tlv) {
+    return read_header(at, end, tlv);
+}
+
+const char *der_read(const unsigned char **at, const unsigned char *end, struct der_tlv *tlv) {
+    const unsigned char *p = *at;
+    const char *why = read_header(&p, end, tlv);
+    if (why != NULL) return why;
+    if (tlv->length > (size_t)(end - p)) return "a length past the end of what holds it";
+    *at = p + tlv->length;
     return NULL;
 }
 

@@ -1,7 +1,8 @@
 /*
  * A reader of DER tags and lengths (X.690 8.1 with the rules of 10.1): the
- * one place where the tool takes a TLV header from outside bytes, for BIT
- * STRING values and for the certificates, requests and CRLs around them.
+ * one place where the reading code takes a TLV header from outside bytes.
+ * The cursor of cursor.h, the tree check, the BIT STRING values of
+ * value/content.c and the DER files of x509/pem.c all read through it.
  *
  * der_read checks the header alone: tag and length in their shortest forms,
  * a definite length, and content that lies inside what holds it. What the
@@ -16,8 +17,9 @@
 extern "C" {
 #endif
 
-/* Identifier octets of the elements the tool reads (class, form, number). */
+/* Identifier octets (class, form, number) of the elements the tool reads. */
 enum {
+    DER_END_OF_CONTENTS = 0x00,
     DER_BOOLEAN = 0x01,
     DER_INTEGER = 0x02,
     DER_BIT_STRING = 0x03,
@@ -25,18 +27,29 @@ enum {
     DER_NULL = 0x05,
     DER_OID = 0x06,
     DER_UTF8_STRING = 0x0c,
+    DER_NUMERIC_STRING = 0x12,
     DER_PRINTABLE_STRING = 0x13,
     DER_T61_STRING = 0x14,
     DER_IA5_STRING = 0x16,
     DER_UTC_TIME = 0x17,
     DER_GENERALIZED_TIME = 0x18,
+    DER_VISIBLE_STRING = 0x1a,
     DER_UNIVERSAL_STRING = 0x1c,
     DER_BMP_STRING = 0x1e,
+    DER_EXTERNAL = 0x28,
+    DER_EMBEDDED_PDV = 0x2b,
     DER_SEQUENCE = 0x30,
     DER_SET = 0x31,
+
     DER_CONSTRUCTED = 0x20,
+    DER_CLASS = 0xc0, /* the class bits: */
+    DER_UNIVERSAL = 0x00,
     DER_CONTEXT = 0x80, /* [n] is DER_CONTEXT | n, with DER_CONSTRUCTED if so */
 };
+
+/* [n] in the constructed form: explicit tags, and SEQUENCE or SET types
+ * under an implicit one. */
+#define DER_CONSTRUCTED_CONTEXT(n) (DER_CONTEXT | DER_CONSTRUCTED | (n))
 
 struct der_tlv {
     unsigned identifier;          /* the first octet: class, form, and a low tag number */
@@ -52,6 +65,14 @@ struct der_tlv {
  * as "an indefinite length"), leaving *at where it was.
  */
 const char *der_read(const unsigned char **at, const unsigned char *end, struct der_tlv *tlv);
+
+/*
+ * As der_read, for the header alone: the content may go on past `end`, as
+ * when only the first octets of an element are at hand. Moves *at to the
+ * first content octet.
+ */
+const char *der_read_header(const unsigned char **at, const unsigned char *end,
+                            struct der_tlv *tlv);
 
 /* The number of octets of the element: header and content. */
 size_t der_size(const struct der_tlv *tlv);

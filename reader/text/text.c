@@ -102,27 +102,42 @@ size_t text_utf8_char(const unsigned char *s, size_t length, unsigned long *code
 }
 
 int text_json_string(struct text *t, const char *bytes, size_t length) {
+    static const char hex[] = "0123456789abcdef";
     const unsigned char *s = (const unsigned char *)bytes;
     if (!text_append(t, "\"", 1)) return 0;
+    /* Bytes that stand as they are (printable ASCII, well-formed UTF-8) go
+     * out one append a run, not one a byte: file names and subjects are
+     * much of show's output. A run ends at a byte to escape. */
+    size_t run = 0;
     for (size_t i = 0; i < length;) {
+        const unsigned char c = s[i];
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+            i++;
+            continue;
+        }
         unsigned long cp;
-        size_t bad;
-        const size_t size = text_utf8_char(s + i, length - i, &cp, &bad);
+        size_t bad = 1;
+        const size_t size = c < 0x80 ? 1 : text_utf8_char(s + i, length - i, &cp, &bad);
+        if (size > 1) {
+            i += size;
+            continue;
+        }
+        text_append(t, bytes + run, i - run);
         if (size == 0) {
             text_append(t, "\xef\xbf\xbd", 3);
             i += bad;
-        } else if (cp == '"' || cp == '\\') {
-            text_append(t, "\\", 1);
-            text_append(t, bytes + i, 1);
-            i += 1;
-        } else if (cp < 0x20 || cp == 0x7f) {
-            text_printf(t, "\\u%04lx", cp);
-            i += 1;
-        } else {
-            text_append(t, bytes + i, size);
-            i += size;
+        } else if (c == '"' || c == '\\') {
+            const char escape[2] = {'\\', (char)c};
+            text_append(t, escape, 2);
+            i++;
+        } else { /* a control: below 0x20, or 0x7f */
+            const char escape[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0x0f]};
+            text_append(t, escape, 6);
+            i++;
         }
+        run = i;
     }
+    text_append(t, bytes + run, length - run);
     return text_append(t, "\"", 1);
 }
 

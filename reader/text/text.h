@@ -17,6 +17,14 @@
 extern "C" {
 #endif
 
+/* Marks a function whose arguments from args on are checked against the
+ * printf format in argument fmt (counted from 1), where the compiler can. */
+#if defined(__GNUC__)
+#define PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define PRINTF_FORMAT(fmt, args)
+#endif
+
 struct text {
     char *data; /* NUL-terminated once anything was appended */
     size_t length;
@@ -31,11 +39,7 @@ static inline int text_failed(const struct text *t) { return t->failed; }
 /* Each returns 1, or 0 when memory ran out (then or before). */
 int text_append(struct text *t, const char *bytes, size_t length);
 int text_puts(struct text *t, const char *s);
-int text_printf(struct text *t, const char *format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 2, 3)))
-#endif
-    ;
+int text_printf(struct text *t, const char *format, ...) PRINTF_FORMAT(2, 3);
 
 /*
  * bytes[0..length) as a JSON string, quotes included: '"' and '\' with a

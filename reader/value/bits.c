@@ -1,6 +1,8 @@
 /* The reports of set bits declared in bits.h. */
 #include "value/bits.h"
 
+#include <string.h>
+
 enum { BITS_MAX = 8 * BITS_MASK_MAX };
 
 int bits_named_mask(const BIT_STRING_BITNAME *tbl, unsigned char mask[BITS_MASK_MAX]) {
@@ -78,5 +80,20 @@ void bits_append_numbers(struct text *t, const unsigned char *bits, size_t lengt
             text_printf(t, first ? "%zu" : ",%zu", 8 * i + b);
             first = 0;
         }
+    }
+}
+
+void bits_append_json_names(struct text *t, const unsigned char *bits, size_t length,
+                            const BIT_STRING_BITNAME *tbl) {
+    int first = 1;
+    for (const BIT_STRING_BITNAME *e = tbl; e->lname != NULL; e++) {
+        const size_t octet = (size_t)e->bitnum / 8;
+        if (e->bitnum < 0 || octet >= length || (bits[octet] & (0x80u >> (e->bitnum % 8))) == 0) {
+            continue;
+        }
+        const char *name = bits_short_name(e);
+        if (!first) text_puts(t, ",");
+        text_json_string(t, name, strlen(name));
+        first = 0;
     }
 }

@@ -39,6 +39,17 @@ size_t bits_describe_unnamed(struct text *t, const unsigned char *bits, size_t l
 /* Appends to t the numbers of the set bits, separated by commas. */
 void bits_append_numbers(struct text *t, const unsigned char *bits, size_t length);
 
+/* The short name of a table entry, or its long name when it has none. */
+static inline const char *bits_short_name(const BIT_STRING_BITNAME *entry) {
+    return entry->sname != NULL ? entry->sname : entry->lname;
+}
+
+/* Appends to t, as JSON strings separated by commas, the short names
+ * (bits_short_name) of the entries of tbl whose bits are set in
+ * bits[0..length), in the table's order. */
+void bits_append_json_names(struct text *t, const unsigned char *bits, size_t length,
+                            const BIT_STRING_BITNAME *tbl);
+
 #ifdef __cplusplus
 }
 #endif

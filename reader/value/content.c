@@ -9,14 +9,12 @@
 #include <string.h>
 
 #include "der/der.h"
+#include "text/text.h"
 
 enum { LONG_FORM = 0x80, MAX_UNUSED_BITS = 7 };
 
-#if defined(__GNUC__) || defined(__clang__)
-#define PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
-#else
-#define PRINTF_FORMAT(fmt, args)
-#endif
+/* Counts read as English: "1 octet", "2 octets". */
+static const char *plural(size_t count) { return count == 1 ? "" : "s"; }
 
 static enum bitnames_status refuse(char *why, size_t why_size, const char *format, ...)
     PRINTF_FORMAT(3, 4);
@@ -94,16 +92,18 @@ enum bitnames_status bitnames_unwrap_der(const unsigned char *der, size_t der_le
     const char *error = der_read(&at, end, &tlv);
     if (error != NULL) return refuse(why, why_size, "%s", error);
     if (at != end) {
-        return refuse(why, why_size, "the length says %zu octets but %zu follow", tlv.length,
-                      (size_t)(end - tlv.content));
+        const size_t follow = (size_t)(end - tlv.content);
+        return refuse(why, why_size, "the length says %zu octet%s but %zu follow%s", tlv.length,
+                      plural(tlv.length), follow, follow == 1 ? "s" : "");
     }
     if (tlv.identifier == DER_OCTET_STRING) {
         const unsigned char *inner = tlv.content, *inner_end = tlv.content + tlv.length;
         error = der_read(&inner, inner_end, &tlv);
         if (error != NULL) return refuse(why, why_size, "in the OCTET STRING: %s", error);
         if (inner != inner_end) {
-            return refuse(why, why_size, "in the OCTET STRING: %zu octets after the BIT STRING",
-                          (size_t)(inner_end - inner));
+            const size_t after = (size_t)(inner_end - inner);
+            return refuse(why, why_size, "in the OCTET STRING: %zu octet%s after the BIT STRING",
+                          after, plural(after));
         }
         if (tlv.identifier != DER_BIT_STRING) {
             return wrong_tag(tlv.identifier, "the OCTET STRING holds ", why, why_size);
@@ -132,17 +132,18 @@ enum bitnames_status bitnames_content_bits(const unsigned char *content, size_t 
         return refuse(why, why_size, "%u unused bits (at most 7)", unused);
     }
     if (content_length == 1 && unused != 0) {
-        return refuse(why, why_size, "%u unused bits but no bit octets", unused);
+        return refuse(why, why_size, "%u unused bit%s but no bit octets", unused, plural(unused));
     }
     const unsigned char last = content[content_length - 1];
     if (content_length > 1 && (last & ((1u << unused) - 1)) != 0) {
-        return refuse(why, why_size, "the %u unused bits are not zero", unused);
+        return refuse(why, why_size, "the %u unused bit%s %s not zero", unused, plural(unused),
+                      unused == 1 ? "is" : "are");
     }
     if (strict && content_length > 1 && last == 0) {
         return refuse(why, why_size, "a trailing zero octet, which DER leaves out");
     }
     if (strict && content_length > 1 && trailing_zero_bits(last) != unused) {
-        return refuse(why, why_size, "%u unused bits where DER has %u", unused,
+        return refuse(why, why_size, "%u unused bit%s where DER has %u", unused, plural(unused),
                       trailing_zero_bits(last));
     }
     *bits = content + 1;

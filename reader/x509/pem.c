@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "der/der.h"
+
 enum { CHUNK_SIZE = 64 * 1024, FIRST_DER_CAPACITY = 4096, MAX_PASSED_LABELS = 8 };
 
 /* A DER header whose length cannot be read ends the file's reading here:
@@ -274,17 +276,12 @@ static enum pem_result read_der(struct pem_reader *r) {
     r->label = PEM_DER;
     r->line = 0;
     r->der_length = 0;
+    const unsigned char *at = r->chunk + r->chunk_at;
+    struct der_tlv header;
     size_t limit = BAD_HEADER_OCTETS;
-    const unsigned char *c = r->chunk + r->chunk_at;
-    const size_t have = r->chunk_end - r->chunk_at;
-    if (have >= 2 && c[1] < 0x80) {
-        limit = 2 + (size_t)c[1];
-    } else if (have >= 2 && c[1] > 0x80 && (size_t)(c[1] - 0x80) <= sizeof(size_t) &&
-               have >= 2 + (size_t)(c[1] - 0x80)) {
-        size_t length = 0;
-        const size_t count = c[1] - 0x80;
-        for (size_t i = 0; i < count; i++) length = length << 8 | c[2 + i];
-        if (length < SIZE_MAX - 2 - count - 1) limit = 2 + count + length;
+    if (der_read_header(&at, r->chunk + r->chunk_end, &header) == NULL) {
+        const size_t header_length = (size_t)(header.content - header.start);
+        if (header.length < SIZE_MAX - header_length - 1) limit = header_length + header.length;
     }
     limit += 1;
     do {

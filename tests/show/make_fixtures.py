@@ -126,6 +126,13 @@ def main(out):
         0x4006, f.name("Padding bits"), [
             f.extension("key_usage", f.raw_value(bytes.fromhex("03020781"))),
             f.extension("netscape_certificate_type", x509.NetscapeCertificateType({"ssl_ca"}))])))
+    # An empty RDN in the subject, alone and as the second certificate of a
+    # PKCS #7: the offsets show gives for it are the ones dumpasn1 prints.
+    rdns = list(f.name("Empty RDN").chosen)
+    rdns.insert(1, x509.RelativeDistinguishedName([]))
+    empty_rdn = f.certificate(0x4007, x509.Name(name="", value=x509.RDNSequence(rdns)))
+    write(bad, "empty_rdn.der", empty_rdn.dump())
+    write(bad, "empty_rdn_p7b.der", f.pkcs7([v1, empty_rdn]).dump())
 
 
 if __name__ == "__main__":

@@ -11,7 +11,9 @@
  * Memory: a string that needs more octets grows; one that shrinks far below
  * the memory it holds gives the rest back, and an all-clear string holds
  * none, so that clearing the one high bit of a huge string does not pin its
- * buffer. A write that cannot get memory is refused and changes nothing.
+ * buffer, while clearing the bits of n octets one at a time costs a number
+ * of reallocations that grows with the logarithm of n. A write that cannot
+ * get memory is refused and changes nothing.
  *
  * Each declaration below says what it does, its arguments, its result, who
  * owns what, and what threads may do, in that order.

@@ -1,0 +1,180 @@
+/* The cursor, its record and the tree check declared in cursor.h. */
+#include "der/cursor.h"
+
+#include <stdio.h>
+#include <string.h>
+
+struct der_cursor der_start(struct der_record *record, const unsigned char *base,
+                            const unsigned char *der, size_t length) {
+    /* the notes past note_count are never read: a walk clears no more */
+    record->base = base;
+    record->failure.why = NULL;
+    record->note_count = record->notes_lost = 0;
+    const struct der_cursor c = {der, der + length, der, record, NULL, 0};
+    return c;
+}
+
+size_t der_offset(const struct der_cursor *c, const unsigned char *octet) {
+    return (size_t)(octet - c->record->base);
+}
+
+static void record_problem(const struct der_cursor *c, struct der_problem *p,
+                           const unsigned char *element, const char *why) {
+    p->why = why;
+    p->offset = der_offset(c, element);
+    p->part[0] = '\0';
+    if (c->part != NULL && c->part_number > 0) {
+        snprintf(p->part, sizeof p->part, "%s %lu", c->part, c->part_number);
+    } else if (c->part != NULL) {
+        snprintf(p->part, sizeof p->part, "%s", c->part);
+    }
+}
+
+int der_fail_at(struct der_cursor *c, const unsigned char *element, const char *why) {
+    if (!der_failed(c->record)) record_problem(c, &c->record->failure, element, why);
+    return 0;
+}
+
+int der_fail(struct der_cursor *c, const char *why) {
+    return der_fail_at(c, c->at < c->end ? c->at : c->element, why);
+}
+
+void der_note(struct der_cursor *c, const unsigned char *element, const char *why) {
+    struct der_record *r = c->record;
+    if (r->note_count == DER_NOTES) {
+        r->notes_lost++;
+        return;
+    }
+    record_problem(c, &r->notes[r->note_count++], element, why);
+}
+
+void der_in_part(struct der_cursor *c, const char *name, unsigned long number) {
+    c->part = name;
+    c->part_number = number;
+}
+
+int der_recover(struct der_record *record, struct der_problem *failure) {
+    if (!der_failed(record)) return 0;
+    *failure = record->failure;
+    memset(&record->failure, 0, sizeof record->failure);
+    return 1;
+}
+
+int der_take_element(struct der_cursor *c, struct der_tlv *element, const char *missing) {
+    if (!der_more(c)) return der_fail(c, missing);
+    const char *why = der_read(&c->at, c->end, element);
+    return why == NULL ? 1 : der_fail(c, why);
+}
+
+int der_take(struct der_cursor *c, unsigned identifier, struct der_cursor *child,
+             const char *missing) {
+    struct der_tlv t;
+    *child = *c;
+    child->end = child->at;
+    if (!der_peek(c, identifier)) return der_fail(c, missing);
+    if (!der_take_element(c, &t, missing)) return 0;
+    child->at = t.content;
+    child->end = t.content + t.length;
+    child->element = t.start;
+    return 1;
+}
+
+int der_take_optional(struct der_cursor *c, unsigned identifier, struct der_cursor *child,
+                      int *present) {
+    *present = der_peek(c, identifier);
+    if (*present) return der_take(c, identifier, child, NULL);
+    *child = *c;
+    child->end = child->at;
+    return !der_failed(c->record);
+}
+
+int der_skip(struct der_cursor *c, unsigned identifier, const char *missing) {
+    struct der_cursor ignored;
+    return der_take(c, identifier, &ignored, missing);
+}
+
+int der_skip_optional(struct der_cursor *c, unsigned identifier) {
+    return !der_peek(c, identifier) || der_skip(c, identifier, NULL);
+}
+
+int der_take_integer(struct der_cursor *c, struct der_cursor *content, const char *missing) {
+    if (!der_take(c, DER_INTEGER, content, missing)) return 0;
+    const unsigned char *v = content->at;
+    const size_t length = (size_t)(content->end - v);
+    if (length == 0) return der_fail_at(c, content->element, "an INTEGER with no content");
+    if (length > 1 && ((v[0] == 0x00 && v[1] < 0x80) || (v[0] == 0xff && v[1] >= 0x80))) {
+        return der_fail_at(c, content->element, "an INTEGER not in its shortest form");
+    }
+    return 1;
+}
+
+int der_take_boolean(struct der_cursor *c, int *value, const char *missing) {
+    struct der_cursor content;
+    if (!der_take(c, DER_BOOLEAN, &content, missing)) return 0;
+    if (content.end - content.at != 1 || (*content.at != 0x00 && *content.at != 0xff)) {
+        return der_fail_at(c, content.element, "a BOOLEAN that is neither 00 nor ff");
+    }
+    *value = *content.at != 0;
+    return 1;
+}
+
+int der_is_oid(const struct der_cursor *c, const unsigned char *oid, size_t length) {
+    return (size_t)(c->end - c->at) == length && memcmp(c->at, oid, length) == 0;
+}
+
+int der_end(struct der_cursor *c, const char *extra) {
+    if (der_failed(c->record)) return 0;
+    return c->at == c->end ? 1 : der_fail(c, extra);
+}
+
+/* ---- every header, at every depth ---- */
+
+/* What DER says of the form of universal types (X.690 10.2, 8.9, 8.11). */
+static const char *form_error(const struct der_tlv *t) {
+    if ((t->identifier & DER_CLASS) != DER_UNIVERSAL) return NULL;
+    if (t->number == DER_END_OF_CONTENTS) return "an end-of-contents marker";
+    switch (t->identifier) {
+        case DER_SEQUENCE & ~DER_CONSTRUCTED:
+        case DER_SET & ~DER_CONSTRUCTED: return "a SEQUENCE or SET in the primitive form";
+        case DER_SEQUENCE:
+        case DER_SET:
+        case DER_EXTERNAL:
+        case DER_EMBEDDED_PDV: return NULL;
+        default:
+            return (t->identifier & DER_CONSTRUCTED) != 0
+                       ? "a string or simple type in the constructed form"
+                       : NULL;
+    }
+}
+
+/* Walks the elements inside the one element c holds without recursion:
+ * ends[] holds where each open constructed one ends. */
+int der_check(struct der_cursor *c) {
+    struct der_cursor one = *c;
+    struct der_tlv t;
+    if (!der_take_element(&one, &t, "an element is missing")) return 0;
+    if (!der_end(&one, "bytes after the end of the element")) return 0;
+    const unsigned char *ends[DER_MAX_DEPTH + 1];
+    const unsigned char *at = c->at;
+    int open = 0;
+    ends[0] = one.at;
+    for (;;) {
+        if (at == ends[open]) {
+            if (open == 0) return 1;
+            open--;
+            continue;
+        }
+        const unsigned char *start = at;
+        const char *why = der_read(&at, ends[open], &t);
+        if (why == NULL) why = form_error(&t);
+        if (why == NULL && (t.identifier & DER_CONSTRUCTED) != 0) {
+            if (open == DER_MAX_DEPTH) {
+                why = "elements nested too deeply";
+            } else {
+                ends[++open] = t.content + t.length;
+                at = t.content;
+            }
+        }
+        if (why != NULL) return der_fail_at(c, start, why);
+    }
+}

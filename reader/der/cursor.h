@@ -1,0 +1,167 @@
+/*
+ * A cursor over DER elements, in the manner of Go's cryptobyte: each read
+ * takes the next element of the cursor, returns 1 when it is what was asked
+ * for, and fills a child cursor over the element's content. A walk writes one
+ * function per ASN.1 production and lets every read fail: the cursors of one
+ * walk share one record, which keeps the first failure (what is wrong, the
+ * offset of the faulty element's first octet, the part of the object it is
+ * in), and after it every read of any of those cursors fails too, so that no
+ * failure is ever carried outward by hand. The record also keeps notes:
+ * defects that do not stop the walk.
+ *
+ * Headers are read by der_read; der_check checks every header of an element
+ * at every depth, so that a walk after it meets no bad header.
+ *
+ * A cursor points into the caller's octets and at its record; it holds
+ * nothing else, allocates nothing, and is copied freely (a copy reads on from
+ * the same place without moving the original). A failure's phrase is static.
+ */
+#ifndef BITNAMES_READER_DER_CURSOR_H
+#define BITNAMES_READER_DER_CURSOR_H
+
+#include <stddef.h>
+
+#include "der/der.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+    DER_PART_SIZE = 48, /* "extension issuingDistributionPoint" and a number fit */
+    DER_NOTES = 8,      /* notes kept; more are counted */
+    DER_MAX_DEPTH = 32, /* der_check refuses constructed elements nested deeper */
+};
+
+/* What is wrong, and where. */
+struct der_problem {
+    const char *why; /* a static phrase; NULL when there is none */
+    size_t offset;   /* of the faulty element's first octet, counted from the record's base */
+    /* the part of the object it is in ("subject", "distribution point 2"),
+     * formatted when it was recorded; "" outside every part */
+    char part[DER_PART_SIZE];
+};
+
+/* The record of one walk. */
+struct der_record {
+    const unsigned char *base; /* offsets count from here: the DER that holds the object */
+    struct der_problem failure;
+    struct der_problem notes[DER_NOTES];
+    size_t note_count; /* notes kept in notes[] */
+    size_t notes_lost; /* notes that did not fit */
+};
+
+struct der_cursor {
+    const unsigned char *at, *end;
+    /* the first octet of the element whose content this is: what is at fault
+     * when that content lacks an element */
+    const unsigned char *element;
+    struct der_record *record;
+    const char *part; /* NULL outside every part */
+    unsigned long part_number;
+};
+
+/*
+ * Starts a walk over der[0..length), which lies inside base: clears the
+ * record, whose offsets then count from base, and returns the cursor.
+ */
+struct der_cursor der_start(struct der_record *record, const unsigned char *base,
+                            const unsigned char *der, size_t length);
+
+/* Whether the walk has failed. */
+static inline int der_failed(const struct der_record *record) {
+    return record->failure.why != NULL;
+}
+
+/* The offset of an octet of the record's DER. */
+size_t der_offset(const struct der_cursor *c, const unsigned char *octet);
+
+/* Whether an element is left and the walk has not failed. */
+static inline int der_more(const struct der_cursor *c) {
+    return !der_failed(c->record) && c->at < c->end;
+}
+
+/* Whether the next element has the identifier octet given. */
+static inline int der_peek(const struct der_cursor *c, unsigned identifier) {
+    return der_more(c) && *c->at == identifier;
+}
+
+/*
+ * Reads the next element, which must have the identifier octet given, and
+ * sets *child to a cursor over its content (in c's part). When it is missing
+ * or another, fails with `missing`: at the element found, or at c's element
+ * when none is left. Returns 1, or 0 when the walk failed (then or before);
+ * then *child is an empty cursor of the same walk.
+ */
+int der_take(struct der_cursor *c, unsigned identifier, struct der_cursor *child,
+             const char *missing);
+
+/*
+ * Reads the next element if it has the identifier octet given: *present
+ * says whether it did, and *child is over its content, or empty. Returns 0
+ * only when the walk failed.
+ */
+int der_take_optional(struct der_cursor *c, unsigned identifier, struct der_cursor *child,
+                      int *present);
+
+/* Reads the next element, whatever its identifier, into *element. */
+int der_take_element(struct der_cursor *c, struct der_tlv *element, const char *missing);
+
+/* Passes over the next element, which must have the identifier given. */
+int der_skip(struct der_cursor *c, unsigned identifier, const char *missing);
+
+/* Passes over the next element if it has the identifier given. */
+int der_skip_optional(struct der_cursor *c, unsigned identifier);
+
+/* An INTEGER, its content in the shortest form (X.690 8.3.2). */
+int der_take_integer(struct der_cursor *c, struct der_cursor *content, const char *missing);
+
+/* A BOOLEAN, its one content octet 00 or ff (X.690 11.1); *value 0 or 1. */
+int der_take_boolean(struct der_cursor *c, int *value, const char *missing);
+
+/* Whether the content c walks equals oid[0..length): content octets of an
+ * OBJECT IDENTIFIER, compared to the octet. */
+int der_is_oid(const struct der_cursor *c, const unsigned char *oid, size_t length);
+
+/* Succeeds when no element is left, else fails with `extra` at the next. */
+int der_end(struct der_cursor *c, const char *extra);
+
+/* Fails the walk with why at c's next element (c's element when none is
+ * left), or at `element`, the first octet of one; returns 0. A failure after
+ * the first changes nothing. */
+int der_fail(struct der_cursor *c, const char *why);
+int der_fail_at(struct der_cursor *c, const unsigned char *element, const char *why);
+
+/*
+ * Notes a defect at `element` that does not stop the walk, in c's part;
+ * beyond DER_NOTES of them, only counted.
+ */
+void der_note(struct der_cursor *c, const unsigned char *element, const char *why);
+
+/*
+ * Puts c, and the cursors taken from it from then on, in a part of the
+ * object: name is static, number (0 for none) follows it ("distribution
+ * point 2").
+ */
+void der_in_part(struct der_cursor *c, const char *name, unsigned long number);
+
+/*
+ * Takes the failure out of the record into *failure, so that the walk goes
+ * on: for a part whose failure is a result of its own rather than the end of
+ * the walk. Returns 0 when there was none.
+ */
+int der_recover(struct der_record *record, struct der_problem *failure);
+
+/*
+ * Checks that c holds exactly one element, and every header of it at every
+ * depth (to DER_MAX_DEPTH levels): DER lengths and tags, and universal types
+ * in the form DER gives them (SEQUENCE and SET constructed, strings and
+ * simple types primitive, no end-of-contents marker). Reads nothing off c.
+ */
+int der_check(struct der_cursor *c);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* BITNAMES_READER_DER_CURSOR_H */

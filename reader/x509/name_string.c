@@ -1,0 +1,452 @@
+/* Distinguished and general names as text, declared in name_string.h. */
+#include "x509/name_string.h"
+
+#include <stdint.h>
+#include <string.h>
+
+#include "der/der.h"
+
+/* String types that der.h does not name. */
+enum { NUMERIC_STRING = 0x12, VISIBLE_STRING = 0x1a };
+
+/* The context tags read here: a GeneralName's, the [0] around an otherName's
+ * value, and the [1] of a nameRelativeToCRLIssuer. */
+enum {
+    OTHER_NAME = DER_CONTEXT | DER_CONSTRUCTED, /* [0] */
+    RFC822_NAME = DER_CONTEXT | 1,
+    DNS_NAME = DER_CONTEXT | 2,
+    X400_ADDRESS = DER_CONTEXT | DER_CONSTRUCTED | 3,
+    DIRECTORY_NAME = DER_CONTEXT | DER_CONSTRUCTED | 4,
+    EDI_PARTY_NAME = DER_CONTEXT | DER_CONSTRUCTED | 5,
+    URI_NAME = DER_CONTEXT | 6,
+    IP_ADDRESS = DER_CONTEXT | 7,
+    REGISTERED_ID = DER_CONTEXT | 8,
+    OTHER_NAME_VALUE = DER_CONTEXT | DER_CONSTRUCTED, /* [0] */
+    RELATIVE_NAME = DER_CONTEXT | DER_CONSTRUCTED | 1,
+};
+
+/* RFC 4514 section 3, by the content octets of their OIDs. */
+static const struct {
+    const char *name;
+    unsigned char oid[10];
+    size_t length;
+} short_names[] = {
+    {"CN", {0x55, 0x04, 0x03}, 3},
+    {"L", {0x55, 0x04, 0x07}, 3},
+    {"ST", {0x55, 0x04, 0x08}, 3},
+    {"O", {0x55, 0x04, 0x0a}, 3},
+    {"OU", {0x55, 0x04, 0x0b}, 3},
+    {"C", {0x55, 0x04, 0x06}, 3},
+    {"STREET", {0x55, 0x04, 0x09}, 3},
+    {"DC", {0x09, 0x92, 0x26, 0x89, 0x93, 0xf2, 0x2c, 0x64, 0x01, 0x19}, 10},
+    {"UID", {0x09, 0x92, 0x26, 0x89, 0x93, 0xf2, 0x2c, 0x64, 0x01, 0x01}, 10},
+};
+
+static const char *short_name_of(const unsigned char *oid, size_t length) {
+    for (size_t i = 0; i < sizeof short_names / sizeof short_names[0]; i++) {
+        if (short_names[i].length == length && memcmp(short_names[i].oid, oid, length) == 0)
+            return short_names[i].name;
+    }
+    return NULL;
+}
+
+/* The end of der[0..length), where der may be NULL when length is 0. */
+static const unsigned char *end_of(const unsigned char *der, size_t length) {
+    return length == 0 ? der : der + length;
+}
+
+/* Puts *t back to the length it had, dropping whatever was appended since. */
+static void truncate_to(struct text *t, size_t length) {
+    if (t->data == NULL) return;
+    t->length = length;
+    t->data[length] = '\0';
+}
+
+/* The end of every public function: nothing of a name that failed stays. */
+static const char *finish(struct text *t, size_t start, const char *why) {
+    if (why != NULL || text_failed(t)) truncate_to(t, start);
+    return why;
+}
+
+static void append_hex(struct text *t, const unsigned char *bytes, size_t length) {
+    static const char digits[] = "0123456789abcdef";
+    for (size_t i = 0; i < length; i++) {
+        const char pair[2] = {digits[bytes[i] >> 4], digits[bytes[i] & 0x0f]};
+        text_append(t, pair, 2);
+    }
+}
+
+/* The content octets of an OID in dotted form (2.5.4.3). Static while the
+ * reader exports no OID writer (tool/show.c keeps one of its own); this one
+ * refuses an OID that is not DER rather than show a part of it. */
+static const char *append_dotted_oid(struct text *t, const unsigned char *oid, size_t length) {
+    if (length == 0) return "an OID with no arc";
+    if (oid[length - 1] & 0x80) return "an OID cut inside an arc";
+    unsigned long long arc = 0;
+    int first = 1;
+    for (size_t i = 0; i < length; i++) {
+        if (arc == 0 && oid[i] == 0x80) return "an OID arc with a leading zero";
+        if (arc > (~0ull >> 7)) return "an OID arc past 64 bits";
+        arc = arc << 7 | (oid[i] & 0x7f);
+        if (oid[i] & 0x80) continue;
+        if (first) {
+            const unsigned long long top = arc < 80 ? arc / 40 : 2;
+            text_printf(t, "%llu.%llu", top, arc - 40 * top);
+        } else {
+            text_printf(t, ".%llu", arc);
+        }
+        first = 0;
+        arc = 0;
+    }
+    return NULL;
+}
+
+/* How the octets of a string type stand for characters. */
+enum encoding { NOT_A_STRING, UTF8, LATIN1, UTF16BE, UTF32BE };
+
+static enum encoding encoding_of(unsigned identifier) {
+    switch (identifier) {
+        case DER_UTF8_STRING:
+        case DER_PRINTABLE_STRING:
+        case DER_IA5_STRING:
+        case NUMERIC_STRING:
+        case VISIBLE_STRING: return UTF8;
+        case DER_T61_STRING: return LATIN1;
+        case DER_BMP_STRING: return UTF16BE;
+        case DER_UNIVERSAL_STRING: return UTF32BE;
+        default: return NOT_A_STRING;
+    }
+}
+
+static int is_surrogate(unsigned long c) { return c >= 0xd800 && c <= 0xdfff; }
+
+/* A UTF-16BE character: a unit outside the surrogates, or a pair. */
+static size_t next_utf16(const unsigned char *s, size_t length, unsigned long *c) {
+    if (length < 2) return 0;
+    const unsigned long high = (unsigned long)s[0] << 8 | s[1];
+    *c = high;
+    if (!is_surrogate(high)) return 2;
+    if (high >= 0xdc00 || length < 4) return 0;
+    const unsigned long low = (unsigned long)s[2] << 8 | s[3];
+    if (low < 0xdc00 || low > 0xdfff) return 0;
+    *c = 0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00);
+    return 4;
+}
+
+/*
+ * The size of the character at s[0..length), length > 0, with its code
+ * point in *c; or 0 when the octets there are no character, with the size
+ * of the part that is not in *bad.
+ */
+static size_t next_char(enum encoding e, const unsigned char *s, size_t length, unsigned long *c,
+                        size_t *bad) {
+    *bad = length;
+    switch (e) {
+        case UTF8: return text_utf8_char(s, length, c, bad);
+        case LATIN1: *c = s[0]; return 1;
+        case UTF16BE: return next_utf16(s, length, c);
+        case UTF32BE:
+            if (length < 4) return 0;
+            *c = (unsigned long)s[0] << 24 | (unsigned long)s[1] << 16 | (unsigned long)s[2] << 8 |
+                 s[3];
+            return *c > 0x10ffff || is_surrogate(*c) ? 0 : 4;
+        case NOT_A_STRING: break;
+    }
+    return 0;
+}
+
+static int is_well_formed(enum encoding e, const unsigned char *s, size_t length) {
+    for (size_t i = 0; i < length;) {
+        unsigned long c;
+        size_t bad;
+        const size_t size = next_char(e, s + i, length - i, &c, &bad);
+        if (size == 0) return 0;
+        i += size;
+    }
+    return 1;
+}
+
+static size_t utf8_encode(unsigned long c, unsigned char out[4]) {
+    if (c < 0x80) {
+        out[0] = (unsigned char)c;
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = (unsigned char)(0xc0 | c >> 6);
+        out[1] = (unsigned char)(0x80 | (c & 0x3f));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = (unsigned char)(0xe0 | c >> 12);
+        out[1] = (unsigned char)(0x80 | (c >> 6 & 0x3f));
+        out[2] = (unsigned char)(0x80 | (c & 0x3f));
+        return 3;
+    }
+    out[0] = (unsigned char)(0xf0 | c >> 18);
+    out[1] = (unsigned char)(0x80 | (c >> 12 & 0x3f));
+    out[2] = (unsigned char)(0x80 | (c >> 6 & 0x3f));
+    out[3] = (unsigned char)(0x80 | (c & 0x3f));
+    return 4;
+}
+
+/* Octets as RFC 4514's hex pairs, \xx each. */
+static void append_hex_pairs(struct text *t, const unsigned char *bytes, size_t length) {
+    for (size_t i = 0; i < length; i++) {
+        text_append(t, "\\", 1);
+        append_hex(t, bytes + i, 1);
+    }
+}
+
+/* One character of a value, escaped as RFC 4514 2.4 asks and so that no
+ * control character reaches a terminal. */
+static void append_value_char(struct text *t, unsigned long c, int first, int last) {
+    unsigned char utf8[4];
+    const size_t size = utf8_encode(c, utf8);
+    if (c < 0x20 || (c >= 0x7f && c < 0xa0)) {
+        append_hex_pairs(t, utf8, size);
+        return;
+    }
+    const int special = c == '"' || c == '+' || c == ',' || c == ';' || c == '<' || c == '>' ||
+                        c == '\\' || (c == ' ' && (first || last)) || (c == '#' && first);
+    if (special) text_append(t, "\\", 1);
+    text_append(t, (const char *)utf8, size);
+}
+
+/* The value of a named type as a string; 0 when it is none, and then
+ * nothing was appended. */
+static int append_string_value(struct text *t, const struct der_tlv *value) {
+    const enum encoding e = encoding_of(value->identifier);
+    const unsigned char *s = value->content;
+    const size_t length = value->length;
+    if (e == NOT_A_STRING) return 0;
+    if ((e == UTF16BE || e == UTF32BE) && !is_well_formed(e, s, length)) return 0;
+    for (size_t i = 0; i < length;) {
+        unsigned long c;
+        size_t bad;
+        const size_t size = next_char(e, s + i, length - i, &c, &bad);
+        if (size == 0) {
+            append_hex_pairs(t, s + i, bad);
+            i += bad;
+            continue;
+        }
+        append_value_char(t, c, i == 0, i + size == length);
+        i += size;
+    }
+    return 1;
+}
+
+/* One AttributeTypeAndValue, at *at, as TYPE=VALUE. */
+static const char *append_attribute(struct text *t, const unsigned char **at,
+                                    const unsigned char *end) {
+    struct der_tlv attribute, type, value;
+    const char *why = der_read(at, end, &attribute);
+    if (why != NULL) return why;
+    if (attribute.identifier != DER_SEQUENCE) return "an attribute that is not a SEQUENCE";
+    const unsigned char *p = attribute.content, *stop = p + attribute.length;
+    if (p == stop) return "an attribute without its type";
+    if ((why = der_read(&p, stop, &type)) != NULL) return why;
+    if (type.identifier != DER_OID) return "an attribute type that is not an OID";
+    if (p == stop) return "an attribute without its value";
+    if ((why = der_read(&p, stop, &value)) != NULL) return why;
+    if (p != stop) return "an attribute with more than a type and a value";
+    const char *name = short_name_of(type.content, type.length);
+    if (name != NULL) {
+        text_puts(t, name);
+    } else if ((why = append_dotted_oid(t, type.content, type.length)) != NULL) {
+        return why;
+    }
+    text_append(t, "=", 1);
+    if (name != NULL && append_string_value(t, &value)) return NULL;
+    text_append(t, "#", 1);
+    append_hex(t, value.start, der_size(&value));
+    return NULL;
+}
+
+/* The attributes of an RDN, avas[0..length), joined by '+'. */
+static const char *append_rdn(struct text *t, const unsigned char *avas, size_t length) {
+    const unsigned char *at = avas, *end = avas + length;
+    while (at != end) {
+        if (at != avas) text_append(t, "+", 1);
+        const char *why = append_attribute(t, &at, end);
+        if (why != NULL) return why;
+    }
+    return NULL;
+}
+
+static void reverse(char *s, size_t length) {
+    for (size_t i = 0, j = length; i + 1 < j; i++, j--) {
+        const char c = s[i];
+        s[i] = s[j - 1];
+        s[j - 1] = c;
+    }
+}
+
+/*
+ * The RDNs were written first to last with a NUL after each but the last,
+ * a byte no written value holds. Reversing the whole and then each piece
+ * puts them last first without a second pass over the DER or a list of
+ * where each RDN starts.
+ */
+static void put_last_first(struct text *t, size_t start) {
+    if (text_failed(t) || t->data == NULL) return;
+    char *piece = t->data + start, *end = t->data + t->length;
+    reverse(piece, (size_t)(end - piece));
+    for (char *p = piece;; p++) {
+        if (p != end && *p != '\0') continue;
+        reverse(piece, (size_t)(p - piece));
+        if (p == end) break;
+        *p = ',';
+        piece = p + 1;
+    }
+}
+
+static const char *append_name(struct text *t, const unsigned char *der, size_t length) {
+    const unsigned char *at = der, *end = end_of(der, length);
+    struct der_tlv name;
+    const char *why = der_read(&at, end, &name);
+    if (why != NULL) return why;
+    if (name.identifier != DER_SEQUENCE) return "a name that is not a SEQUENCE";
+    if (at != end) return "bytes after the name";
+    const size_t start = t->length;
+    const unsigned char *p = name.content, *stop = p + name.length;
+    while (p != stop) {
+        struct der_tlv rdn;
+        if (p != name.content) text_append(t, "", 1);
+        if ((why = der_read(&p, stop, &rdn)) != NULL) return why;
+        if (rdn.identifier != DER_SET) return "an RDN that is not a SET";
+        if ((why = append_rdn(t, rdn.content, rdn.length)) != NULL) return why;
+    }
+    put_last_first(t, start);
+    return NULL;
+}
+
+const char *dn_append(struct text *t, const unsigned char *der, size_t length) {
+    const size_t start = t->length;
+    return finish(t, start, append_name(t, der, length));
+}
+
+/* Octets of an IA5String, safe for a terminal. */
+static void append_ia5(struct text *t, const unsigned char *s, size_t length) {
+    for (size_t i = 0; i < length; i++) {
+        if (s[i] == '\\') {
+            text_append(t, "\\\\", 2);
+        } else if (s[i] >= 0x20 && s[i] < 0x7f) {
+            text_append(t, (const char *)s + i, 1);
+        } else {
+            text_printf(t, "\\x%02x", s[i]);
+        }
+    }
+}
+
+static void append_ipv6(struct text *t, const unsigned char *a) {
+    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (memcmp(a, mapped, sizeof mapped) == 0) {
+        text_printf(t, "::ffff:%u.%u.%u.%u", a[12], a[13], a[14], a[15]);
+        return;
+    }
+    unsigned group[8];
+    for (size_t i = 0; i < 8; i++) group[i] = (unsigned)a[2 * i] << 8 | a[2 * i + 1];
+    int best = -1, best_length = 1; /* a single zero group stays 0 */
+    for (int i = 0; i < 8;) {
+        int j = i;
+        while (j < 8 && group[j] == 0) j++;
+        if (j - i > best_length) best = i, best_length = j - i;
+        i = j > i ? j : i + 1;
+    }
+    for (int i = 0; i < 8; i++) {
+        if (i == best) {
+            text_puts(t, "::");
+            i += best_length - 1;
+            continue;
+        }
+        const int after_gap = best >= 0 && i == best + best_length;
+        text_printf(t, "%s%x", i == 0 || after_gap ? "" : ":", group[i]);
+    }
+}
+
+static void append_ip(struct text *t, const unsigned char *a, size_t length) {
+    if (length == 4) {
+        text_printf(t, "%u.%u.%u.%u", a[0], a[1], a[2], a[3]);
+    } else if (length == 16) {
+        append_ipv6(t, a);
+    } else {
+        text_append(t, "#", 1);
+        append_hex(t, a, length);
+    }
+}
+
+/* otherName's content: its type-id, then its [0] value and nothing more. */
+static const char *append_other_name(struct text *t, const struct der_tlv *name) {
+    const unsigned char *p = name->content, *stop = p + name->length;
+    struct der_tlv type, value;
+    if (p == stop) return "an otherName without its type";
+    const char *why = der_read(&p, stop, &type);
+    if (why != NULL) return why;
+    if (type.identifier != DER_OID) return "an otherName type that is not an OID";
+    if (p == stop) return "an otherName without its value";
+    if ((why = der_read(&p, stop, &value)) != NULL) return why;
+    if (value.identifier != OTHER_NAME_VALUE) return "an otherName value that is not [0]";
+    if (p != stop) return "an otherName with more than a type and a value";
+    text_puts(t, "othername:");
+    return append_dotted_oid(t, type.content, type.length);
+}
+
+static const char *append_general_name(struct text *t, const unsigned char *der, size_t length) {
+    const unsigned char *at = der, *end = end_of(der, length);
+    struct der_tlv name;
+    const char *why = der_read(&at, end, &name);
+    if (why != NULL) return why;
+    if (at != end) return "bytes after the general name";
+    switch (name.identifier) {
+        case OTHER_NAME: return append_other_name(t, &name);
+        case RFC822_NAME: text_puts(t, "email:"); break;
+        case DNS_NAME: text_puts(t, "DNS:"); break;
+        case URI_NAME: text_puts(t, "URI:"); break;
+        case X400_ADDRESS:
+        case EDI_PARTY_NAME:
+            text_puts(t, name.identifier == X400_ADDRESS ? "X400:#" : "EDI:#");
+            append_hex(t, der, length);
+            return NULL;
+        case DIRECTORY_NAME: {
+            text_puts(t, "DirName:");
+            const size_t before = t->length;
+            why = append_name(t, name.content, name.length);
+            if (why == NULL && t->length == before) text_puts(t, "\"\"");
+            return why;
+        }
+        case IP_ADDRESS:
+            text_puts(t, "IP:");
+            append_ip(t, name.content, name.length);
+            return NULL;
+        case REGISTERED_ID:
+            text_puts(t, "RID:");
+            return append_dotted_oid(t, name.content, name.length);
+        default: return "a general name of no known form";
+    }
+    append_ia5(t, name.content, name.length);
+    return NULL;
+}
+
+const char *general_name_append(struct text *t, const unsigned char *der, size_t length) {
+    const size_t start = t->length;
+    return finish(t, start, append_general_name(t, der, length));
+}
+
+static const char *append_relative_name(struct text *t, const unsigned char *der, size_t length) {
+    const unsigned char *at = der, *end = end_of(der, length);
+    struct der_tlv name;
+    const char *why = der_read(&at, end, &name);
+    if (why != NULL) return why;
+    if (name.identifier != RELATIVE_NAME) return "a relative name that is not [1]";
+    if (at != end) return "bytes after the relative name";
+    text_puts(t, "RDN:");
+    const size_t before = t->length;
+    why = append_rdn(t, name.content, name.length);
+    if (why == NULL && t->length == before) text_puts(t, "\"\"");
+    return why;
+}
+
+const char *relative_name_append(struct text *t, const unsigned char *der, size_t length) {
+    const size_t start = t->length;
+    return finish(t, start, append_relative_name(t, der, length));
+}

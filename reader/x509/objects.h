@@ -1,0 +1,89 @@
+/*
+ * The objects of one file, in turn: every certificate, request and CRL of its
+ * PEM blocks (or of the one DER object it is), the members of a PKCS #7
+ * included, each checked (every header), its kind found and compared with
+ * its PEM label, and walked (x509.h) -- or refused with why; then what
+ * became of the file. A caller's loop is a loop over x509_objects_next:
+ *
+ *     struct x509_objects objects;
+ *     x509_objects_open(&objects, in);
+ *     for (enum x509_found found; !x509_objects_ended(found = x509_objects_next(&objects));)
+ *         ... objects.item ...
+ *     ... found: X509_FILE_END, or what ended the file ...
+ *     x509_objects_close(&objects);
+ *
+ * Memory grows with the largest object, never with the file (pem.h).
+ */
+#ifndef BITNAMES_READER_OBJECTS_H
+#define BITNAMES_READER_OBJECTS_H
+
+#include <stddef.h>
+#include <stdio.h>
+
+#include "der/cursor.h"
+#include "x509/pem.h"
+#include "x509/pkcs7.h"
+#include "x509/x509.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum x509_found {
+    /* an item of the file, in objects.item */
+    X509_FOUND_OBJECT,      /* a certificate, request or CRL, walked: item.object */
+    X509_FOUND_REFUSED,     /* an object or a PKCS #7 that is not DER, none of the kinds, or
+                             * whose walk failed: item.record->failure */
+    X509_FOUND_MISLABELED,  /* an object whose PEM label (item.label) says another kind */
+    X509_FOUND_EMPTY_PKCS7, /* a PKCS #7 with no certificate and no CRL */
+    X509_FOUND_BAD_BLOCK,   /* a PEM block that cannot be read: item.why */
+    /* what became of the file; each call after it returns the same */
+    X509_FILE_END,        /* after at least one item */
+    X509_FILE_EMPTY,      /* no byte at all */
+    X509_FILE_NOTHING,    /* no item: blocks of other labels at most (item.passed) */
+    X509_FILE_READ_ERROR, /* errno says why */
+    X509_FILE_NO_MEMORY,
+};
+
+static inline int x509_objects_ended(enum x509_found found) { return found >= X509_FILE_END; }
+
+struct x509_item {
+    unsigned long index; /* in the file, from 1; a bad block counts, a PKCS #7 as its members */
+    unsigned long line;  /* of the BEGIN line of its block; 0 for DER */
+    enum pem_label label;
+    enum x509_kind kind; /* as found, once found */
+    /* the object (for a bad block, nothing), the DER of its block or file
+     * that holds it (a PKCS #7 member's is the PKCS #7), and the offset of
+     * its first octet there, from where the offsets of its walk count too */
+    const unsigned char *der, *block;
+    size_t length, block_length, offset;
+    struct x509_object object;       /* X509_FOUND_OBJECT */
+    const struct der_record *record; /* the walk's failure and notes */
+    const char *why;                 /* X509_FOUND_BAD_BLOCK */
+    const char *passed;              /* X509_FILE_NOTHING: labels passed over, ", "-separated */
+};
+
+struct x509_objects {
+    struct x509_item item; /* valid until the next call */
+    /* private */
+    struct pem_reader pem;
+    struct der_record block, member; /* the walks of the block's DER and of a PKCS #7 member */
+    struct pkcs7_members members;
+    int in_pkcs7; /* members of a PKCS #7 are given before the next block */
+    enum x509_found ended;
+};
+
+/* Starts reading `in`, which stays the caller's to close. */
+void x509_objects_open(struct x509_objects *objects, FILE *in);
+
+/* The next item, or what became of the file. */
+enum x509_found x509_objects_next(struct x509_objects *objects);
+
+/* Releases what the reading holds; does not close the file. */
+void x509_objects_close(struct x509_objects *objects);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* BITNAMES_READER_OBJECTS_H */

@@ -1,0 +1,462 @@
+/* The walks through certificates, requests and CRLs declared in x509.h: one
+ * function per ASN.1 production (RFC 5280, RFC 2986), the production above
+ * it. */
+#include "x509/x509.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+enum { FIRST_FIELD_CAPACITY = 4 };
+
+/* The failure that stands for memory running out: it ends the walk as any
+ * failure does, and x509_walk tells it apart. */
+static const char no_memory[] = "out of memory";
+
+#define OID(...) \
+    { __VA_ARGS__ }
+static const unsigned char oid_key_usage[] = OID(0x55, 0x1d, 0x0f);
+static const unsigned char oid_crl_distribution_points[] = OID(0x55, 0x1d, 0x1f);
+static const unsigned char oid_freshest_crl[] = OID(0x55, 0x1d, 0x2e);
+static const unsigned char oid_issuing_distribution_point[] = OID(0x55, 0x1d, 0x1c);
+static const unsigned char oid_ns_cert_type[] =
+    OID(0x60, 0x86, 0x48, 0x01, 0x86, 0xf8, 0x42, 0x01, 0x01);
+static const unsigned char oid_common_name[] = OID(0x55, 0x04, 0x03);
+static const unsigned char oid_extension_request[] =
+    OID(0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d, 0x01, 0x09, 0x0e);
+
+/* Where the fields read from one extension's value go. */
+struct site {
+    struct x509_object *o;
+    enum x509_field_name name;
+    int critical;
+};
+
+static void read_named_bits(struct der_cursor *value, const struct site *s);
+static void read_distribution_points(struct der_cursor *value, const struct site *s);
+static void read_issuing_distribution_point(struct der_cursor *value, const struct site *s);
+
+static const struct known_extension {
+    const unsigned char *oid;
+    size_t length;
+    enum x509_field_name name;
+    const char *part;
+    void (*read)(struct der_cursor *value, const struct site *s);
+} extensions[] = {
+    {oid_key_usage, sizeof oid_key_usage, X509_KEY_USAGE, "extension keyUsage", read_named_bits},
+    {oid_ns_cert_type, sizeof oid_ns_cert_type, X509_NS_CERT_TYPE, "extension nsCertType",
+     read_named_bits},
+    {oid_crl_distribution_points, sizeof oid_crl_distribution_points, X509_CRL_DISTRIBUTION_POINTS,
+     "extension cRLDistributionPoints", read_distribution_points},
+    {oid_freshest_crl, sizeof oid_freshest_crl, X509_FRESHEST_CRL, "extension freshestCRL",
+     read_distribution_points},
+    {oid_issuing_distribution_point, sizeof oid_issuing_distribution_point,
+     X509_ISSUING_DISTRIBUTION_POINT, "extension issuingDistributionPoint",
+     read_issuing_distribution_point},
+};
+enum { EXTENSION_COUNT = sizeof extensions / sizeof extensions[0] };
+
+/* A new field of the site's extension; NULL, failing the walk, when memory
+ * ran out. */
+static struct x509_field *add_field(struct der_cursor *c, const struct site *s,
+                                    unsigned long point) {
+    struct x509_object *o = s->o;
+    if (o->count == o->capacity) {
+        const size_t capacity = o->capacity > 0 ? o->capacity * 2 : FIRST_FIELD_CAPACITY;
+        struct x509_field *grown = capacity > SIZE_MAX / sizeof *o->fields
+                                       ? NULL
+                                       : realloc(o->fields, capacity * sizeof *o->fields);
+        if (grown == NULL) {
+            der_fail(c, no_memory);
+            return NULL;
+        }
+        o->fields = grown;
+        o->capacity = capacity;
+    }
+    struct x509_field *f = &o->fields[o->count++];
+    memset(f, 0, sizeof *f);
+    f->name = s->name;
+    f->point = point;
+    f->critical = s->critical;
+    return f;
+}
+
+/* A field of the BIT STRING content that `bits` walks. */
+static void add_bits(struct der_cursor *c, const struct site *s, unsigned long point,
+                     const struct der_cursor *bits) {
+    struct x509_field *f = add_field(c, s, point);
+    if (f == NULL) return;
+    f->content = bits->at;
+    f->length = (size_t)(bits->end - bits->at);
+    f->offset = der_offset(c, bits->element);
+}
+
+/* ---- the values of the extensions read ---- */
+
+/* KeyUsage ::= BIT STRING { digitalSignature (0), ... }
+ * NetscapeCertType ::= BIT STRING { sslClient (0), ... } */
+static void read_named_bits(struct der_cursor *value, const struct site *s) {
+    struct der_cursor bits;
+    if (der_take(value, DER_BIT_STRING, &bits, "not a BIT STRING")) add_bits(value, s, 0, &bits);
+}
+
+/* DistributionPoint ::= SEQUENCE {
+ *      distributionPoint       [0]     DistributionPointName OPTIONAL,
+ *      reasons                 [1]     ReasonFlags OPTIONAL,
+ *      cRLIssuer               [2]     GeneralNames OPTIONAL }
+ * ReasonFlags ::= BIT STRING { unused (0), keyCompromise (1), ... } */
+static void read_distribution_point(struct der_cursor *points, unsigned long point,
+                                    const struct site *s) {
+    struct der_cursor dp, reasons;
+    int present = 0;
+    if (!der_take(points, DER_SEQUENCE, &dp, "a distribution point that is not a SEQUENCE")) {
+        return;
+    }
+    der_in_part(&dp, "distribution point", point);
+    der_skip_optional(&dp, DER_CONSTRUCTED_CONTEXT(0));
+    if (der_take_optional(&dp, DER_CONTEXT | 1, &reasons, &present) && present) {
+        add_bits(&dp, s, point, &reasons);
+    }
+    der_skip_optional(&dp, DER_CONSTRUCTED_CONTEXT(2));
+    der_end(&dp, "a distribution point with elements out of place");
+}
+
+/* CRLDistributionPoints ::= SEQUENCE SIZE (1..MAX) OF DistributionPoint
+ * FreshestCRL ::= CRLDistributionPoints */
+static void read_distribution_points(struct der_cursor *value, const struct site *s) {
+    struct der_cursor points;
+    if (!der_take(value, DER_SEQUENCE, &points, "not a SEQUENCE of distribution points")) return;
+    if (!der_more(&points)) der_fail(&points, "no distribution points");
+    for (unsigned long point = 1; der_more(&points); point++) {
+        read_distribution_point(&points, point, s);
+    }
+}
+
+/* IssuingDistributionPoint ::= SEQUENCE {
+ *      distributionPoint          [0] DistributionPointName OPTIONAL,
+ *      onlyContainsUserCerts      [1] BOOLEAN DEFAULT FALSE,
+ *      onlyContainsCACerts        [2] BOOLEAN DEFAULT FALSE,
+ *      onlySomeReasons            [3] ReasonFlags OPTIONAL,
+ *      indirectCRL                [4] BOOLEAN DEFAULT FALSE,
+ *      onlyContainsAttributeCerts [5] BOOLEAN DEFAULT FALSE } */
+static void read_issuing_distribution_point(struct der_cursor *value, const struct site *s) {
+    struct der_cursor idp, reasons;
+    int present = 0;
+    if (!der_take(value, DER_SEQUENCE, &idp, "not a SEQUENCE")) return;
+    der_skip_optional(&idp, DER_CONSTRUCTED_CONTEXT(0));
+    der_skip_optional(&idp, DER_CONTEXT | 1);
+    der_skip_optional(&idp, DER_CONTEXT | 2);
+    if (der_take_optional(&idp, DER_CONTEXT | 3, &reasons, &present) && present) {
+        add_bits(&idp, s, 0, &reasons);
+    }
+    der_skip_optional(&idp, DER_CONTEXT | 4);
+    der_skip_optional(&idp, DER_CONTEXT | 5);
+    der_end(&idp, "an element out of place");
+}
+
+/* The value of a known extension (extnValue's content), every header
+ * checked, into fields. A value that cannot be read gives one field with its
+ * error instead, and the walk goes on. */
+static void read_value(struct der_cursor *value, const struct known_extension *e, int critical,
+                       struct x509_object *o) {
+    const size_t first_field = o->count;
+    const struct site s = {o, e->name, critical};
+    struct der_problem failure;
+    if (der_check(value)) e->read(value, &s);
+    if (value->record->failure.why == no_memory || !der_recover(value->record, &failure)) return;
+    o->count = first_field;
+    struct x509_field *f = add_field(value, &s, 0);
+    if (f == NULL) return;
+    f->error = failure;
+    f->offset = failure.offset;
+}
+
+/* ---- extensions ---- */
+
+static const struct known_extension *known_extension(const struct der_cursor *id) {
+    for (size_t i = 0; i < EXTENSION_COUNT; i++) {
+        if (der_is_oid(id, extensions[i].oid, extensions[i].length)) return &extensions[i];
+    }
+    return NULL;
+}
+
+/* Extension ::= SEQUENCE {
+ *      extnID      OBJECT IDENTIFIER,
+ *      critical    BOOLEAN DEFAULT FALSE,
+ *      extnValue   OCTET STRING } */
+static void read_extension(struct der_cursor *list, int seen[EXTENSION_COUNT],
+                           struct x509_object *o) {
+    struct der_cursor extension, id, value;
+    int critical = 0;
+    if (!der_take(list, DER_SEQUENCE, &extension, "an extension that is not a SEQUENCE") ||
+        !der_take(&extension, DER_OID, &id, "an extension without its identifier")) {
+        return;
+    }
+    const struct known_extension *e = known_extension(&id);
+    if (e != NULL) der_in_part(&extension, e->part, 0);
+    if (der_peek(&extension, DER_BOOLEAN)) der_take_boolean(&extension, &critical, NULL);
+    if (!der_take(&extension, DER_OCTET_STRING, &value, "an extension without its value") ||
+        !der_end(&extension, "more than an extension holds") || e == NULL) {
+        return;
+    }
+    if (seen[e - extensions]++) {
+        der_fail_at(&extension, extension.element, "an extension that appears twice");
+        return;
+    }
+    read_value(&value, e, critical, o);
+}
+
+/* Extensions ::= SEQUENCE SIZE (1..MAX) OF Extension */
+static void read_extensions(struct der_cursor *list, struct x509_object *o) {
+    int seen[EXTENSION_COUNT] = {0};
+    der_in_part(list, "extensions", 0);
+    while (der_more(list)) read_extension(list, seen, o);
+}
+
+/* extensions [3] EXPLICIT Extensions OPTIONAL (a certificate's), or
+ * crlExtensions [0] EXPLICIT Extensions OPTIONAL (a CRL's) */
+static void read_explicit_extensions(struct der_cursor *c, unsigned identifier,
+                                     struct x509_object *o) {
+    struct der_cursor wrapped, list;
+    int present = 0;
+    if (!der_take_optional(c, identifier, &wrapped, &present) || !present) return;
+    if (der_take(&wrapped, DER_SEQUENCE, &list, "extensions that are not a SEQUENCE") &&
+        der_end(&wrapped, "more than the extensions")) {
+        read_extensions(&list, o);
+    }
+}
+
+/* ---- names ---- */
+
+/* AttributeTypeAndValue ::= SEQUENCE { type AttributeType, value AttributeValue }
+ * AttributeType ::= OBJECT IDENTIFIER
+ * AttributeValue ::= ANY -- DEFINED BY AttributeType */
+static int read_attribute_type_and_value(struct der_cursor *avas, struct x509_attribute *a) {
+    struct der_cursor ava, type;
+    struct der_tlv value;
+    if (!der_take(avas, DER_SEQUENCE, &ava, "an attribute that is not a SEQUENCE") ||
+        !der_take(&ava, DER_OID, &type, "an attribute without its type") ||
+        !der_take_element(&ava, &value, "an attribute without its value") ||
+        !der_end(&ava, "more than a type and a value in an attribute")) {
+        return 0;
+    }
+    const struct x509_attribute read = {type.at, (size_t)(type.end - type.at), value.identifier,
+                                        value.content, value.length};
+    *a = read;
+    return 1;
+}
+
+/* RelativeDistinguishedName ::= SET SIZE (1..MAX) OF AttributeTypeAndValue */
+static void read_rdn(struct der_cursor *rdns, struct x509_attribute *first,
+                     struct x509_attribute *common) {
+    struct der_cursor avas;
+    if (!der_take(rdns, DER_SET, &avas, "a name part that is not a SET")) return;
+    if (!der_more(&avas)) der_fail(&avas, "an empty name part");
+    for (int i = 0; der_more(&avas); i++) {
+        struct x509_attribute a;
+        if (!read_attribute_type_and_value(&avas, &a)) return;
+        if (i == 0) *first = a;
+        if (a.type_length == sizeof oid_common_name &&
+            memcmp(a.type, oid_common_name, sizeof oid_common_name) == 0) {
+            *common = a;
+        }
+    }
+}
+
+/* Name ::= CHOICE { rdnSequence RDNSequence }
+ * RDNSequence ::= SEQUENCE OF RelativeDistinguishedName
+ * The attribute shown is the common name, or the first one of the last RDN. */
+static void read_name(struct der_cursor *c, const char *part, const char *missing,
+                      struct x509_attribute *shown) {
+    struct der_cursor rdns;
+    struct x509_attribute first_of_last = {0}, common = {0};
+    if (!der_take(c, DER_SEQUENCE, &rdns, missing)) return;
+    der_in_part(&rdns, part, 0);
+    while (der_more(&rdns)) read_rdn(&rdns, &first_of_last, &common);
+    *shown = common.value != NULL ? common : first_of_last;
+}
+
+/* ---- certificates, CRLs and requests ---- */
+
+/* TBSCertificate  ::=  SEQUENCE  {
+ *      version         [0]  EXPLICIT Version DEFAULT v1,
+ *      serialNumber         CertificateSerialNumber,
+ *      signature            AlgorithmIdentifier,
+ *      issuer               Name,
+ *      validity             Validity,
+ *      subject              Name,
+ *      subjectPublicKeyInfo SubjectPublicKeyInfo,
+ *      issuerUniqueID  [1]  IMPLICIT UniqueIdentifier OPTIONAL,
+ *      subjectUniqueID [2]  IMPLICIT UniqueIdentifier OPTIONAL,
+ *      extensions      [3]  EXPLICIT Extensions OPTIONAL }
+ * Version ::= INTEGER { v1(0), v2(1), v3(2) }
+ * CertificateSerialNumber ::= INTEGER */
+static void read_tbs_certificate(struct der_cursor *c, struct x509_object *o) {
+    struct der_cursor version, number, serial;
+    int present = 0;
+    if (der_take_optional(c, DER_CONSTRUCTED_CONTEXT(0), &version, &present) && present &&
+        der_take_integer(&version, &number, "a version that is not an INTEGER")) {
+        der_end(&version, "more than a version");
+    }
+    if (der_take_integer(c, &serial, "no serial number")) {
+        o->serial = serial.at;
+        o->serial_length = (size_t)(serial.end - serial.at);
+    }
+    der_skip(c, DER_SEQUENCE, "no signature algorithm");
+    der_skip(c, DER_SEQUENCE, "no issuer");
+    der_skip(c, DER_SEQUENCE, "no validity");
+    read_name(c, "subject", "no subject", &o->name);
+    der_skip(c, DER_SEQUENCE, "no subject public key");
+    der_skip_optional(c, DER_CONTEXT | 1);
+    der_skip_optional(c, DER_CONTEXT | 2);
+    read_explicit_extensions(c, DER_CONSTRUCTED_CONTEXT(3), o);
+    der_end(c, "more than a certificate holds");
+}
+
+static int peek_time(const struct der_cursor *c) {
+    return der_peek(c, DER_UTC_TIME) || der_peek(c, DER_GENERALIZED_TIME);
+}
+
+/* Time ::= CHOICE { utcTime UTCTime, generalTime GeneralizedTime } */
+static void skip_time(struct der_cursor *c, const char *missing) {
+    der_skip(c, der_peek(c, DER_UTC_TIME) ? DER_UTC_TIME : DER_GENERALIZED_TIME, missing);
+}
+
+/* TBSCertList  ::=  SEQUENCE  {
+ *      version                 Version OPTIONAL, -- if present, MUST be v2
+ *      signature               AlgorithmIdentifier,
+ *      issuer                  Name,
+ *      thisUpdate              Time,
+ *      nextUpdate              Time OPTIONAL,
+ *      revokedCertificates     SEQUENCE OF SEQUENCE  { ... } OPTIONAL,
+ *      crlExtensions           [0]  EXPLICIT Extensions OPTIONAL } */
+static void read_tbs_cert_list(struct der_cursor *c, struct x509_object *o) {
+    struct der_cursor version;
+    if (der_peek(c, DER_INTEGER)) der_take_integer(c, &version, NULL);
+    der_skip(c, DER_SEQUENCE, "no signature algorithm");
+    read_name(c, "issuer", "no issuer", &o->name);
+    skip_time(c, "no thisUpdate time");
+    if (peek_time(c)) skip_time(c, NULL);
+    der_skip_optional(c, DER_SEQUENCE);
+    read_explicit_extensions(c, DER_CONSTRUCTED_CONTEXT(0), o);
+    der_end(c, "more than a CRL holds");
+}
+
+/* Attribute { ATTRIBUTE:IOSet } ::= SEQUENCE {
+ *      type   ATTRIBUTE.&id({IOSet}),
+ *      values SET SIZE(1..MAX) OF ATTRIBUTE.&Type({IOSet}{@type}) }
+ * of which the extensionRequest of PKCS #9 has one value:
+ * ExtensionRequest ::= Extensions */
+static void read_attribute(struct der_cursor *attributes, struct x509_object *o) {
+    struct der_cursor attribute, type, values, list;
+    if (!der_take(attributes, DER_SEQUENCE, &attribute, "an attribute that is not a SEQUENCE") ||
+        !der_take(&attribute, DER_OID, &type, "an attribute without its type") ||
+        !der_take(&attribute, DER_SET, &values, "an attribute without its values") ||
+        !der_end(&attribute, "more than an attribute holds") ||
+        !der_is_oid(&type, oid_extension_request, sizeof oid_extension_request)) {
+        return;
+    }
+    if (der_take(&values, DER_SEQUENCE, &list, "extensions that are not a SEQUENCE") &&
+        der_end(&values, "more than one value of the extension request")) {
+        read_extensions(&list, o);
+    }
+}
+
+/* CertificationRequestInfo ::= SEQUENCE {
+ *      version       INTEGER { v1(0) } (v1,...),
+ *      subject       Name,
+ *      subjectPKInfo SubjectPublicKeyInfo{{ PKInfoAlgorithms }},
+ *      attributes    [0] Attributes{{ CRIAttributes }} }
+ * Attributes { ATTRIBUTE:IOSet } ::= SET OF Attribute{{ IOSet }}
+ * The attributes are required, but some writers leave an empty set out. */
+static void read_certification_request_info(struct der_cursor *c, struct x509_object *o) {
+    struct der_cursor version, attributes;
+    int present = 0;
+    der_take_integer(c, &version, "no version");
+    read_name(c, "subject", "no subject", &o->name);
+    der_skip(c, DER_SEQUENCE, "no subject public key");
+    der_take_optional(c, DER_CONSTRUCTED_CONTEXT(0), &attributes, &present);
+    if (!der_end(c, "more than a request holds")) return;
+    der_in_part(&attributes, "attributes", 0);
+    while (der_more(&attributes)) read_attribute(&attributes, o);
+}
+
+/* Certificate  ::=  SEQUENCE  {
+ *      tbsCertificate       TBSCertificate,
+ *      signatureAlgorithm   AlgorithmIdentifier,
+ *      signatureValue       BIT STRING  }
+ * CertificationRequest ::= SEQUENCE {
+ *      certificationRequestInfo CertificationRequestInfo,
+ *      signatureAlgorithm AlgorithmIdentifier{{ SignatureAlgorithms }},
+ *      signature          BIT STRING }
+ * CertificateList  ::=  SEQUENCE  {
+ *      tbsCertList          TBSCertList,
+ *      signatureAlgorithm   AlgorithmIdentifier,
+ *      signatureValue       BIT STRING  } */
+enum x509_result x509_walk(const struct x509_checked *checked, struct x509_object *o) {
+    struct der_cursor c = checked->object, signed_object, tbs;
+    o->kind = checked->kind;
+    if (der_take(&c, DER_SEQUENCE, &signed_object, "not a SEQUENCE") &&
+        der_take(&signed_object, DER_SEQUENCE, &tbs, "no content to be signed")) {
+        switch (o->kind) {
+            case X509_CERTIFICATE: read_tbs_certificate(&tbs, o); break;
+            case X509_REQUEST: read_certification_request_info(&tbs, o); break;
+            case X509_CRL: read_tbs_cert_list(&tbs, o); break;
+            case X509_PKCS7: der_fail(&tbs, "a PKCS #7 structure where an object belongs"); break;
+        }
+    }
+    der_skip(&signed_object, DER_SEQUENCE, "no signature algorithm");
+    der_skip(&signed_object, DER_BIT_STRING, "no signature");
+    der_end(&signed_object, "more than a signed object holds");
+    if (!der_failed(c.record)) return X509_OK;
+    return c.record->failure.why == no_memory ? X509_NO_MEMORY : X509_BAD;
+}
+
+void x509_object_free(struct x509_object *o) {
+    free(o->fields);
+    o->fields = NULL;
+    o->count = o->capacity = 0;
+}
+
+/* ---- the kind ---- */
+
+static int is_kind(enum x509_kind *kind, enum x509_kind found) {
+    *kind = found;
+    return 1;
+}
+
+/* The kind, from the elements that open the structure:
+ *   SEQUENCE { OBJECT IDENTIFIER, ...                   a PKCS #7 ContentInfo
+ *   SEQUENCE { SEQUENCE { [0] version, ...              a certificate
+ *   SEQUENCE { SEQUENCE { SEQUENCE signature, ...       a CRL of version 1
+ *   SEQUENCE { SEQUENCE { INTEGER, any, any, then
+ *       [0] attributes, or nothing                      a request
+ *       SEQUENCE validity                               a certificate of version 1
+ *       Time thisUpdate                                 a CRL of version 2 */
+static int find_kind(struct der_cursor c, enum x509_kind *kind) {
+    static const char none[] = "none of a certificate, a request and a CRL";
+    const unsigned char *object = c.at;
+    struct der_cursor outer, tbs;
+    struct der_tlv skipped;
+    if (!der_take(&c, DER_SEQUENCE, &outer, "not a SEQUENCE")) return 0;
+    if (der_peek(&outer, DER_OID)) return is_kind(kind, X509_PKCS7);
+    if (!der_peek(&outer, DER_SEQUENCE)) return der_fail_at(&c, object, none);
+    der_take(&outer, DER_SEQUENCE, &tbs, NULL);
+    if (der_peek(&tbs, DER_CONSTRUCTED_CONTEXT(0))) return is_kind(kind, X509_CERTIFICATE);
+    if (der_peek(&tbs, DER_SEQUENCE)) return is_kind(kind, X509_CRL);
+    if (der_peek(&tbs, DER_INTEGER)) {
+        for (int i = 0; i < 3 && der_more(&tbs); i++) der_take_element(&tbs, &skipped, NULL);
+        if (!der_more(&tbs) || der_peek(&tbs, DER_CONSTRUCTED_CONTEXT(0))) {
+            return is_kind(kind, X509_REQUEST);
+        }
+        if (der_peek(&tbs, DER_SEQUENCE)) return is_kind(kind, X509_CERTIFICATE);
+        if (peek_time(&tbs)) return is_kind(kind, X509_CRL);
+    }
+    return der_fail_at(&c, object, none);
+}
+
+int x509_check(struct der_record *record, const unsigned char *base, const unsigned char *der,
+               size_t length, struct x509_checked *checked) {
+    checked->object = der_start(record, base, der, length);
+    return der_check(&checked->object) && find_kind(checked->object, &checked->kind);
+}
