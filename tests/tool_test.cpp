@@ -45,6 +45,9 @@ std::string shown(const Args &args) {
 }
 
 const char kBoth[] = "Digital Signature, Key Encipherment\n";
+const std::string kTypes =
+    "(key-usage, crl-reasons, cert-type, pki-failure-info, class-list, kdc-options, "
+    "ticket-flags, ap-options, cert-policy-flags, pkcs15-key-usage or pkcs15-access-flags)";
 
 TEST(Tool, ReadsValuesAsPeopleCopyThem) {
     const std::string long_value = "00" + std::string(400, '0') + "80";    // bit 1600
@@ -221,13 +224,10 @@ TEST(Tool, RefusesBadInputWithItsReason) {
          "bitnames: arg 1: name \"keyCertSign\": not a crl-reasons bit (see bitnames list)\n"},
         // Usage errors name the word they are in.
         {{"frob"}, "bitnames: frob: not a command (show, names, value or list)\n"},
-        {{"-t", "nope", "list"},
-         "bitnames: nope: not a type (key-usage, crl-reasons or cert-type)\n"},
-        {{"--type=nope", "list"},
-         "bitnames: nope: not a type (key-usage, crl-reasons or cert-type)\n"},
-        {{"list", "-t"}, "bitnames: -t: needs a TYPE (key-usage, crl-reasons or cert-type)\n"},
-        {{"list", "--type"},
-         "bitnames: --type: needs a TYPE (key-usage, crl-reasons or cert-type)\n"},
+        {{"-t", "nope", "list"}, "bitnames: nope: not a type " + kTypes + "\n"},
+        {{"--type=nope", "list"}, "bitnames: nope: not a type " + kTypes + "\n"},
+        {{"list", "-t"}, "bitnames: -t: needs a TYPE " + kTypes + "\n"},
+        {{"list", "--type"}, "bitnames: --type: needs a TYPE " + kTypes + "\n"},
         {{"--nope", "names"}, "bitnames: --nope: not an option of names\n"},
         {{"--nope"}, "bitnames: --nope: not an option (see bitnames --help)\n"},
         {{"names", "-x"}, "bitnames: -x: not an option of names\n"},
@@ -599,7 +599,7 @@ TEST(Tool, ListsEveryTypeAsItIs) {
         const char *out;
     } cases[] = {
         {"key-usage",
-         "KeyUsage (RFC 5280)\n"
+         "KeyUsage (RFC 5280 section 4.2.1.3)\n"
          "  0  digitalSignature       Digital Signature\n"
          "  1  contentCommitment      Content Commitment\n"
          "  2  keyEncipherment        Key Encipherment\n"
@@ -611,7 +611,7 @@ TEST(Tool, ListsEveryTypeAsItIs) {
          "  8  decipherOnly           Decipher Only\n"
          "  1  nonRepudiation         Non Repudiation (read, not printed)\n"},
         {"crl-reasons",
-         "ReasonFlags (RFC 5280)\n"
+         "ReasonFlags (RFC 5280 section 4.2.1.13)\n"
          "  0  unused                 Unused\n"
          "  1  keyCompromise          Key Compromise\n"
          "  2  cACompromise           CA Compromise\n"
@@ -622,7 +622,7 @@ TEST(Tool, ListsEveryTypeAsItIs) {
          "  7  privilegeWithdrawn     Privilege Withdrawn\n"
          "  8  aACompromise           AA Compromise\n"},
         {"cert-type",
-         "Netscape certificate type\n"
+         "Netscape certificate type (Netscape's extension 2.16.840.1.113730.1.1)\n"
          "  0  sslClient              SSL Client\n"
          "  1  sslServer              SSL Server\n"
          "  2  smime                  S/MIME\n"
@@ -850,9 +850,10 @@ TEST(Tool, HelpSaysWhatEachCommandTakes) {
                              "\n  --strict         refuse",
                              "\n  --json           show and names",
                              "\n  -t, --type TYPE  the kind",
-                             "\n  key-usage    KeyUsage (RFC 5280)\n",
-                             "\n  crl-reasons  ReasonFlags (RFC 5280)\n",
-                             "\n  cert-type    Netscape certificate type\n",
+                             "\n  key-usage           KeyUsage (RFC 5280 section 4.2.1.3)\n",
+                             "\n  crl-reasons         ReasonFlags (RFC 5280 section 4.2.1.13)\n",
+                             "\n  cert-type           Netscape certificate type\n"
+                             "                      (Netscape's extension 2.16.840.1.113730.1.1)\n",
                              "\n  $ bitnames names 05a0\n",
                              "\nExit status: ",
                              "starting with 03 or 04",

@@ -1,27 +1,23 @@
 /*
  * bitnames: the named bits of X.509 BIT STRING values, in and out.
  *
- * The commands, types and options stand in the tables below, which the help
- * text and the messages are printed from; the examples come from
- * examples.txt. How statuses and messages work is in report.h.
+ * The commands and options stand in the tables below, the types in
+ * bitnames_types (bitnames/tables.h); the help text and the messages are
+ * printed from them. The examples come from examples.txt. How statuses and
+ * messages work is in report.h.
  */
 #include <getopt.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "bitnames/x509_tables.h"
+#include "bitnames/tables.h"
 #include "bitnames_version.h"
 #include "commands.h"
 #include "examples.h"
 #include "report.h"
 #include "show.h"
+#include "table_file.h"
 #include "value/bits.h"
-
-static const struct bit_type types[] = {
-    {"key-usage", "KeyUsage (RFC 5280)", bitnames_key_usage, bitnames_key_usage_lookup},
-    {"crl-reasons", "ReasonFlags (RFC 5280)", bitnames_crl_reasons, bitnames_crl_reasons},
-    {"cert-type", "Netscape certificate type", bitnames_cert_type, bitnames_cert_type_lookup},
-};
 
 /* The options, as bits of what a command takes. */
 enum {
@@ -30,7 +26,8 @@ enum {
     TAKES_CONTENT = 1 << 2,
     TAKES_STRICT = 1 << 3,
     TAKES_JSON = 1 << 4,
-    TAKES_COUNT = 5,
+    TAKES_TABLE = 1 << 5,
+    TAKES_COUNT = 6,
 };
 
 typedef void command_fn(const struct tool_options *o, struct report *report, int argc, char **argv);
@@ -58,14 +55,15 @@ static const struct command commands[] = {
      TAKES_STRICT | TAKES_JSON},
     {"names", names_command, "[VALUE...]",
      "for each VALUE, one line with the long names of its set bits",
-     TAKES_TYPE | TAKES_DER | TAKES_CONTENT | TAKES_STRICT | TAKES_JSON},
+     TAKES_TYPE | TAKES_TABLE | TAKES_DER | TAKES_CONTENT | TAKES_STRICT | TAKES_JSON},
     {"value", value_command, "[NAME[,NAME...]...]",
      "the minimal value (with --der, encoding) that sets the named bits",
-     TAKES_TYPE | TAKES_DER | TAKES_CONTENT},
-    {"list", list_command, "", "the bits of the type: number, short name, long name", TAKES_TYPE},
+     TAKES_TYPE | TAKES_TABLE | TAKES_DER | TAKES_CONTENT},
+    {"list", list_command, "", "the bits of the type: number, short name, long name",
+     TAKES_TYPE | TAKES_TABLE},
 };
 
-enum { OPTION_DER = 256, OPTION_CONTENT, OPTION_STRICT, OPTION_JSON, OPTION_VERSION };
+enum { OPTION_DER = 256, OPTION_CONTENT, OPTION_STRICT, OPTION_JSON, OPTION_TABLE, OPTION_VERSION };
 
 struct option_help {
     struct option option;
@@ -77,6 +75,9 @@ static const struct option_help option_table[] = {
     {{"type", required_argument, NULL, 't'},
      "-t, --type TYPE",
      "the kind of value (below); key-usage when not given"},
+    {{"table", required_argument, NULL, OPTION_TABLE},
+     "--table FILE",
+     "the type defined in FILE (or FILE:NAME, below); not with -t"},
     {{"der", no_argument, NULL, OPTION_DER},
      "--der",
      "values are DER: a BIT STRING, or an extension's OCTET STRING"},
@@ -85,7 +86,7 @@ static const struct option_help option_table[] = {
      "values are content octets: unused-bits count, then bit octets"},
     {{"strict", no_argument, NULL, OPTION_STRICT},
      "--strict",
-     "refuse what DER would not have (X.690 11.2.2): show, names"},
+     "refuse values that break the size rule below: show, names"},
     {{"json", no_argument, NULL, OPTION_JSON},
      "--json",
      "show and names write one JSON object a line (see bitnames(1))"},
@@ -94,7 +95,6 @@ static const struct option_help option_table[] = {
 };
 
 enum { OPTION_COUNT = sizeof option_table / sizeof option_table[0] };
-enum { TYPE_COUNT = sizeof types / sizeof types[0] };
 enum { COMMAND_COUNT = sizeof commands / sizeof commands[0] };
 
 static const char rules[] =
@@ -110,15 +110,24 @@ static const char rules[] =
     "one name, or else its words split into names, the longest name first\n"
     "(keyCertSign cRLSign). The words of several arguments are one list, so the\n"
     "output of names is valid input. With no VALUE or NAME, each line of standard\n"
-    "input is one.\n";
+    "input is one.\n"
+    "The size rule: values have no trailing zero bits (X.690 11.2.2), except that a\n"
+    "type of at least n bits (above) has all n when no later bit is set, so that\n"
+    "value -t ticket-flags forwardable writes 0040000000. names reads values of any\n"
+    "length, and with --strict refuses those that break the rule.\n"
+    "--table FILE reads the type from FILE, which defines one BIT STRING type with\n"
+    "named bits in ASN.1 as RFCs write it, KeyUsage ::= BIT STRING {\n"
+    "digitalSignature (0), ... }, then (SIZE (n..MAX)) for at least n bits; the rest\n"
+    "of FILE is passed over. FILE:NAME reads the one named NAME among several. Long\n"
+    "names are made from the bits' names: cRLSign is CRL Sign (see bitnames(1)).\n";
 
 static const char exit_status[] =
     "Exit status: 0 done; 2 bad input, a usage error or a missing file; 1 a file\n"
     "that cannot be read (the rest of it is passed over), a failed write or lack of\n"
     "memory (these end the run). The worst wins: 1 before 2 before 0. Messages read\n"
     "\"bitnames: PLACE: what is wrong\", PLACE being the word of the command line,\n"
-    "\"arg N\" for the N-th VALUE or NAME operand, or FILE:LINE (\"-\" for standard\n"
-    "input).\n";
+    "\"arg N\" for the N-th VALUE or NAME operand, FILE:LINE (\"-\" for standard\n"
+    "input), FILE:LINE:COLUMN for a fault in a --table FILE, or FILE.\n";
 
 static void append_synopsis(struct text *t) {
     for (int i = 0; i < COMMAND_COUNT; i++) {
@@ -126,6 +135,18 @@ static void append_synopsis(struct text *t) {
                     commands[i].name, commands[i].operands[0] != '\0' ? " " : "",
                     commands[i].operands);
     }
+}
+
+/* A row of the types in the help, wrapped before the source when long. */
+static void append_type_row(struct text *t, const struct bitnames_type *type) {
+    enum { NAME_WIDTH = 19, WIDTH = 80 };
+    struct text heading = {0};
+    list_append_heading(&heading, type, " ");
+    const int wrap = !text_failed(&heading) && 2 + NAME_WIDTH + 1 + heading.length > WIDTH;
+    text_free(&heading);
+    text_printf(t, "  %-*s ", NAME_WIDTH, type->name);
+    list_append_heading(t, type, wrap ? "\n                      " : " ");
+    text_puts(t, "\n");
 }
 
 static void append_examples(struct text *t) {
@@ -140,7 +161,9 @@ static void append_examples(struct text *t) {
 
 static void append_help(struct text *t) {
     append_synopsis(t);
-    text_puts(t, "\nThe named bits of X.509 BIT STRING values.\n\nCommands:\n");
+    text_puts(t,
+              "\nThe named bits of BIT STRING values: of X.509, the rest of PKI and Kerberos,\n"
+              "or of any type defined in ASN.1.\n\nCommands:\n");
     for (int i = 0; i < COMMAND_COUNT; i++) {
         text_printf(t, "  %-7s %s\n", commands[i].name, commands[i].summary);
     }
@@ -148,9 +171,9 @@ static void append_help(struct text *t) {
     for (int i = 0; i < OPTION_COUNT; i++) {
         text_printf(t, "  %-16s %s\n", option_table[i].shown, option_table[i].help);
     }
-    text_puts(t, "\nTypes:\n");
-    for (int i = 0; i < TYPE_COUNT; i++) {
-        text_printf(t, "  %-12s %s\n", types[i].option, types[i].title);
+    text_puts(t, "\nTypes, and where each is defined:\n");
+    for (const struct bitnames_type *type = bitnames_types; type->name != NULL; type++) {
+        append_type_row(t, type);
     }
     text_printf(t, "\n%s\nExamples:\n", rules);
     append_examples(t);
@@ -163,14 +186,16 @@ static void append_choice(struct text *t, int i, int count, const char *choice) 
 }
 
 static void append_types(struct text *t) {
+    int count = 0;
+    while (bitnames_types[count].name != NULL) count++;
     text_puts(t, " (");
-    for (int i = 0; i < TYPE_COUNT; i++) append_choice(t, i, TYPE_COUNT, types[i].option);
+    for (int i = 0; i < count; i++) append_choice(t, i, count, bitnames_types[i].name);
     text_puts(t, ")");
 }
 
-static const struct bit_type *type_named(const char *name) {
-    for (int i = 0; i < TYPE_COUNT; i++) {
-        if (strcmp(types[i].option, name) == 0) return &types[i];
+static const struct bitnames_type *type_named(const char *name) {
+    for (const struct bitnames_type *type = bitnames_types; type->name != NULL; type++) {
+        if (strcmp(type->name, name) == 0) return type;
     }
     return NULL;
 }
@@ -186,7 +211,8 @@ static const struct command *command_named(const char *name) {
 enum usage_error { USAGE_OK, USAGE_NOT_AN_OPTION, USAGE_NO_TYPE, USAGE_NOT_A_TYPE };
 
 struct parsed {
-    const struct bit_type *type;
+    const struct bitnames_type *type;
+    const char *table;              /* --table's argument */
     unsigned given;                 /* TAKES_ bits of the options given */
     const char *words[TAKES_COUNT]; /* the word of each one's first use */
     int help, version;              /* asked for before any usage error */
@@ -213,7 +239,7 @@ static void parse_options(int argc, char **argv, struct parsed *p) {
     struct option long_options[OPTION_COUNT + 1];
     for (int i = 0; i < OPTION_COUNT; i++) long_options[i] = option_table[i].option;
     long_options[OPTION_COUNT] = (struct option){NULL, 0, NULL, 0};
-    p->type = &types[0];
+    p->type = &bitnames_types[0];
     opterr = 0;
     for (int c; (c = getopt_long(argc, argv, ":t:h", long_options, NULL)) != -1;) {
         const int usable = p->error == USAGE_OK && !p->help && !p->version;
@@ -229,6 +255,10 @@ static void parse_options(int argc, char **argv, struct parsed *p) {
             case OPTION_CONTENT: bit = TAKES_CONTENT; break;
             case OPTION_STRICT: bit = TAKES_STRICT; break;
             case OPTION_JSON: bit = TAKES_JSON; break;
+            case OPTION_TABLE:
+                p->table = optarg;
+                bit = TAKES_TABLE;
+                break;
             case 'h': p->help |= usable; break;
             case OPTION_VERSION: p->version |= usable; break;
             case ':': note_error(p, USAGE_NO_TYPE, argv[optind - 1]); break;
@@ -286,6 +316,9 @@ static int usage_refused(struct report *r, const struct parsed *p, const struct 
     } else if ((p->given & TAKES_DER) && (p->given & TAKES_CONTENT)) {
         w.word = p->words[__builtin_ctz(TAKES_CONTENT)];
         text_puts(report_begin(r, &w), "not with --der: they choose opposite readings");
+    } else if ((p->given & TAKES_TYPE) && (p->given & TAKES_TABLE)) {
+        w.word = p->words[__builtin_ctz(TAKES_TABLE)];
+        text_puts(report_begin(r, &w), "not with -t: both choose the type");
     } else if (command->operands[0] == '\0' && operands > 0) {
         w.word = argv[1];
         text_printf(report_begin(r, &w), "%s takes no operands", command->name);
@@ -296,14 +329,15 @@ static int usage_refused(struct report *r, const struct parsed *p, const struct 
     return 1;
 }
 
-/* Whether every bit of the type's tables lies in 0 to 255, as the commands
- * need; reported when not. */
-static int type_fits(struct report *r, const struct bit_type *type) {
+/* Whether every bit of the type's tables lies in 0 to 255, and its size
+ * rule asks for at most 256 bits, as the commands need; reported when not. */
+static int type_fits(struct report *r, const struct bitnames_type *type) {
     unsigned char mask[BITS_MASK_MAX];
-    if (bits_named_mask(type->printing, mask) >= 0 && bits_named_mask(type->lookup, mask) >= 0) {
-        return 1;
-    }
-    text_printf(report_begin(r, NULL), "the %s table names a bit past 255", type->option);
+    const int named =
+        bits_named_mask(type->printing, mask) >= 0 && bits_named_mask(type->lookup, mask) >= 0;
+    if (named && type->min_bits <= 8 * BITS_MASK_MAX) return 1;
+    text_printf(report_begin(r, NULL), "the %s table %s", type->name,
+                named ? "asks for more than 256 bits" : "names a bit past 255");
     report_end(r, EXIT_FAILED);
     return 0;
 }
@@ -313,6 +347,7 @@ int main(int argc, char **argv) {
     struct parsed p = {0};
     parse_options(argc, argv, &p);
     struct text out = {0};
+    struct table_file table = {0};
     const struct command *command = optind < argc ? command_named(argv[optind]) : NULL;
     if (p.help || p.version) {
         if (p.help) {
@@ -327,18 +362,23 @@ int main(int argc, char **argv) {
         report_write_text(&report, stderr, &out, NULL);
         report_status(&report, EXIT_BAD_INPUT);
     } else if (!usage_refused(&report, &p, command, argc - optind - 1, argv + optind) &&
-               command != NULL && type_fits(&report, p.type)) {
-        const struct tool_options options = {
-            .type = p.type,
-            .form = (p.given & TAKES_DER)       ? BITNAMES_DER
-                    : (p.given & TAKES_CONTENT) ? BITNAMES_CONTENT
-                                                : BITNAMES_EITHER,
-            .der = (p.given & TAKES_DER) != 0,
-            .strict = (p.given & TAKES_STRICT) != 0,
-            .json = (p.given & TAKES_JSON) != 0,
-        };
-        command->run(&options, &report, argc - optind - 1, argv + optind + 1);
+               command != NULL) {
+        const struct bitnames_type *type = p.type;
+        if (p.table != NULL) type = table_file_read(&report, p.table, &table) ? &table.type : NULL;
+        if (type != NULL && type_fits(&report, type)) {
+            const struct tool_options options = {
+                .type = type,
+                .form = (p.given & TAKES_DER)       ? BITNAMES_DER
+                        : (p.given & TAKES_CONTENT) ? BITNAMES_CONTENT
+                                                    : BITNAMES_EITHER,
+                .der = (p.given & TAKES_DER) != 0,
+                .strict = (p.given & TAKES_STRICT) != 0,
+                .json = (p.given & TAKES_JSON) != 0,
+            };
+            command->run(&options, &report, argc - optind - 1, argv + optind + 1);
+        }
     }
     text_free(&out);
+    table_file_free(&table);
     return report_finish(&report);
 }

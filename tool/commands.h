@@ -5,7 +5,7 @@
 #ifndef BITNAMES_TOOL_COMMANDS_H
 #define BITNAMES_TOOL_COMMANDS_H
 
-#include "asn1.h"
+#include "bitnames/tables.h"
 #include "report.h"
 #include "value/content.h"
 
@@ -13,17 +13,11 @@
 extern "C" {
 #endif
 
-/* One kind of BIT STRING the tool knows. */
-struct bit_type {
-    const char *option; /* as -t takes it */
-    const char *title;
-    BIT_STRING_BITNAME *printing; /* each bit once: listings */
-    BIT_STRING_BITNAME *lookup;   /* the printing names, then others read too */
-};
-
 /* The options of a run, as the command line gave them. */
 struct tool_options {
-    const struct bit_type *type;
+    /* one of bitnames_types, or the one --table read (table_file.h); its
+     * name is the word messages call its bits by ("not a key-usage bit") */
+    const struct bitnames_type *type;
     enum bitnames_form form; /* how names reads values */
     int der;                 /* value writes the whole encoding */
     int strict;
@@ -38,6 +32,11 @@ struct tool_options {
 void names_command(const struct tool_options *o, struct report *report, int argc, char **argv);
 void value_command(const struct tool_options *o, struct report *report, int argc, char **argv);
 void list_command(const struct tool_options *o, struct report *report, int argc, char **argv);
+
+/* Appends the heading that list writes for type: its title, separator, its
+ * source in brackets, and its size rule when it has one: "TicketFlags (RFC
+ * 4120 section 5.3), at least 32 bits". */
+void list_append_heading(struct text *t, const struct bitnames_type *type, const char *separator);
 
 #ifdef __cplusplus
 }

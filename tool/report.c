@@ -51,6 +51,7 @@ struct text *report_begin(struct report *r, const struct where *w) {
     } else if (w->file != NULL) {
         text_escaped(t, w->file, strlen(w->file));
         if (w->line > 0) text_printf(t, ":%lu", w->line);
+        if (w->line > 0 && w->column > 0) text_printf(t, ":%lu", w->column);
     }
     if (w->object > 0) {
         text_printf(t, "%sobject %lu", t->length > start ? ": " : "", w->object);

@@ -15,7 +15,8 @@
  * editors and CI logs link to the place:
  *   bitnames: PLACE: what is wrong
  * PLACE (see struct where) being a word of the command line, "arg N" for the
- * N-th value operand, or FILE:LINE, or FILE alone, and for show the object
+ * N-th value operand, or FILE:LINE, FILE:LINE:COLUMN (a fault in a table's
+ * definition, --table), or FILE alone, and for show the object
  * after it: "bundle.pem:45: object 2", "cert.der: object 1". A message that
  * belongs to no place has none ("bitnames: out of memory"). Bytes that came
  * from outside (file names, words, input, labels) are written escaped for a
@@ -37,7 +38,8 @@ enum { EXIT_DONE = 0, EXIT_FAILED = 1, EXIT_BAD_INPUT = 2 };
 
 /*
  * Where something went wrong, for PLACE: the first of word, arg and file
- * that is set, then object when set. All zero for no place at all.
+ * that is set (a file with its line, and column, when set), then object when
+ * set. All zero for no place at all.
  */
 struct where {
     const char *word;     /* a usage error: the word of the command line, as typed */
@@ -45,6 +47,7 @@ struct where {
     const char *file;     /* a path as given; "-" for standard input */
     unsigned long line;   /* of file, from 1: a value's line, a PEM object's BEGIN line */
     unsigned long object; /* show: the object's number in file, from 1 */
+    unsigned long column; /* of line, from 1, when set (in bytes: a tab is one) */
 };
 
 /* Starts zeroed (struct report r = {0}); ended by report_finish. */

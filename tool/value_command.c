@@ -45,11 +45,11 @@ static void refuse_item(struct value_run *r, const struct where *w, const char *
     text_puts(t, stuck == 0 ? "name " : "names ");
     report_quote(t, item, length);
     if (stuck == 0) {
-        text_printf(t, ": not a %s bit", r->o->type->option);
+        text_printf(t, ": not a %s bit", r->o->type->name);
     } else {
         size_t end = stuck;
         while (end < length && item[end] != ' ' && item[end] != '\t') end++;
-        text_printf(t, ": no %s bit at ", r->o->type->option);
+        text_printf(t, ": no %s bit at ", r->o->type->name);
         report_quote(t, item + stuck, end - stuck);
     }
     text_puts(t, " (see bitnames list)");
@@ -92,8 +92,11 @@ static void value_one(void *context, const struct where *w, char *list, size_t l
         }
         start = end + 1;
     }
+    /* Room for the most bits a type names or asks for (main saw both at
+     * most 256), their header and the line end. */
     char hex[2 * (BITS_MASK_MAX + 2 + sizeof(size_t)) + 2];
-    const size_t digits = bitnames_write_hex(bits, used, r->o->der, hex);
+    const size_t digits =
+        bitnames_write_hex_sized(bits, used, r->o->type->min_bits, r->o->der, hex);
     hex[digits] = '\n';
     report_write(r->report, stdout, hex, digits + 1);
 }
