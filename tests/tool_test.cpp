@@ -6,16 +6,20 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <initializer_list>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "bitnames/tables.h"
 #include "bitnames_version.h"
 #include "support/run_tool.h"
 
@@ -240,6 +244,14 @@ TEST(Tool, RefusesBadInputWithItsReason) {
         {{"value", "--json", "a"}, "bitnames: --json: not an option of value\n"},
         {{"names", "--der", "--content", "00"},
          "bitnames: --content: not with --der: they choose opposite readings\n"},
+        // --table chooses the type in place of -t, and only for names, value
+        // and list: refused before the file is looked for.
+        {{"list", "-t", "key-usage", "--table", "none.asn1"},
+         "bitnames: --table: not with -t: both choose the type\n"},
+        {{"names", "--table=none.asn1", "00", "--type=crl-reasons"},
+         "bitnames: --table=none.asn1: not with -t: both choose the type\n"},
+        {{"show", "--table", "none.asn1"}, "bitnames: --table: not an option of show\n"},
+        {{"list", "--table"}, "bitnames: --table: needs a FILE, or FILE:NAME\n"},
         {{"\x1b[2J"}, "bitnames: \\x1b[2J: not a command (show, names, value or list)\n"},
         {{"names", "--", "-t"}, "bitnames: arg 1: value \"-t\": '-' is not a hex digit\n"},
     };
@@ -850,6 +862,9 @@ TEST(Tool, HelpSaysWhatEachCommandTakes) {
                              "\n  --strict         refuse",
                              "\n  --json           show and names",
                              "\n  -t, --type TYPE  the kind",
+                             "\n  --table FILE     the type defined in FILE",
+                             "\nThe size rule: ",
+                             "\n--table FILE reads the type from FILE",
                              "\n  key-usage           KeyUsage (RFC 5280 section 4.2.1.3)\n",
                              "\n  crl-reasons         ReasonFlags (RFC 5280 section 4.2.1.13)\n",
                              "\n  cert-type           Netscape certificate type\n"
@@ -861,6 +876,34 @@ TEST(Tool, HelpSaysWhatEachCommandTakes) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(run({"-h"}).out, r.out);
+}
+
+// Every type of the tables' catalogue, with where it is defined: in the
+// help, in bitnames(1), in the README's paragraph of types.
+TEST(Tool, HelpTheManualPageAndTheReadmeNameEveryType) {
+    const std::string help = run({"--help"}).out;
+    const std::string man = slurp(BITNAMES_SOURCE_DIR "/man/bitnames.1");
+    const std::string readme = slurp(BITNAMES_SOURCE_DIR "/README.md");
+    const size_t types_paragraph = readme.find("Types are `key-usage`");
+    ASSERT_NE(types_paragraph, std::string::npos);
+    const std::string readme_types =
+        readme.substr(types_paragraph, readme.find("\n\n", types_paragraph) - types_paragraph);
+    for (const bitnames_type *type = bitnames_types; type->name != nullptr; ++type) {
+        SCOPED_TRACE(type->name);
+        const std::string name = type->name, source = type->source;
+        const size_t row = help.find("\n  " + name + " ");
+        ASSERT_NE(row, std::string::npos);
+        size_t end = row + 1;  // the row, and the line it wraps onto
+        while ((end = help.find("\n  ", end)) != std::string::npos && help[end + 3] == ' ') ++end;
+        const std::string help_row = help.substr(row, end - row);
+        EXPECT_NE(help_row.find(std::string(type->title)), std::string::npos) << help_row;
+        EXPECT_NE(help_row.find("(" + source + ")"), std::string::npos) << help_row;
+        const size_t item = man.find(".It Cm " + name + "\n");
+        ASSERT_NE(item, std::string::npos);
+        const std::string man_item = man.substr(item, man.find(".It ", item + 1) - item);
+        EXPECT_NE(man_item.find(source), std::string::npos) << man_item;
+        EXPECT_NE(readme_types.find("`" + name + "`"), std::string::npos);
+    }
 }
 
 TEST(Tool, VersionIsTheProjectVersion) {
@@ -895,6 +938,336 @@ TEST(Tool, TheManualPageAndTheReadmeShowTheExamples) {
     EXPECT_NE(readme.find(readme_block), std::string::npos)
         << "the README's Quick start should show:\n"
         << readme_block;
+}
+
+// Each type of the installed tables by its name: its heading with its
+// source and size rule, its first and last bits, a value each way (bits and
+// octets worked out here from the modules' numbers).
+TEST(Tool, TakesEveryTypeOfTheTables) {
+    const struct {
+        const char *type;
+        const char *heading, *first, *last;  // lines of list
+        const char *value, *names;           // names of value
+        const char *names_in, *value_out;    // value of names_in
+    } cases[] = {
+        {"pki-failure-info", "PKIFailureInfo (RFC 4210 section 5.2.3)",
+         "  0  badAlg                 Bad Alg", " 26  duplicateCertReq       Duplicate Cert Req",
+         "0600000040", "System Failure", "badAlg,duplicateCertReq", "0580000020"},
+        {"class-list", "ClassList (RFC 5755 section 4.4.6)", "  0  unmarked               Unmarked",
+         "  5  topSecret              Top Secret", "0204", "Top Secret", "secret, Top Secret",
+         "020c"},
+        {"kdc-options", "KDCOptions (RFC 4120 section 5.4.1), at least 32 bits",
+         "  0  reserved                Reserved", " 31  validate                Validate",
+         "0050800010", "Forwardable, Proxiable, Renewable, Renewable OK",
+         "forwardable,renewable-ok", "0040000010"},
+        {"ticket-flags", "TicketFlags (RFC 4120 section 5.3), at least 32 bits",
+         "  0  reserved                 Reserved", " 13  ok-as-delegate           OK As Delegate",
+         "0040e00000", "Forwardable, Renewable, Initial, Pre Authent", "forwardable", "0040000000"},
+        {"ap-options", "APOptions (RFC 4120 section 5.5.1), at least 32 bits",
+         "  0  reserved               Reserved", "  2  mutual-required        Mutual Required",
+         "0060000000", "Use Session Key, Mutual Required", "mutual-required", "0020000000"},
+        {"cert-policy-flags", "CertPolicyFlags (RFC 5914 section 2)",
+         "  0  inhibitPolicyMapping   Inhibit Policy Mapping",
+         "  2  inhibitAnyPolicy       Inhibit Any Policy", "05e0",
+         "Inhibit Policy Mapping, Require Explicit Policy, Inhibit Any Policy", "inhibitAnyPolicy",
+         "0520"},
+        {"pkcs15-key-usage", "KeyUsageFlags (PKCS #15 v1.1)", "  0  encrypt                Encrypt",
+         "  9  nonRepudiation         Non Repudiation", "062040", "Sign, Non Repudiation",
+         "nonRepudiation", "060040"},
+        // Its one value of bit 4 alone starts like DER, and is no DER.
+        {"pkcs15-access-flags", "KeyAccessFlags (PKCS #15 v1.1)",
+         "  0  sensitive              Sensitive", "  4  local                  Local", "0308",
+         "Local", "local", "0308"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        const Result listed = run({"list", "-t", c.type});
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        const std::vector<std::string> rows = lines_of(listed.out);
+        ASSERT_GE(rows.size(), 3u);
+        EXPECT_EQ(rows[0], c.heading);
+        EXPECT_EQ(rows[1], c.first);
+        EXPECT_EQ(rows.back(), c.last);
+        for (const auto &[args, out] :
+             {std::pair<Args, std::string>{{"names", "-t", c.type, c.value}, c.names},
+              {{"value", "--type", c.type, c.names_in}, c.value_out}}) {
+            SCOPED_TRACE(shown(args));
+            const Result r = run(args);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.out, out + "\n");
+            EXPECT_EQ(r.err, "");
+        }
+    }
+}
+
+// KerberosFlags have at least 32 bits: value writes all 32 when no later bit
+// is set, names reads any length, and --strict refuses fewer bits or trailing
+// zero bits past the 32nd. The other types keep X.690's minimum.
+TEST(Tool, KerberosFlagsKeepTheirSizeRule) {
+    const char kShort[] =
+        "bitnames: arg 1: value \"0640\": 2 bits where the type has at least 32\n";
+    const char kLong[] =
+        "bitnames: arg 1: value \"004000000000\": trailing zero bits past the type's first 32, "
+        "which DER leaves out\n";
+    const struct {
+        Args args;
+        std::string input;
+        std::string out, err;
+    } cases[] = {
+        {{"value", "-t", "ticket-flags", "forwardable"}, "", "0040000000\n", ""},
+        {{"value", "-t", "ticket-flags", ""}, "", "0000000000\n", ""},
+        {{"value", "-t", "ticket-flags"}, "\nproxy\n", "0000000000\n0008000000\n", ""},
+        {{"value", "--der", "-t", "ap-options", "use-session-key"}, "", "03050040000000\n", ""},
+        {{"value", "-t", "kdc-options", "validate"}, "", "0000000001\n", ""},
+        {{"value", "-t", "pki-failure-info", ""}, "", "00\n", ""},
+        {{"value", "-t", "class-list", "unmarked"}, "", "0780\n", ""},
+        // Any length without --strict.
+        {{"names", "-t", "ticket-flags", "0640"}, "", "Forwardable\n", ""},
+        {{"names", "-t", "ticket-flags", "004000000000"}, "", "Forwardable\n", ""},
+        {{"names", "-t", "ticket-flags", "00"}, "", "\n", ""},
+        {{"names", "-t", "ticket-flags",
+          "030500"
+          "40000000"},
+         "",
+         "Forwardable\n",
+         ""},
+        // The rule under --strict.
+        {{"names", "--strict", "-t", "ticket-flags", "0040000000"}, "", "Forwardable\n", ""},
+        {{"names", "--strict", "-t", "ticket-flags", "0000000000"}, "", "\n", ""},
+        {{"names", "--strict", "-t", "ticket-flags", "03050040000000"}, "", "Forwardable\n", ""},
+        {{"names", "--strict", "-t", "kdc-options", "070000000080"},
+         "",
+         "\n",
+         "bitnames: arg 1: bit 32 is set but has no name\n"},
+        {{"names", "--strict", "-t", "ticket-flags", "0640"}, "", "", kShort},
+        {{"names", "--strict", "-t", "ap-options", "0640"}, "", "", kShort},
+        {{"names", "--strict", "-t", "ticket-flags", "004000000000"}, "", "", kLong},
+        {{"names", "--strict", "--json", "-t", "ticket-flags", "0640"},
+         "",
+         "{\"arg\":1,\"value\":\"0640\",\"error\":\"2 bits where the type has at least 32\"}\n",
+         kShort},
+        {{"names", "--strict", "-t", "class-list", "0040"},
+         "",
+         "",
+         "bitnames: arg 1: value \"0040\": 0 unused bits where DER has 6\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(shown(c.args));
+        const Result r = run(c.args, c.input);
+        EXPECT_EQ(r.status, c.err.find(": value \"") != std::string::npos ? 2 : 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+const std::string kKeyUsageFile = BITNAMES_SOURCE_DIR "/tests/tables/key_usage.asn1";
+
+// A fresh folder (0755) for the files of --table, removed with everything in it.
+struct Folder {
+    std::string path;
+    Folder() {
+        std::string name = bitnames_test::scratch("tables_XXXXXX");
+        if (mkdtemp(name.data()) != nullptr && chmod(name.c_str(), 0755) == 0) path = name;
+    }
+    ~Folder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    std::string file(const std::string &name, const std::string &text) const {
+        const std::string at = path + "/" + name;
+        bitnames_test::spit(at, text);
+        return at;
+    }
+};
+
+// RFC 5280's KeyUsage definition, as the RFC prints it, in a file: its
+// table names the bits of -t key-usage by the same numbers, nonRepudiation
+// as bit 1 and the long names made by the rule. Every subset of its bits is
+// written from its short names, the same as by -t key-usage, and read back.
+TEST(Tool, ReadsATableFromRfc5280sKeyUsageAsItStands) {
+    const Result listed = run({"list", "--table", kKeyUsageFile});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, "KeyUsage (" + kKeyUsageFile +
+                              ")\n"
+                              "  0  digitalSignature       Digital Signature\n"
+                              "  1  nonRepudiation         Non Repudiation\n"
+                              "  2  keyEncipherment        Key Encipherment\n"
+                              "  3  dataEncipherment       Data Encipherment\n"
+                              "  4  keyAgreement           Key Agreement\n"
+                              "  5  keyCertSign            Key Cert Sign\n"
+                              "  6  cRLSign                CRL Sign\n"
+                              "  7  encipherOnly           Encipher Only\n"
+                              "  8  decipherOnly           Decipher Only\n");
+    EXPECT_EQ(listed.err, "");
+    const std::vector<std::string> short_names = {
+        "digitalSignature", "nonRepudiation", "keyEncipherment", "dataEncipherment", "keyAgreement",
+        "keyCertSign",      "cRLSign",        "encipherOnly",    "decipherOnly"};
+    const std::vector<std::string> long_names = {
+        "Digital Signature", "Non Repudiation", "Key Encipherment",
+        "Data Encipherment", "Key Agreement",   "Key Cert Sign",
+        "CRL Sign",          "Encipher Only",   "Decipher Only"};
+    std::string names_in, names_out;
+    for (unsigned mask = 0; mask < 1u << short_names.size(); ++mask) {
+        std::string in, out;
+        for (size_t i = 0; i < short_names.size(); ++i) {
+            if ((mask >> i & 1) == 0) continue;
+            in += (in.empty() ? "" : ",") + short_names[i];
+            out += (out.empty() ? "" : ", ") + long_names[i];
+        }
+        names_in += in + "\n";
+        names_out += out + "\n";
+    }
+    const Result values = run({"value", "--table", kKeyUsageFile}, names_in);
+    ASSERT_EQ(values.status, 0) << values.err;
+    EXPECT_EQ(values.out, run({"value", "-t", "key-usage"}, names_in).out);
+    const Result names = run({"names", "--table", kKeyUsageFile}, values.out);
+    EXPECT_EQ(names.status, 0) << names.err;
+    EXPECT_EQ(names.out, names_out);
+    EXPECT_EQ(names.err, "");
+    // The same bits by both; only bit 1's short name differs.
+    const Result json =
+        run({"names", "--json", "--table", kKeyUsageFile, "0780", "0640", "070080"});
+    EXPECT_EQ(json.out,
+              "{\"arg\":1,\"value\":\"0780\",\"bits\":[0],\"names\":[\"digitalSignature\"]}\n"
+              "{\"arg\":2,\"value\":\"0640\",\"bits\":[1],\"names\":[\"nonRepudiation\"]}\n"
+              "{\"arg\":3,\"value\":\"070080\",\"bits\":[8],\"names\":[\"decipherOnly\"]}\n");
+    EXPECT_EQ(run({"names", "--json", "-t", "key-usage", "0780", "0640", "070080"}).out,
+              std::regex_replace(json.out, std::regex("nonRepudiation"), "contentCommitment"));
+}
+
+// FILE:NAME picks a definition; the argument is split at its last ':' only
+// when it is not itself a file.
+TEST(Tool, TableChosenByNameAndSplitAtTheLastColon) {
+    const Folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string one = folder.file("one.asn1", "First ::= BIT STRING { alpha(0), beta(1) }\n");
+    const std::string two =
+        folder.file("two.asn1",
+                    "Two DEFINITIONS ::= BEGIN\n"
+                    "First ::= BIT STRING { alpha(0), beta(1) }\n"
+                    "Second ::= BIT STRING { gamma(0), delta(7) } (SIZE (32..MAX))\n"
+                    "END\n");
+    const std::string colon = folder.file("a:b.asn1", "Colon ::= BIT STRING { left(0), right(1) }");
+    folder.file("c.asn1", "Plain ::= BIT STRING { p(0) }\n");
+    const std::string whole = folder.file("c.asn1:Plain", "Whole ::= BIT STRING { w(0) }\n");
+    const struct {
+        Args args;
+        std::string out;
+    } cases[] = {
+        {{"list", "--table", one},
+         "First (" + one +
+             ")\n  0  alpha                  Alpha\n  1  beta                   Beta\n"},
+        {{"list", "--table", two + ":Second"},
+         "Second (" + two +
+             "), at least 32 bits\n"
+             "  0  gamma                  Gamma\n  7  delta                  Delta\n"},
+        {{"value", "--table", two + ":Second", "delta"}, "0001000000\n"},
+        {{"value", "--table", two + ":Second", ""}, "0000000000\n"},
+        {{"names", "--table", two + ":First", "0640"}, "Beta\n"},
+        {{"names", "--table=" + two + ":First", "0780"}, "Alpha\n"},
+        {{"list", "--table", colon},
+         "Colon (" + colon +
+             ")\n  0  left                   Left\n  1  right                  Right\n"},
+        {{"value", "--table", colon + ":Colon", "Right"}, "0640\n"},
+        {{"list", "--table", whole}, "Whole (" + whole + ")\n  0  w                      W\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(shown(c.args));
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// A table that cannot be read is refused before any value is: its place is
+// the file, with the line and column of a fault in its text.
+TEST(Tool, RefusesATableWithTheFileLineAndColumnOfTheFault) {
+    const Folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string two = folder.file("two.asn1",
+                                        "First ::= BIT STRING { alpha(0), beta(1) }\n"
+                                        "Second ::= BIT STRING { gamma(0) }\n");
+    const std::string missing = folder.path + "/missing.asn1";
+    const struct {
+        const char *what;
+        std::string text;  // the file's; none when empty
+        std::string argument;
+        std::string err;  // after "bitnames: "
+        int status;
+    } cases[] = {
+        {"a syntax error", "A ::= BIT STRING { a 0 }", "f.asn1",
+         "f.asn1:1:22: expected '(' and the bit's number, found '0'", 2},
+        {"a number twice", "A ::= BIT STRING {\n a(3),\n b(3) }", "f.asn1",
+         "f.asn1:3:2: bit 3 is named twice: 'a' (at 2:2) and 'b'", 2},
+        {"a name twice", "A ::= BIT STRING { a(0),\n\ta(1) }", "f.asn1",
+         "f.asn1:2:2: 'a' is used twice (first at 1:20)", 2},
+        {"a number out of range", "A ::= BIT STRING { a(256) }", "f.asn1",
+         "f.asn1:1:22: '256' is past 255, the largest bit number", 2},
+        {"no definition", "Version ::= INTEGER { v1(0) }", "f.asn1",
+         "f.asn1: no BIT STRING type with named bits", 2},
+        {"several and no name", "", two,
+         two + ":2:1: a second BIT STRING type with named bits, 'Second', after 'First' (at "
+               "1:1): name the one to read",
+         2},
+        {"none of the name", "", two + ":Third", two + ": no BIT STRING type named 'Third'", 2},
+        {"no name after the colon", "", two + ":", two + ":: no type name after the last ':'", 2},
+        {"a missing file", "", missing, missing + ": No such file or directory", 2},
+        {"a missing file and a name", "", missing + ":First",
+         missing + ": No such file or directory", 2},
+        {"a name escaped", "", folder.path + "/\x1b[2J",
+         folder.path + "/\\x1b[2J: No such file or directory", 2},
+        {"a folder", "", folder.path, folder.path + ": Is a directory", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string argument = c.argument;
+        if (!c.text.empty()) argument = folder.file(c.argument, c.text);
+        const std::string err =
+            "bitnames: " + (c.text.empty() ? c.err : folder.path + "/" + c.err) + "\n";
+        for (const Args &args :
+             {Args{"list", "--table", argument}, Args{"names", "--table", argument, "0780"},
+              Args{"value", "--table", argument}}) {
+            SCOPED_TRACE(args[0]);
+            const Result r = run(args, "alpha\n");
+            EXPECT_EQ(r.status, c.status);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, err);
+            EXPECT_EQ(r.input_read, 0) << "read a value of an unread table";
+        }
+    }
+}
+
+// A file that exists but cannot be read is status 1, as for show. The tests
+// run as root, which reads any file: the tool runs as nobody then, a copy of
+// it in a folder nobody can enter.
+TEST(Tool, ATableThatCannotBeReadExitsWithOne) {
+    const Folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string secret = folder.file("secret.asn1", "Secret ::= BIT STRING { hidden(0) }\n");
+    ASSERT_EQ(chmod(secret.c_str(), 0), 0);
+    Invocation how;
+    how.args = {"list", "--table", secret};
+    if (geteuid() == 0) {
+        if (access("/usr/bin/setpriv", X_OK) != 0) {
+            GTEST_SKIP() << "running as root without setpriv(1), which runs the tool as nobody";
+        }
+        const std::string tool = folder.path + "/bitnames";
+        std::filesystem::copy_file(BITNAMES_TOOL, tool);
+        ASSERT_EQ(chmod(tool.c_str(), 0755), 0);
+        how.tool = "/usr/bin/setpriv";
+        how.args.insert(how.args.begin(),
+                        {"--reuid=65534", "--regid=65534", "--clear-groups", tool});
+        const Result r = bitnames_test::run_tool(how);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "bitnames: " + secret + ": Permission denied\n");
+        return;
+    }
+    const Result r = run_as(how);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "bitnames: " + secret + ": Permission denied\n");
 }
 
 }  // namespace

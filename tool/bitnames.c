@@ -208,7 +208,7 @@ static const struct command *command_named(const char *name) {
 }
 
 /* The usage errors found while reading the options. */
-enum usage_error { USAGE_OK, USAGE_NOT_AN_OPTION, USAGE_NO_TYPE, USAGE_NOT_A_TYPE };
+enum usage_error { USAGE_OK, USAGE_NOT_AN_OPTION, USAGE_NO_TYPE, USAGE_NOT_A_TYPE, USAGE_NO_FILE };
 
 struct parsed {
     const struct bitnames_type *type;
@@ -261,7 +261,10 @@ static void parse_options(int argc, char **argv, struct parsed *p) {
                 break;
             case 'h': p->help |= usable; break;
             case OPTION_VERSION: p->version |= usable; break;
-            case ':': note_error(p, USAGE_NO_TYPE, argv[optind - 1]); break;
+            case ':':
+                note_error(p, optopt == OPTION_TABLE ? USAGE_NO_FILE : USAGE_NO_TYPE,
+                           argv[optind - 1]);
+                break;
             default:
                 /* A long option is a word of its own; a short one may
                  * stand in a cluster of them (-hx). */
@@ -297,6 +300,8 @@ static int usage_refused(struct report *r, const struct parsed *p, const struct 
         } else if (p->error == USAGE_NO_TYPE) {
             text_puts(t, "needs a TYPE");
             append_types(t);
+        } else if (p->error == USAGE_NO_FILE) {
+            text_puts(t, "needs a FILE, or FILE:NAME");
         } else if (command != NULL) {
             text_printf(t, "not an option of %s", command->name);
         } else {
