@@ -49,7 +49,7 @@ bool ends_with(const std::string &text, const std::string &suffix) {
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-const std::string kKeyUsageFile = BITNAMES_SOURCE_DIR "/tests/tables/key_usage.asn1";
+const char kKeyUsageFile[] = BITNAMES_SOURCE_DIR "/tests/tables/key_usage.asn1";
 
 TEST(ToolAllocation, EveryFailureIsOneCleanMessageAndNoWrongLine) {
     const struct {
@@ -63,8 +63,9 @@ TEST(ToolAllocation, EveryFailureIsOneCleanMessageAndNoWrongLine) {
         {{"value", "Digital", "Signature,", "Key", "Encipherment"}, ""},
         {{"-t", "cert-type", "list"}, ""},
         {{"list", "--table", kKeyUsageFile}, ""},
-        {{"value", "--table", kKeyUsageFile + ":KeyUsage"}, "digitalSignature\nnope\n"},
-        {{"names", "--table", kKeyUsageFile + ":Nope"}, "05a0\n"},
+        {{"value", "--table", std::string(kKeyUsageFile) + ":KeyUsage"},
+         "digitalSignature\nnope\n"},
+        {{"names", "--table", std::string(kKeyUsageFile) + ":Nope"}, "05a0\n"},
     };
     for (const auto &s : scenarios) {
         std::string shown;

@@ -49,7 +49,7 @@ std::string shown(const Args &args) {
 }
 
 const char kBoth[] = "Digital Signature, Key Encipherment\n";
-const std::string kTypes =
+const char kTypes[] =
     "(key-usage, crl-reasons, cert-type, pki-failure-info, class-list, kdc-options, "
     "ticket-flags, ap-options, cert-policy-flags, pkcs15-key-usage or pkcs15-access-flags)";
 
@@ -228,10 +228,10 @@ TEST(Tool, RefusesBadInputWithItsReason) {
          "bitnames: arg 1: name \"keyCertSign\": not a crl-reasons bit (see bitnames list)\n"},
         // Usage errors name the word they are in.
         {{"frob"}, "bitnames: frob: not a command (show, names, value or list)\n"},
-        {{"-t", "nope", "list"}, "bitnames: nope: not a type " + kTypes + "\n"},
-        {{"--type=nope", "list"}, "bitnames: nope: not a type " + kTypes + "\n"},
-        {{"list", "-t"}, "bitnames: -t: needs a TYPE " + kTypes + "\n"},
-        {{"list", "--type"}, "bitnames: --type: needs a TYPE " + kTypes + "\n"},
+        {{"-t", "nope", "list"}, std::string("bitnames: nope: not a type ") + kTypes + "\n"},
+        {{"--type=nope", "list"}, std::string("bitnames: nope: not a type ") + kTypes + "\n"},
+        {{"list", "-t"}, std::string("bitnames: -t: needs a TYPE ") + kTypes + "\n"},
+        {{"list", "--type"}, std::string("bitnames: --type: needs a TYPE ") + kTypes + "\n"},
         {{"--nope", "names"}, "bitnames: --nope: not an option of names\n"},
         {{"--nope"}, "bitnames: --nope: not an option (see bitnames --help)\n"},
         {{"names", "-x"}, "bitnames: -x: not an option of names\n"},
@@ -849,30 +849,31 @@ TEST(Tool, RunningOutOfMemoryExitsWithOne) {
 TEST(Tool, HelpSaysWhatEachCommandTakes) {
     const Result r = run({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char *line : {"usage: bitnames [OPTION...] show [FILE...]\n",
-                             "\n       bitnames [OPTION...] names [VALUE...]\n",
-                             "\n       bitnames [OPTION...] value [NAME[,NAME...]...]\n",
-                             "\n       bitnames [OPTION...] list\n",
-                             "\n  names   for each VALUE,",
-                             "\n  value   the minimal",
-                             "\n  list    the bits",
-                             "\n  show    the named-bit fields",
-                             "\n  --der            values",
-                             "\n  --content        values",
-                             "\n  --strict         refuse",
-                             "\n  --json           show and names",
-                             "\n  -t, --type TYPE  the kind",
-                             "\n  --table FILE     the type defined in FILE",
-                             "\nThe size rule: ",
-                             "\n--table FILE reads the type from FILE",
-                             "\n  key-usage           KeyUsage (RFC 5280 section 4.2.1.3)\n",
-                             "\n  crl-reasons         ReasonFlags (RFC 5280 section 4.2.1.13)\n",
-                             "\n  cert-type           Netscape certificate type\n"
-                             "                      (Netscape's extension 2.16.840.1.113730.1.1)\n",
-                             "\n  $ bitnames names 05a0\n",
-                             "\nExit status: ",
-                             "starting with 03 or 04",
-                             "(-- ends them)"}) {
+    for (const char *line :
+         {"usage: bitnames [OPTION...] show [FILE...]\n",
+          "\n       bitnames [OPTION...] names [VALUE...]\n",
+          "\n       bitnames [OPTION...] value [NAME[,NAME...]...]\n",
+          "\n       bitnames [OPTION...] list\n",
+          "\n  names   for each VALUE,",
+          "\n  value   the minimal",
+          "\n  list    the bits",
+          "\n  show    the named-bit fields",
+          "\n  --der            values",
+          "\n  --content        values",
+          "\n  --strict         refuse",
+          "\n  --json           show and names",
+          "\n  -t, --type TYPE  the kind",
+          "\n  --table FILE     the type defined in FILE",
+          "\nThe size rule: ",
+          "\n--table FILE reads the type from FILE",
+          "\n  key-usage           KeyUsage (RFC 5280 section 4.2.1.3)\n",
+          "\n  crl-reasons         ReasonFlags (RFC 5280 section 4.2.1.13)\n",
+          "\n  cert-type           Netscape certificate type\n",
+          "\n                      (Netscape's extension 2.16.840.1.113730.1.1)\n",
+          "\n  $ bitnames names 05a0\n",
+          "\nExit status: ",
+          "starting with 03 or 04",
+          "(-- ends them)"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(run({"-h"}).out, r.out);
@@ -1060,7 +1061,7 @@ TEST(Tool, KerberosFlagsKeepTheirSizeRule) {
     }
 }
 
-const std::string kKeyUsageFile = BITNAMES_SOURCE_DIR "/tests/tables/key_usage.asn1";
+const char kKeyUsageFile[] = BITNAMES_SOURCE_DIR "/tests/tables/key_usage.asn1";
 
 // A fresh folder (0755) for the files of --table, removed with everything in it.
 struct Folder {
@@ -1074,7 +1075,7 @@ struct Folder {
         if (!path.empty()) std::filesystem::remove_all(path, ignored);
     }
     std::string file(const std::string &name, const std::string &text) const {
-        const std::string at = path + "/" + name;
+        std::string at = path + "/" + name;
         bitnames_test::spit(at, text);
         return at;
     }
@@ -1087,7 +1088,7 @@ struct Folder {
 TEST(Tool, ReadsATableFromRfc5280sKeyUsageAsItStands) {
     const Result listed = run({"list", "--table", kKeyUsageFile});
     EXPECT_EQ(listed.status, 0) << listed.err;
-    EXPECT_EQ(listed.out, "KeyUsage (" + kKeyUsageFile +
+    EXPECT_EQ(listed.out, std::string("KeyUsage (") + kKeyUsageFile +
                               ")\n"
                               "  0  digitalSignature       Digital Signature\n"
                               "  1  nonRepudiation         Non Repudiation\n"
@@ -1150,6 +1151,7 @@ TEST(Tool, TableChosenByNameAndSplitAtTheLastColon) {
     const std::string colon = folder.file("a:b.asn1", "Colon ::= BIT STRING { left(0), right(1) }");
     folder.file("c.asn1", "Plain ::= BIT STRING { p(0) }\n");
     const std::string whole = folder.file("c.asn1:Plain", "Whole ::= BIT STRING { w(0) }\n");
+    const std::string escaped = folder.file("e\x1b[2J", "Escaped ::= BIT STRING { e(0) }\n");
     const struct {
         Args args;
         std::string out;
@@ -1170,6 +1172,8 @@ TEST(Tool, TableChosenByNameAndSplitAtTheLastColon) {
              ")\n  0  left                   Left\n  1  right                  Right\n"},
         {{"value", "--table", colon + ":Colon", "Right"}, "0640\n"},
         {{"list", "--table", whole}, "Whole (" + whole + ")\n  0  w                      W\n"},
+        {{"list", "--table", escaped},
+         "Escaped (" + folder.path + "/e\\x1b[2J)\n  0  e                      E\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(shown(c.args));

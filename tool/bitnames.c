@@ -340,7 +340,7 @@ static int type_fits(struct report *r, const struct bitnames_type *type) {
     unsigned char mask[BITS_MASK_MAX];
     const int named =
         bits_named_mask(type->printing, mask) >= 0 && bits_named_mask(type->lookup, mask) >= 0;
-    if (named && type->min_bits <= 8 * BITS_MASK_MAX) return 1;
+    if (named && type->min_bits <= (size_t)8 * BITS_MASK_MAX) return 1;
     text_printf(report_begin(r, NULL), "the %s table %s", type->name,
                 named ? "asks for more than 256 bits" : "names a bit past 255");
     report_end(r, EXIT_FAILED);
