@@ -1152,6 +1152,9 @@ TEST(Tool, TableChosenByNameAndSplitAtTheLastColon) {
     folder.file("c.asn1", "Plain ::= BIT STRING { p(0) }\n");
     const std::string whole = folder.file("c.asn1:Plain", "Whole ::= BIT STRING { w(0) }\n");
     const std::string escaped = folder.file("e\x1b[2J", "Escaped ::= BIT STRING { e(0) }\n");
+    std::string module;  // past what a first read takes, as a whole RFC's module may be
+    for (int i = 0; i < 4000; ++i) module += "-- " + std::string(60, 'x') + "\n";
+    const std::string big = folder.file("big.asn1", module + "Big ::= BIT STRING { last(9) }\n");
     const struct {
         Args args;
         std::string out;
@@ -1172,6 +1175,7 @@ TEST(Tool, TableChosenByNameAndSplitAtTheLastColon) {
              ")\n  0  left                   Left\n  1  right                  Right\n"},
         {{"value", "--table", colon + ":Colon", "Right"}, "0640\n"},
         {{"list", "--table", whole}, "Whole (" + whole + ")\n  0  w                      W\n"},
+        {{"value", "--table", big, "last"}, "060040\n"},
         {{"list", "--table", escaped},
          "Escaped (" + folder.path + "/e\\x1b[2J)\n  0  e                      E\n"},
     };
