@@ -49,6 +49,10 @@ bool ends_with(const std::string &text, const std::string &suffix) {
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// A certificate with fields, then a block that cannot be read.
+const std::string kObjects = bitnames_test::slurp(BITNAMES_SHOW_EXAMPLE) +
+                             "-----BEGIN CERTIFICATE-----\nMII!\n-----END CERTIFICATE-----\n";
+
 TEST(ToolAllocation, EveryFailureIsOneCleanMessageAndNoWrongLine) {
     const struct {
         std::vector<std::string> args;
@@ -60,6 +64,8 @@ TEST(ToolAllocation, EveryFailureIsOneCleanMessageAndNoWrongLine) {
         {{"value"}, "digital_signature\nnope\nkeyCertSign, cRLSign\n"},
         {{"value", "Digital", "Signature,", "Key", "Encipherment"}, ""},
         {{"-t", "cert-type", "list"}, ""},
+        {{"show"}, kObjects},
+        {{"show", "--json"}, kObjects},
     };
     for (const auto &s : scenarios) {
         std::string shown;

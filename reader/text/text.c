@@ -65,6 +65,16 @@ int text_printf(struct text *t, const char *format, ...) {
     return 1;
 }
 
+int text_decimal(struct text *t, unsigned long long number) {
+    char digits[20]; /* of the largest 64-bit number */
+    size_t at = sizeof digits;
+    do {
+        digits[--at] = (char)('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    return text_append(t, digits + at, sizeof digits - at);
+}
+
 size_t text_utf8_char(const unsigned char *s, size_t length, unsigned long *code_point,
                       size_t *bad) {
     const unsigned char lead = s[0];

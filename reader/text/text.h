@@ -41,6 +41,10 @@ int text_append(struct text *t, const char *bytes, size_t length);
 int text_puts(struct text *t, const char *s);
 int text_printf(struct text *t, const char *format, ...) PRINTF_FORMAT(2, 3);
 
+/* number in decimal: with hex, the commonest output of the tool, so
+ * written without a formatted print for each. */
+int text_decimal(struct text *t, unsigned long long number);
+
 /*
  * bytes[0..length) as a JSON string, quotes included: '"' and '\' with a
  * backslash, control characters (below 0x20, and 0x7f) as \u00XX, every

@@ -34,11 +34,7 @@ const char *pem_label_name(enum pem_label label) {
     return "DER";
 }
 
-static enum pem_result bad(struct pem_reader *r, const char *format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 2, 3)))
-#endif
-    ;
+static enum pem_result bad(struct pem_reader *r, const char *format, ...) PRINTF_FORMAT(2, 3);
 
 static enum pem_result bad(struct pem_reader *r, const char *format, ...) {
     va_list args;
