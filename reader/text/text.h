@@ -12,6 +12,7 @@
 #define BITNAMES_READER_TEXT_H
 
 #include <stddef.h>
+#include <string.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -36,9 +37,21 @@ void text_free(struct text *t);
 void text_clear(struct text *t);
 static inline int text_failed(const struct text *t) { return t->failed; }
 
-/* Each returns 1, or 0 when memory ran out (then or before). */
-int text_append(struct text *t, const char *bytes, size_t length);
-int text_puts(struct text *t, const char *s);
+/* Room for `more` bytes and a NUL after what t holds: 1, or 0 when memory
+ * ran out (then or before). */
+int text_reserve(struct text *t, size_t more);
+
+/* Each returns 1, or 0 when memory ran out (then or before). Appending is
+ * inline: show's lines are many short pieces. */
+static inline int text_append(struct text *t, const char *bytes, size_t length) {
+    if ((t->failed || length >= t->capacity - t->length) && !text_reserve(t, length)) return 0;
+    if (length > 0) memcpy(t->data + t->length, bytes, length);
+    t->length += length;
+    t->data[t->length] = '\0';
+    return 1;
+}
+/* Inline, so that the length of a constant string is the compiler's to find. */
+static inline int text_puts(struct text *t, const char *s) { return text_append(t, s, strlen(s)); }
 int text_printf(struct text *t, const char *format, ...) PRINTF_FORMAT(2, 3);
 
 /* number in decimal: with hex, the commonest output of the tool, so
