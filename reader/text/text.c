@@ -37,8 +37,6 @@ int text_reserve(struct text *t, size_t more) {
     return 1;
 }
 
-
-
 int text_printf(struct text *t, const char *format, ...) {
     va_list args;
     va_start(args, format);
@@ -100,6 +98,29 @@ size_t text_utf8_char(const unsigned char *s, size_t length, unsigned long *code
     }
     *code_point = cp;
     return size;
+}
+
+size_t text_utf8_encode(unsigned long c, unsigned char out[4]) {
+    if (c < 0x80) {
+        out[0] = (unsigned char)c;
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = (unsigned char)(0xc0 | c >> 6);
+        out[1] = (unsigned char)(0x80 | (c & 0x3f));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = (unsigned char)(0xe0 | c >> 12);
+        out[1] = (unsigned char)(0x80 | (c >> 6 & 0x3f));
+        out[2] = (unsigned char)(0x80 | (c & 0x3f));
+        return 3;
+    }
+    out[0] = (unsigned char)(0xf0 | c >> 18);
+    out[1] = (unsigned char)(0x80 | (c >> 12 & 0x3f));
+    out[2] = (unsigned char)(0x80 | (c >> 6 & 0x3f));
+    out[3] = (unsigned char)(0x80 | (c & 0x3f));
+    return 4;
 }
 
 int text_json_string(struct text *t, const char *bytes, size_t length) {

@@ -82,6 +82,10 @@ int text_escaped(struct text *t, const char *bytes, size_t length);
 size_t text_utf8_char(const unsigned char *s, size_t length, unsigned long *code_point,
                       size_t *bad);
 
+/* Writes the scalar value code_point (below 0x110000, no surrogate) as
+ * UTF-8 into out and returns its length, 1 to 4. */
+size_t text_utf8_encode(unsigned long code_point, unsigned char out[4]);
+
 #ifdef __cplusplus
 }
 #endif
