@@ -100,7 +100,30 @@ size_t text_utf8_char(const unsigned char *s, size_t length, unsigned long *code
     return size;
 }
 
+static int is_surrogate(unsigned long c) { return c >= 0xd800 && c <= 0xdfff; }
+
+size_t text_utf16_char(const unsigned char *s, size_t length, unsigned long *code_point) {
+    if (length < 2) return 0;
+    const unsigned long high = (unsigned long)s[0] << 8 | s[1];
+    *code_point = high;
+    if (!is_surrogate(high)) return 2;
+    if (high >= 0xdc00 || length < 4) return 0;
+    const unsigned long low = (unsigned long)s[2] << 8 | s[3];
+    if (low < 0xdc00 || low > 0xdfff) return 0;
+    *code_point = 0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00);
+    return 4;
+}
+
+size_t text_utf32_char(const unsigned char *s, size_t length, unsigned long *code_point) {
+    if (length < 4) return 0;
+    const unsigned long c =
+        (unsigned long)s[0] << 24 | (unsigned long)s[1] << 16 | (unsigned long)s[2] << 8 | s[3];
+    *code_point = c;
+    return c > 0x10ffff || is_surrogate(c) ? 0 : 4;
+}
+
 size_t text_utf8_encode(unsigned long c, unsigned char out[4]) {
+    if (c > 0x10ffff || is_surrogate(c)) c = 0xfffd;
     if (c < 0x80) {
         out[0] = (unsigned char)c;
         return 1;

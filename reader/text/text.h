@@ -1,6 +1,8 @@
 /*
- * A growable line of output text, and the two ways the tool quotes bytes
- * that came from outside: as a JSON string, and escaped for a terminal.
+ * A growable line of output text; the two ways the tool quotes bytes that
+ * came from outside: as a JSON string, and escaped for a terminal; and the
+ * characters of UTF-8, UTF-16 and UTF-32 text, read one at a time, and of
+ * UTF-8 written.
  *
  * A text starts zeroed (struct text t = {0}) and is released with
  * text_free. Appending never fails halfway: when memory runs out the text
@@ -82,8 +84,17 @@ int text_escaped(struct text *t, const char *bytes, size_t length);
 size_t text_utf8_char(const unsigned char *s, size_t length, unsigned long *code_point,
                       size_t *bad);
 
-/* Writes the scalar value code_point (below 0x110000, no surrogate) as
- * UTF-8 into out and returns its length, 1 to 4. */
+/*
+ * The character at s[0..length), length > 0, of UTF-16BE (a code unit
+ * outside the surrogates, or a high surrogate and a low one) or of UTF-32BE
+ * (a scalar value): the octets it takes, with its code point in
+ * *code_point; or 0 when the octets there are no character.
+ */
+size_t text_utf16_char(const unsigned char *s, size_t length, unsigned long *code_point);
+size_t text_utf32_char(const unsigned char *s, size_t length, unsigned long *code_point);
+
+/* Writes code_point as UTF-8 into out, one that is no scalar value (a
+ * surrogate, past U+10FFFF) as U+FFFD, and returns its length, 1 to 4. */
 size_t text_utf8_encode(unsigned long code_point, unsigned char out[4]);
 
 #ifdef __cplusplus

@@ -3,34 +3,11 @@
 
 #include "der/der.h"
 
-enum { REPLACEMENT = 0xfffd, LAST_CODE_POINT = 0x10ffff };
-
-static int is_surrogate(unsigned long c) { return c >= 0xd800 && c <= 0xdfff; }
+enum { REPLACEMENT = 0xfffd };
 
 int display_utf8(struct text *t, unsigned long c) {
     unsigned char out[4];
-    if (c > LAST_CODE_POINT || is_surrogate(c)) c = REPLACEMENT;
     return text_append(t, (const char *)out, text_utf8_encode(c, out));
-}
-
-size_t display_utf16_char(const unsigned char *s, size_t length, unsigned long *code_point) {
-    if (length < 2) return 0;
-    const unsigned long high = (unsigned long)s[0] << 8 | s[1];
-    *code_point = high;
-    if (!is_surrogate(high)) return 2;
-    if (high >= 0xdc00 || length < 4) return 0;
-    const unsigned long low = (unsigned long)s[2] << 8 | s[3];
-    if (low < 0xdc00 || low > 0xdfff) return 0;
-    *code_point = 0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00);
-    return 4;
-}
-
-size_t display_utf32_char(const unsigned char *s, size_t length, unsigned long *code_point) {
-    if (length < 4) return 0;
-    const unsigned long c =
-        (unsigned long)s[0] << 24 | (unsigned long)s[1] << 16 | (unsigned long)s[2] << 8 | s[3];
-    *code_point = c;
-    return c > LAST_CODE_POINT || is_surrogate(c) ? 0 : 4;
 }
 
 /* A BMPString or UniversalString: what is no character is U+FFFD, a code
@@ -52,10 +29,9 @@ static int append_wide(struct text *t, const unsigned char *v, size_t n, size_t 
 
 int display_value(struct text *t, const struct x509_attribute *a) {
     switch (a->tag) {
-        case DER_BMP_STRING:
-            return append_wide(t, a->value, a->value_length, 2, display_utf16_char);
+        case DER_BMP_STRING: return append_wide(t, a->value, a->value_length, 2, text_utf16_char);
         case DER_UNIVERSAL_STRING:
-            return append_wide(t, a->value, a->value_length, 4, display_utf32_char);
+            return append_wide(t, a->value, a->value_length, 4, text_utf32_char);
         case DER_UTF8_STRING:
         case DER_NUMERIC_STRING:
         case DER_PRINTABLE_STRING:

@@ -1,10 +1,9 @@
 /*
  * What the tool shows of an object, as text: the value of a name's
  * attribute as UTF-8, dotted OIDs, hex, and the labels of kinds, fields and
- * common attribute types; and the readers of UTF-16 and UTF-32 characters
- * that name_string.h shares. Each display_ function appends to a text
- * (text/text.h) and returns 1, or 0 when memory ran out (then or before), as
- * text_append does; display_oid says instead whether the OID is DER.
+ * common attribute types. Each appends to a text (text/text.h) and returns
+ * 1, or 0 when memory ran out (then or before), as text_append does;
+ * display_oid says instead whether the OID is DER.
  *
  * The results are not escaped: a value's bytes may be anything, and the
  * caller quotes them for JSON or a terminal.
@@ -34,15 +33,6 @@ int display_value(struct text *t, const struct x509_attribute *a);
 
 /* A code point as UTF-8; one that is not a scalar value as U+FFFD. */
 int display_utf8(struct text *t, unsigned long code_point);
-
-/*
- * The character at s[0..length), length > 0, of UTF-16BE (a code unit
- * outside the surrogates, or a high surrogate and a low one) or of UTF-32BE
- * (a scalar value): the octets it takes, with its code point in
- * *code_point; or 0 when the octets there are no character.
- */
-size_t display_utf16_char(const unsigned char *s, size_t length, unsigned long *code_point);
-size_t display_utf32_char(const unsigned char *s, size_t length, unsigned long *code_point);
 
 /*
  * An OID from its content octets, dotted ("2.5.4.3"; the first octets

@@ -94,8 +94,8 @@ static size_t next_char(enum encoding e, const unsigned char *s, size_t length, 
     switch (e) {
         case UTF8: return text_utf8_char(s, length, c, bad);
         case LATIN1: *c = s[0]; return 1;
-        case UTF16BE: return display_utf16_char(s, length, c);
-        case UTF32BE: return display_utf32_char(s, length, c);
+        case UTF16BE: return text_utf16_char(s, length, c);
+        case UTF32BE: return text_utf32_char(s, length, c);
         case NOT_A_STRING: break;
     }
     return 0;
