@@ -75,29 +75,33 @@ static void append_field_name(struct text *t, const struct x509_field *f) {
     }
 }
 
-/* The field's bits, as names and JSON list them; or NULL with why it cannot
- * be read, which is reported. */
-static const char *field_bits(struct show_run *r, const struct where *w, const struct x509_field *f,
-                              const unsigned char **bits, size_t *length,
-                              char why[BITNAMES_WHY_SIZE]) {
-    const char *error = NULL;
+/* A field's bits, or why they cannot be read. */
+struct field_bits {
+    const unsigned char *bits;
+    size_t length;
+    const char *error; /* NULL, or why, which was reported */
+    char why[BITNAMES_WHY_SIZE];
+};
+
+static void read_field_bits(struct show_run *r, const struct where *w, const struct x509_field *f,
+                            struct field_bits *b) {
+    b->error = NULL;
     if (f->error.why != NULL) {
-        snprintf(why, BITNAMES_WHY_SIZE, "%s (at offset %zu)", f->error.why, f->error.offset);
-        error = why;
-    } else if (bitnames_content_bits(f->content, f->length, r->o->strict, bits, length, why,
-                                     BITNAMES_WHY_SIZE) != BITNAMES_OK) {
-        error = why;
-    } else if (*length > (size_t)INT_MAX / 8) {
-        error = "more bits than a bit number can count"; /* the module's are ints */
+        snprintf(b->why, sizeof b->why, "%s (at offset %zu)", f->error.why, f->error.offset);
+        b->error = b->why;
+    } else if (bitnames_content_bits(f->content, f->length, r->o->strict, &b->bits, &b->length,
+                                     b->why, sizeof b->why) != BITNAMES_OK) {
+        b->error = b->why;
+    } else if (b->length > (size_t)INT_MAX / 8) {
+        b->error = "more bits than a bit number can count"; /* the module's are ints */
     }
-    if (error != NULL) {
+    if (b->error != NULL) {
         struct text *t = report_begin(r->report, w);
         append_field_name(t, f);
         text_puts(t, ": ");
-        text_puts(t, error);
+        text_puts(t, b->error);
         report_end(r->report, EXIT_BAD_INPUT);
     }
-    return error;
 }
 
 /* {"field":NAME[,"point":P],"critical":C,"bits":[...],"names":[...]}, or
@@ -105,10 +109,8 @@ static const char *field_bits(struct show_run *r, const struct where *w, const s
 static void append_json_field(struct show_run *r, const struct where *w,
                               const struct x509_field *f) {
     struct text *t = &r->line;
-    const unsigned char *bits = NULL;
-    size_t length = 0;
-    char why[BITNAMES_WHY_SIZE];
-    const char *error = field_bits(r, w, f, &bits, &length, why);
+    struct field_bits b;
+    read_field_bits(r, w, f, &b);
     text_puts(t, "{\"field\":\"");
     text_puts(t, x509_field_label(f->name));
     text_puts(t, "\"");
@@ -117,14 +119,14 @@ static void append_json_field(struct show_run *r, const struct where *w,
         text_decimal(t, f->point);
     }
     text_puts(t, f->critical ? ",\"critical\":true" : ",\"critical\":false");
-    if (error != NULL) {
+    if (b.error != NULL) {
         text_puts(t, ",\"error\":");
-        text_json_string(t, error, strlen(error));
+        text_json_string(t, b.error, strlen(b.error));
     } else {
         text_puts(t, ",\"bits\":[");
-        bits_append_numbers(t, bits, length);
+        bits_append_numbers(t, b.bits, b.length);
         text_puts(t, "],\"names\":[");
-        bits_append_json_names(t, bits, length, r->listings[table_of(f->name)].table);
+        bits_append_json_names(t, b.bits, b.length, r->listings[table_of(f->name)].table);
         text_puts(t, "]");
     }
     text_puts(t, "}");
@@ -135,23 +137,21 @@ static void append_json_field(struct show_run *r, const struct where *w,
 static void append_field_line(struct show_run *r, const struct where *w,
                               const struct x509_field *f) {
     struct text *t = &r->line;
-    const unsigned char *bits = NULL;
-    size_t length = 0;
-    char why[BITNAMES_WHY_SIZE];
-    const char *error = field_bits(r, w, f, &bits, &length, why);
+    struct field_bits b;
+    read_field_bits(r, w, f, &b);
     text_puts(t, "  ");
     append_field_name(t, f);
     text_puts(t, f->critical ? " (critical): " : ": ");
-    if (error != NULL) {
+    if (b.error != NULL) {
         text_puts(t, "cannot be read: ");
-        text_puts(t, error);
+        text_puts(t, b.error);
         text_puts(t, "\n");
         return;
     }
     struct listing *l = &r->listings[table_of(f->name)];
     const char *names = NULL;
     size_t names_length = 0;
-    if (!listing_print(l, bits, length, &names, &names_length)) {
+    if (!listing_print(l, b.bits, b.length, &names, &names_length)) {
         report_no_memory(r->report, w);
         return;
     }
@@ -163,7 +163,7 @@ static void append_field_line(struct show_run *r, const struct where *w,
         text_append(t, names, names_length - 1);
     }
     text_clear(&r->what);
-    if (bits_describe_unnamed(&r->what, bits, length, l->named, l->named_length,
+    if (bits_describe_unnamed(&r->what, b.bits, b.length, l->named, l->named_length,
                               BITS_UNNAMED_RANGES) > 0) {
         if (text_failed(&r->what)) {
             report_no_memory(r->report, w);

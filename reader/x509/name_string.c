@@ -48,9 +48,18 @@ static const char *short_name_of(const unsigned char *oid, size_t length) {
     return NULL;
 }
 
-/* The end of der[0..length), where der may be NULL when length is 0. */
-static const unsigned char *end_of(const unsigned char *der, size_t length) {
-    return length == 0 ? der : der + length;
+/*
+ * The one element that der[0..length) must be (der may be NULL when length
+ * is 0), into *tlv: NULL, or why it is not one. With other not NULL, the
+ * element must have the identifier given, which other says it has not.
+ */
+static const char *read_whole(const unsigned char *der, size_t length, unsigned identifier,
+                              const char *other, const char *after, struct der_tlv *tlv) {
+    const unsigned char *at = der, *end = length == 0 ? der : der + length;
+    const char *why = der_read(&at, end, tlv);
+    if (why != NULL) return why;
+    if (other != NULL && tlv->identifier != identifier) return other;
+    return at != end ? after : NULL;
 }
 
 /* Puts *t back to the length it had, dropping whatever was appended since. */
@@ -224,12 +233,10 @@ static void put_last_first(struct text *t, size_t start) {
 }
 
 static const char *append_name(struct text *t, const unsigned char *der, size_t length) {
-    const unsigned char *at = der, *end = end_of(der, length);
     struct der_tlv name;
-    const char *why = der_read(&at, end, &name);
+    const char *why = read_whole(der, length, DER_SEQUENCE, "a name that is not a SEQUENCE",
+                                 "bytes after the name", &name);
     if (why != NULL) return why;
-    if (name.identifier != DER_SEQUENCE) return "a name that is not a SEQUENCE";
-    if (at != end) return "bytes after the name";
     const size_t start = t->length;
     const unsigned char *p = name.content, *stop = p + name.length;
     while (p != stop) {
@@ -315,11 +322,9 @@ static const char *append_other_name(struct text *t, const struct der_tlv *name)
 }
 
 static const char *append_general_name(struct text *t, const unsigned char *der, size_t length) {
-    const unsigned char *at = der, *end = end_of(der, length);
     struct der_tlv name;
-    const char *why = der_read(&at, end, &name);
+    const char *why = read_whole(der, length, 0, NULL, "bytes after the general name", &name);
     if (why != NULL) return why;
-    if (at != end) return "bytes after the general name";
     switch (name.identifier) {
         case OTHER_NAME: return append_other_name(t, &name);
         case RFC822_NAME: text_puts(t, "email:"); break;
@@ -354,12 +359,10 @@ const char *general_name_append(struct text *t, const unsigned char *der, size_t
 }
 
 static const char *append_relative_name(struct text *t, const unsigned char *der, size_t length) {
-    const unsigned char *at = der, *end = end_of(der, length);
     struct der_tlv name;
-    const char *why = der_read(&at, end, &name);
+    const char *why = read_whole(der, length, RELATIVE_NAME, "a relative name that is not [1]",
+                                 "bytes after the relative name", &name);
     if (why != NULL) return why;
-    if (name.identifier != RELATIVE_NAME) return "a relative name that is not [1]";
-    if (at != end) return "bytes after the relative name";
     text_puts(t, "RDN:");
     const size_t before = t->length;
     why = append_rdn(t, name.content, name.length);
