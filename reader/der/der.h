@@ -1,8 +1,10 @@
 /*
- * A reader of DER tags and lengths (X.690 8.1 with the rules of 10.1): the
- * one place where the reading code takes a TLV header from outside bytes.
- * The cursor of cursor.h, the tree check, the BIT STRING values of
- * value/content.c and the DER files of x509/pem.c all read through it.
+ * A reader of DER tags and lengths (X.690 8.1 with the rules of 10.1),
+ * through which the reading code takes every TLV header from outside
+ * bytes: the cursor of cursor.h and its tree check, the BIT STRING values of
+ * value/content.c, the names of x509/name_string.c and the DER files of
+ * x509/pem.c (which only peeks at a file's first two octets to tell DER
+ * from text).
  *
  * der_read checks the header alone: tag and length in their shortest forms,
  * a definite length, and content that lies inside what holds it. What the
