@@ -69,63 +69,19 @@ struct der_tlv {
 enum { DER_HIGH_TAG = 0x1f, DER_MORE_DIGITS = 0x80, DER_LONG_FORM = 0x80, DER_MAX_TAG_OCTETS = 4 };
 
 /*
- * Reads the header of the element at *at into *tlv, the content being
- * allowed to go on past `end`, as when only the first octets of an element
- * are at hand, and moves *at to the first content octet. Returns NULL, or
- * why the header is not DER (a static phrase such as "an indefinite
- * length"), leaving *at where it was. Inline, as der_read: every walk reads
- * every element through it.
+ * Reads the element at *at, which must end by `end`, into *tlv and moves *at
+ * past it. Returns NULL, or why the header is not DER (a static phrase such
+ * as "an indefinite length"), leaving *at where it was.
  */
-static inline const char *der_read_header(const unsigned char **at, const unsigned char *end,
-                                          struct der_tlv *tlv) {
-    const unsigned char *p = *at;
-    if (p == end) return "an element is missing";
-    tlv->start = p;
-    tlv->identifier = *p++;
-    tlv->number = tlv->identifier & DER_HIGH_TAG;
-    if (tlv->number == DER_HIGH_TAG) {
-        tlv->number = 0;
-        for (int count = 0;; count++) {
-            if (p == end) return "the tag is cut short";
-            if (count == DER_MAX_TAG_OCTETS) return "a tag number of more than four octets";
-            if (count == 0 && *p == DER_MORE_DIGITS) return "a tag number with a leading zero";
-            tlv->number = tlv->number << 7 | (*p & 0x7f);
-            if (!(*p++ & DER_MORE_DIGITS)) break;
-        }
-        if (tlv->number < DER_HIGH_TAG) return "a tag number that fits in one octet";
-    }
-    if (p == end) return "the length is missing";
-    size_t length = *p++;
-    if (length == DER_LONG_FORM) return "an indefinite length";
-    if (length > DER_LONG_FORM) {
-        const size_t count = length - DER_LONG_FORM;
-        if (count > sizeof(size_t)) return "a length of more octets than a size holds";
-        if ((size_t)(end - p) < count) return "the length is cut short";
-        if (*p == 0) return "a length with a leading zero octet";
-        length = 0;
-        for (size_t i = 0; i < count; i++) length = length << 8 | *p++;
-        if (length < DER_LONG_FORM) return "a length below 128 in the long form";
-    }
-    tlv->content = p;
-    tlv->length = length;
-    *at = p;
-    return NULL;
-}
+const char *der_read(const unsigned char **at, const unsigned char *end, struct der_tlv *tlv);
 
 /*
- * Reads the element at *at, which must end by `end`, into *tlv and moves *at
- * past it. Returns NULL, or why the header is not DER, leaving *at where it
- * was.
+ * As der_read, for the header alone: the content may go on past `end`, as
+ * when only the first octets of an element are at hand. Moves *at to the
+ * first content octet.
  */
-static inline const char *der_read(const unsigned char **at, const unsigned char *end,
-                                   struct der_tlv *tlv) {
-    const unsigned char *p = *at;
-    const char *why = der_read_header(&p, end, tlv);
-    if (why != NULL) return why;
-    if (tlv->length > (size_t)(end - p)) return "a length past the end of what holds it";
-    *at = p + tlv->length;
-    return NULL;
-}
+const char *der_read_header(const unsigned char **at, const unsigned char *end,
+                            struct der_tlv *tlv);
 
 /* The number of octets of the element: header and content. */
 size_t der_size(const struct der_tlv *tlv);
