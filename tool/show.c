@@ -268,21 +268,23 @@ static void show_object(struct show_run *r, const struct where *w, const struct 
     }
 }
 
+/* "at offset 313 in the subject: an empty name part". */
+static void describe_failure(struct text *what, const struct der_problem *failure) {
+    text_puts(what, "at offset ");
+    text_decimal(what, failure->offset);
+    if (failure->part[0] != '\0') {
+        text_puts(what, " in the ");
+        text_puts(what, failure->part);
+    }
+    text_puts(what, ": ");
+    text_puts(what, failure->why);
+}
+
 /* Why an item that is no object cannot be shown, into what. */
 static void describe_refusal(struct text *what, enum x509_found found,
                              const struct x509_item *item) {
-    const struct der_problem *failure = &item->record->failure;
     switch (found) {
-        case X509_FOUND_REFUSED:
-            text_puts(what, "at offset ");
-            text_decimal(what, failure->offset);
-            if (failure->part[0] != '\0') {
-                text_puts(what, " in the ");
-                text_puts(what, failure->part);
-            }
-            text_puts(what, ": ");
-            text_puts(what, failure->why);
-            break;
+        case X509_FOUND_REFUSED: describe_failure(what, &item->record->failure); break;
         case X509_FOUND_MISLABELED:
             text_printf(what, "the label says %s but this is %s", pem_label_name(item->label),
                         item->kind == X509_PKCS7 ? "PKCS #7" : x509_kind_label(item->kind));
