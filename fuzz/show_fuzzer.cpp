@@ -160,7 +160,7 @@ void check_name(const x509_attribute &name) {
     }
     text_clear(&shown);
     const char *not_der = display_oid(&shown, name.type, name.type_length);
-    if (!text_failed(&shown)) {
+    if (text_failed(&shown) == 0) {
         expect(strspn(shown.data, "0123456789.?") == shown.length, "an OID is shown as arcs");
         expect(not_der != nullptr || strchr(shown.data, '?') == nullptr,
                "an arc shown as ? is no DER");

@@ -50,8 +50,10 @@ bool ends_with(const std::string &text, const std::string &suffix) {
 }
 
 // A certificate with fields, then a block that cannot be read.
-const std::string kObjects = bitnames_test::slurp(BITNAMES_SHOW_EXAMPLE) +
-                             "-----BEGIN CERTIFICATE-----\nMII!\n-----END CERTIFICATE-----\n";
+std::string objects() {
+    return bitnames_test::slurp(BITNAMES_SHOW_EXAMPLE) +
+           "-----BEGIN CERTIFICATE-----\nMII!\n-----END CERTIFICATE-----\n";
+}
 
 TEST(ToolAllocation, EveryFailureIsOneCleanMessageAndNoWrongLine) {
     const struct {
@@ -64,8 +66,8 @@ TEST(ToolAllocation, EveryFailureIsOneCleanMessageAndNoWrongLine) {
         {{"value"}, "digital_signature\nnope\nkeyCertSign, cRLSign\n"},
         {{"value", "Digital", "Signature,", "Key", "Encipherment"}, ""},
         {{"-t", "cert-type", "list"}, ""},
-        {{"show"}, kObjects},
-        {{"show", "--json"}, kObjects},
+        {{"show"}, objects()},
+        {{"show", "--json"}, objects()},
     };
     for (const auto &s : scenarios) {
         std::string shown;

@@ -39,19 +39,20 @@ void text_free(struct text *t);
 void text_clear(struct text *t);
 static inline int text_failed(const struct text *t) { return t->failed; }
 
-/* Room for `more` bytes and a NUL after what t holds: 1, or 0 when memory
- * ran out (then or before). */
-int text_reserve(struct text *t, size_t more);
-
 /* Each returns 1, or 0 when memory ran out (then or before). Appending is
- * inline: show's lines are many short pieces. */
+ * inline where it fits, show's lines being many short pieces;
+ * text_append_grown is the rest of it. */
+int text_append_grown(struct text *t, const char *bytes, size_t length);
 static inline int text_append(struct text *t, const char *bytes, size_t length) {
-    if ((t->failed || length >= t->capacity - t->length) && !text_reserve(t, length)) return 0;
+    if (t->data == NULL || t->failed || length >= t->capacity - t->length) {
+        return text_append_grown(t, bytes, length);
+    }
     if (length > 0) memcpy(t->data + t->length, bytes, length);
     t->length += length;
     t->data[t->length] = '\0';
     return 1;
 }
+
 /* Inline, so that the length of a constant string is the compiler's to find. */
 static inline int text_puts(struct text *t, const char *s) { return text_append(t, s, strlen(s)); }
 int text_printf(struct text *t, const char *format, ...) PRINTF_FORMAT(2, 3);
