@@ -18,8 +18,7 @@ void text_clear(struct text *t) {
     if (t->data != NULL) t->data[0] = '\0';
 }
 
-/* Room for `more` bytes and a NUL after what the text holds. */
-static int reserve(struct text *t, size_t more) {
+int text_reserve(struct text *t, size_t more) {
     if (t->failed) return 0;
     if (t->data != NULL && more < t->capacity - t->length) return 1;
     if (more >= SIZE_MAX / 2 - t->length) {
@@ -38,14 +37,6 @@ static int reserve(struct text *t, size_t more) {
     return 1;
 }
 
-int text_append_grown(struct text *t, const char *bytes, size_t length) {
-    if (!reserve(t, length)) return 0;
-    if (length > 0) memcpy(t->data + t->length, bytes, length);
-    t->length += length;
-    t->data[t->length] = '\0';
-    return 1;
-}
-
 int text_printf(struct text *t, const char *format, ...) {
     va_list args;
     va_start(args, format);
@@ -55,7 +46,7 @@ int text_printf(struct text *t, const char *format, ...) {
         t->failed = 1;
         return 0;
     }
-    if (!reserve(t, (size_t)needed)) return 0;
+    if (!text_reserve(t, (size_t)needed)) return 0;
     va_start(args, format);
     vsnprintf(t->data + t->length, (size_t)needed + 1, format, args);
     va_end(args);

@@ -39,13 +39,16 @@ void text_free(struct text *t);
 void text_clear(struct text *t);
 static inline int text_failed(const struct text *t) { return t->failed; }
 
+/* Room for `more` bytes and a NUL after what t holds: 1, or 0 when memory
+ * ran out (then or before). */
+int text_reserve(struct text *t, size_t more);
+
 /* Each returns 1, or 0 when memory ran out (then or before). Appending is
- * inline where it fits, show's lines being many short pieces;
- * text_append_grown is the rest of it. */
-int text_append_grown(struct text *t, const char *bytes, size_t length);
+ * inline, show's lines being many short pieces. */
 static inline int text_append(struct text *t, const char *bytes, size_t length) {
-    if (t->data == NULL || t->failed || length >= t->capacity - t->length) {
-        return text_append_grown(t, bytes, length);
+    if ((t->data == NULL || t->failed || length >= t->capacity - t->length) &&
+        !text_reserve(t, length)) {
+        return 0;
     }
     if (length > 0) memcpy(t->data + t->length, bytes, length);
     t->length += length;
