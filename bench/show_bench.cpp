@@ -7,10 +7,9 @@
 //
 //   bitnames_show_bench TOOL FILE ROUNDS OTHER [ARG...]
 //
-// ROUNDS 0 compares the outputs only. Until show writes compact JSON, the
-// outputs are compared with the blanks between their JSON tokens dropped,
-// and the benchmark says so. OTHER may be another build of bitnames, run as
-// `OTHER show --json FILE`, to time a change against the tool before it.
+// ROUNDS 0 compares the outputs only. OTHER may be another build of
+// bitnames, run as `OTHER show --json FILE`, to time a change against the
+// tool before it.
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,30 +23,6 @@
 #include "child_process.h"
 
 namespace {
-
-// text without the spaces outside its JSON strings.
-std::string drop_blanks(const std::string &text) {
-    std::string out;
-    out.reserve(text.size());
-    bool in_string = false, escaped = false;
-    for (const char c : text) {
-        if (in_string) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                in_string = false;
-            }
-        } else if (c == ' ') {
-            continue;
-        } else if (c == '"') {
-            in_string = true;
-        }
-        out += c;
-    }
-    return out;
-}
 
 // The first line where a and b differ, from 1, with both lines.
 void show_difference(const std::string &a, const std::string &b, const char *other) {
@@ -102,19 +77,17 @@ int main(int argc, char **argv) {
         fprintf(stderr, "%s %s failed\n", other_name.c_str(), file.c_str());
         return 1;
     }
-    const std::string shown = bench::slurp(tool_out), compact = drop_blanks(shown);
-    const std::string other_shown = bench::slurp(other_out), expected = drop_blanks(other_shown);
-    if (compact != expected) {
-        show_difference(compact, expected, other_name.c_str());
+    const std::string shown = bench::slurp(tool_out), expected = bench::slurp(other_out);
+    if (shown != expected) {
+        show_difference(shown, expected, other_name.c_str());
         fprintf(stderr, "(%s, %s)\n", tool_out.c_str(), other_out.c_str());
         return 1;
     }
     remove(tool_out.c_str());
     remove(other_out.c_str());
-    const bool spaced = compact != shown || expected != other_shown;
-    printf("%s: %zu lines of bitnames show --json and %s, byte-identical%s\n", file.c_str(),
+    printf("%s: %zu lines of bitnames show --json and %s, byte-identical\n", file.c_str(),
            static_cast<size_t>(std::count(expected.begin(), expected.end(), '\n')),
-           other_name.c_str(), spaced ? " once the blanks between JSON tokens were dropped" : "");
+           other_name.c_str());
     if (rounds <= 0) return 0;
 
     struct stat status {};

@@ -1,9 +1,10 @@
-// Fuzzer of the bitnames tool's decoding, the one place where text and DER
-// from outside are read. The first input byte picks what the rest is: hex
-// text of content octets, hex text of a DER encoding, DER octets as they
-// are, or octets for the reading that tells the two forms apart; whether
-// the DER rules of named bit lists apply (--strict); and the type's size
-// rule (no minimum, or at least 32, 5 or 12 bits). Whatever is accepted
+// Fuzzer of the decoding of BIT STRING values that names reads, as hex text
+// and DER from outside (what show reads has show_fuzzer). The first input
+// byte picks what the rest is: hex text of content octets, hex text of a DER
+// encoding, DER octets as they are, or octets for the reading that tells the
+// two forms apart; whether the DER rules of named bit lists apply
+// (--strict); and the type's size rule (no minimum, or at least 32, 5 or 12
+// bits). Whatever is accepted
 // must be exactly what the rules allow, and must come back unchanged through
 // the encoder:
 //   - accepted content has at most 7 unused bits, bit octets when any are

@@ -159,8 +159,11 @@ void check_name(const x509_attribute &name) {
         expect(is_utf8(shown), "a UTF-16 or UTF-32 value is shown as UTF-8");
     }
     text_clear(&shown);
-    if (display_oid(&shown, name.type, name.type_length) != 0) {
+    const char *not_der = display_oid(&shown, name.type, name.type_length);
+    if (text_failed(&shown) == 0) {
         expect(strspn(shown.data, "0123456789.?") == shown.length, "an OID is shown as arcs");
+        expect(not_der != nullptr || strchr(shown.data, '?') == nullptr,
+               "an arc shown as ? is no DER");
     }
     text_free(&shown);
 }

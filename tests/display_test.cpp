@@ -95,32 +95,43 @@ TEST(Display, CodePointsAsUtf8) {
     }
 }
 
+// Every OID is shown as far as its octets go; one that DER would not have
+// is also said to be none, for the callers that refuse it.
 TEST(Display, DottedOids) {
     const struct {
         const char *rule;
         const char *octets;
         const char *dotted;
+        const char *not_der;  // nullptr for an OID as DER has it
     } cases[] = {
-        {"a common name", "550403", "2.5.4.3"},
-        {"the first arc 0", "09", "0.9"},
-        {"the first arc 1", "2a864886f70d", "1.2.840.113549"},
-        {"the first arc 2 with a second past 39", "883701", "2.999.1"},
-        {"the first two arcs in one octet at 79", "4f", "1.39"},
-        {"the first arc 2 from 80", "50", "2.0"},
-        {"the largest arc of 64 bits", "2a81ffffffffffffffff7f", "1.2.18446744073709551615"},
-        {"an arc past 64 bits", "2a828080808080808080800001", "1.2.?.1"},
-        {"a first arc past 64 bits", "82808080808080808080800001", "?.1"},
-        {"an arc the octets leave unfinished", "550483", "2.5.4"},
-        {"no octets", "", ""},
+        {"a common name", "550403", "2.5.4.3", nullptr},
+        {"the first arc 0", "09", "0.9", nullptr},
+        {"the first arc 1", "2a864886f70d", "1.2.840.113549", nullptr},
+        {"the first arc 2 with a second past 39", "883701", "2.999.1", nullptr},
+        {"the first two arcs in one octet at 79", "4f", "1.39", nullptr},
+        {"the first arc 2 from 80", "50", "2.0", nullptr},
+        {"the largest arc of 64 bits", "2a81ffffffffffffffff7f", "1.2.18446744073709551615",
+         nullptr},
+        {"an arc past 64 bits", "2a828080808080808080800001", "1.2.?.1", "an OID arc past 64 bits"},
+        {"a first arc past 64 bits", "82808080808080808080800001", "?.1",
+         "an OID arc past 64 bits"},
+        {"an arc with a leading zero", "2a808001", "1.2.1", "an OID arc with a leading zero"},
+        {"a first arc with a leading zero", "802a", "1.2", "an OID arc with a leading zero"},
+        {"an arc the octets leave unfinished", "550483", "2.5.4", "an OID cut inside an arc"},
+        {"cut short, whatever else is wrong", "5580808080808080808080808083", "2.5",
+         "an OID cut inside an arc"},
+        {"no octets", "", "", "an OID with no arc"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rule);
         const std::string oid = hex(c.octets);
-        EXPECT_EQ(shown([&](text *t) {
-                      return display_oid(t, reinterpret_cast<const unsigned char *>(oid.data()),
-                                         oid.size());
-                  }),
-                  c.dotted);
+        text t{};
+        const char *why =
+            display_oid(&t, reinterpret_cast<const unsigned char *>(oid.data()), oid.size());
+        EXPECT_FALSE(text_failed(&t));
+        EXPECT_EQ(std::string(t.data, t.length), c.dotted);
+        EXPECT_STREQ(why, c.not_der);
+        text_free(&t);
     }
 }
 

@@ -84,18 +84,18 @@ TEST(Show, WritesOneJsonLinePerObject) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
-              "{\"file\": \"-\", \"index\": 1, \"kind\": \"certificate\", \"serial\": \"1001\", "
-              "\"subject\": \"Full example\", \"fields\": ["
-              "{\"field\": \"keyUsage\", \"critical\": true, \"bits\": [0, 5, 6], "
-              "\"names\": [\"digitalSignature\", \"keyCertSign\", \"cRLSign\"]}, "
-              "{\"field\": \"nsCertType\", \"critical\": false, \"bits\": [1, 2], "
-              "\"names\": [\"sslServer\", \"smime\"]}, "
-              "{\"field\": \"cRLDistributionPoints\", \"point\": 2, \"critical\": false, "
-              "\"bits\": [1, 2], \"names\": [\"keyCompromise\", \"cACompromise\"]}, "
-              "{\"field\": \"cRLDistributionPoints\", \"point\": 3, \"critical\": false, "
-              "\"bits\": [4], \"names\": [\"superseded\"]}, "
-              "{\"field\": \"freshestCRL\", \"point\": 1, \"critical\": false, "
-              "\"bits\": [3], \"names\": [\"affiliationChanged\"]}]}\n");
+              "{\"file\":\"-\",\"index\":1,\"kind\":\"certificate\",\"serial\":\"1001\","
+              "\"subject\":\"Full example\",\"fields\":["
+              "{\"field\":\"keyUsage\",\"critical\":true,\"bits\":[0,5,6],"
+              "\"names\":[\"digitalSignature\",\"keyCertSign\",\"cRLSign\"]},"
+              "{\"field\":\"nsCertType\",\"critical\":false,\"bits\":[1,2],"
+              "\"names\":[\"sslServer\",\"smime\"]},"
+              "{\"field\":\"cRLDistributionPoints\",\"point\":2,\"critical\":false,"
+              "\"bits\":[1,2],\"names\":[\"keyCompromise\",\"cACompromise\"]},"
+              "{\"field\":\"cRLDistributionPoints\",\"point\":3,\"critical\":false,"
+              "\"bits\":[4],\"names\":[\"superseded\"]},"
+              "{\"field\":\"freshestCRL\",\"point\":1,\"critical\":false,"
+              "\"bits\":[3],\"names\":[\"affiliationChanged\"]}]}\n");
 }
 
 TEST(Show, ReadsEachKindInEachForm) {
@@ -213,57 +213,59 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
          "-----BEGIN DH PARAMETERS-----\nAAAA\n-----END DH PARAMETERS-----\n",
          ": no certificate, request or CRL (passed over: PRIVATE KEY, DH PARAMETERS)"},
         {"a block cut short", "-----BEGIN CERTIFICATE-----\n" + base64(good) + "\n",
-         " #1 (line 1): the block has no END line"},
+         ":1: object 1: the block has no END line"},
         {"control bytes of a label are escaped",
          "-----BEGIN \x1b[2J-----\nAAAA\n-----END \x1b[2J-----\n",
          ": no certificate, request or CRL (passed over: \\x1b[2J)"},
         {"an END line of another label",
          "-----BEGIN CERTIFICATE-----\n" + base64(good) + "\n-----END X509 CRL-----\n",
-         " #1 (line 1): the END line's label is \"X509 CRL\", not \"CERTIFICATE\""},
+         ":1: object 1: the END line's label is \"X509 CRL\", not \"CERTIFICATE\""},
         {"a character outside base64",
          "-----BEGIN CERTIFICATE-----\nMII!\n-----END CERTIFICATE-----\n",
-         " #1 (line 1): '!' is not a base64 character (line 2)"},
+         ":1: object 1: '!' is not a base64 character (line 2)"},
         {"padding in the middle", "-----BEGIN CERTIFICATE-----\nMI=I\n-----END CERTIFICATE-----\n",
-         " #1 (line 1): base64 text after the padding (line 2)"},
+         ":1: object 1: base64 text after the padding (line 2)"},
         {"padding bits not zero", "-----BEGIN CERTIFICATE-----\nMIJ=\n-----END CERTIFICATE-----\n",
-         " #1 (line 1): the bits after the last octet are not zero (line 2)"},
+         ":1: object 1: the bits after the last octet are not zero (line 2)"},
         {"no padding", "-----BEGIN CERTIFICATE-----\nMII\n-----END CERTIFICATE-----\n",
-         " #1 (line 1): the base64 text stops inside a quantum"},
+         ":1: object 1: the base64 text stops inside a quantum"},
         {"an empty block", "-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n",
-         " #1 (line 1): the block is empty"},
+         ":1: object 1: the block is empty"},
         {"an indefinite length, deep inside", signed_object(seq(tlv(0x02, hex("01")) + indefinite)),
-         " #1: at offset " + std::to_string(4 + 3) + ": an indefinite length"},
+         ": object 1: at offset " + std::to_string(4 + 3) + ": an indefinite length"},
         {"a length in the long form below 128", seq(long_short),
-         " #1: at offset 3: a length below 128 in the long form"},
+         ": object 1: at offset 3: a length below 128 in the long form"},
         {"a length in the long form below 128, deep inside", long_validity,
-         " #1: at offset " + std::to_string(offset_of(long_validity, hex("3081") + validity()[1])) +
+         ": object 1: at offset " +
+             std::to_string(offset_of(long_validity, hex("3081") + validity()[1])) +
              ": a length below 128 in the long form"},
         {"a length past its parent", seq(hex("3005") + hex("0500")),
-         " #1: at offset 2: a length past the end of what holds it"},
+         ": object 1: at offset 2: a length past the end of what holds it"},
         {"bytes after the object", good + hex("00"),
-         " #1: at offset " + std::to_string(good.size()) + ": bytes after the end of the element"},
+         ": object 1: at offset " + std::to_string(good.size()) +
+             ": bytes after the end of the element"},
         {"none of the kinds", seq(tlv(0x02, hex("01")) + tlv(0x02, hex("01"))),
-         " #1: at offset 0: none of a certificate, a request and a CRL"},
+         ": object 1: at offset 0: none of a certificate, a request and a CRL"},
         {"a label that is not the structure", pem("CERTIFICATE", crl("")),
-         " #1 (line 1): the label says CERTIFICATE but this is crl"},
+         ":1: object 1: the label says CERTIFICATE but this is crl"},
         {"a SEQUENCE in the primitive form", seq(hex("1000")),
-         " #1: at offset 2: a SEQUENCE or SET in the primitive form"},
+         ": object 1: at offset 2: a SEQUENCE or SET in the primitive form"},
         {"an extension twice", certificate(key_usage("0780") + key_usage("0780")),
-         " #1: at offset " +
+         ": object 1: at offset " +
              std::to_string(
                  offset_of(certificate(key_usage("0780") + key_usage("0780")), key_usage("0780")) +
                  key_usage("0780").size()) +
-             ": an extension that appears twice"},
+             " in the extension keyUsage: an extension that appears twice"},
         {"a serial number not in its shortest form", certificate("", "Test", "0001"),
-         " #1: at offset " +
+         ": object 1: at offset " +
              std::to_string(offset_of(certificate("", "Test", "0001"), hex("02020001"))) +
              ": an INTEGER not in its shortest form"},
         {"an indefinite length inside an extension's value", inner_indefinite,
-         " #1: nsCertType: an indefinite length (at offset " + inner_indefinite_offset + ")",
+         ": object 1: nsCertType: an indefinite length (at offset " + inner_indefinite_offset + ")",
          heading + "  nsCertType: cannot be read: an indefinite length (at offset " +
              inner_indefinite_offset + ")\n"},
         {"a bad distribution point: the extension's error, none of its points", reasons_first,
-         " #1: cRLDistributionPoints: a distribution point with elements out of place (at "
+         ": object 1: cRLDistributionPoints: a distribution point with elements out of place (at "
          "offset " +
              reasons_first_offset + ")",
          heading +
@@ -272,7 +274,7 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
              reasons_first_offset + ")\n"},
         {"a dash inside a line of base64",
          "-----BEGIN CERTIFICATE-----\nMIIB-----END CERTIFICATE-----\n",
-         " #1 (line 1): '-' is not a base64 character (line 2)"},
+         ":1: object 1: '-' is not a base64 character (line 2)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -292,10 +294,12 @@ TEST(Show, OffsetsAreTheOnesDumpasn1Prints) {
     const std::string in_pkcs7 = fixture("bad/empty_rdn_p7b.der");
     Result r = run({alone});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "bitnames: " + alone + " #1: at offset 150: an empty name part\n");
+    EXPECT_EQ(r.err, "bitnames: " + alone +
+                         ": object 1: at offset 150 in the subject: an empty name part\n");
     r = run({in_pkcs7});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "bitnames: " + in_pkcs7 + " #2: at offset 599: an empty name part\n");
+    EXPECT_EQ(r.err, "bitnames: " + in_pkcs7 +
+                         ": object 2: at offset 599 in the subject: an empty name part\n");
 }
 
 TEST(Show, ABadFieldLeavesTheOthersAndABadObjectTheNextOnes) {
@@ -312,9 +316,9 @@ TEST(Show, ABadFieldLeavesTheOthersAndABadObjectTheNextOnes) {
     const Result human = run({}, input);
     EXPECT_EQ(human.status, 2);
     EXPECT_EQ(human.err,
-              "bitnames: - #1 (line 1): keyUsage: the 7 unused bits are not zero\n"
-              "bitnames: - #2 (line " +
-                  line(1) + "): '!' is not a base64 character (line " + line(2) + ")\n");
+              "bitnames: -:1: object 1: keyUsage: the 7 unused bits are not zero\n"
+              "bitnames: -:" +
+                  line(1) + ": object 2: '!' is not a base64 character (line " + line(2) + ")\n");
     EXPECT_EQ(human.out,
               "- #1 (line 1): certificate, serial 01, subject CN=Test\n"
               "  keyUsage (critical): cannot be read: the 7 unused bits are not zero\n"
@@ -326,18 +330,17 @@ TEST(Show, ABadFieldLeavesTheOthersAndABadObjectTheNextOnes) {
     const Result json = run({"--json"}, input);
     EXPECT_EQ(json.status, 2);
     EXPECT_EQ(json.err, human.err);
-    EXPECT_EQ(
-        json.out,
-        "{\"file\": \"-\", \"index\": 1, \"kind\": \"certificate\", \"serial\": \"01\", "
-        "\"subject\": \"Test\", \"fields\": [{\"field\": \"keyUsage\", \"critical\": true, "
-        "\"error\": \"the 7 unused bits are not zero\"}, {\"field\": \"nsCertType\", "
-        "\"critical\": false, \"bits\": [5], \"names\": [\"sslCA\"]}]}\n"
-        "{\"file\": \"-\", \"index\": 2, \"error\": \"'!' is not a base64 character (line " +
-            line(2) +
-            ")\"}\n"
-            "{\"file\": \"-\", \"index\": 3, \"kind\": \"certificate\", \"serial\": \"01\", "
-            "\"subject\": \"Test\", \"fields\": [{\"field\": \"keyUsage\", \"critical\": true, "
-            "\"bits\": [2], \"names\": [\"keyEncipherment\"]}]}\n");
+    EXPECT_EQ(json.out,
+              "{\"file\":\"-\",\"index\":1,\"kind\":\"certificate\",\"serial\":\"01\","
+              "\"subject\":\"Test\",\"fields\":[{\"field\":\"keyUsage\",\"critical\":true,"
+              "\"error\":\"the 7 unused bits are not zero\"},{\"field\":\"nsCertType\","
+              "\"critical\":false,\"bits\":[5],\"names\":[\"sslCA\"]}]}\n"
+              "{\"file\":\"-\",\"index\":2,\"error\":\"'!' is not a base64 character (line " +
+                  line(2) +
+                  ")\"}\n"
+                  "{\"file\":\"-\",\"index\":3,\"kind\":\"certificate\",\"serial\":\"01\","
+                  "\"subject\":\"Test\",\"fields\":[{\"field\":\"keyUsage\",\"critical\":true,"
+                  "\"bits\":[2],\"names\":[\"keyEncipherment\"]}]}\n");
 }
 
 TEST(Show, StrictRefusesValuesDerWouldNotHave) {
@@ -358,8 +361,9 @@ TEST(Show, StrictRefusesValuesDerWouldNotHave) {
         EXPECT_EQ(run({}, input).status, 0);
         const Result r = run({"--strict"}, input);
         EXPECT_EQ(r.status, c.strict_err.empty() ? 0 : 2);
-        EXPECT_EQ(r.err,
-                  c.strict_err.empty() ? "" : "bitnames: - #1: keyUsage: " + c.strict_err + "\n");
+        EXPECT_EQ(r.err, c.strict_err.empty()
+                             ? ""
+                             : "bitnames: -: object 1: keyUsage: " + c.strict_err + "\n");
     }
 }
 
@@ -373,7 +377,7 @@ TEST(Show, FilesThatCannotBeReadAndStatusOrder) {
                          " #1 (line 1): certificate, serial 01, subject CN=Test\n"
                          "  no named-bit fields\n");
     r = run({"--json", missing});
-    EXPECT_EQ(r.out, "{\"file\": \"" + missing + "\", \"error\": \"No such file or directory\"}\n");
+    EXPECT_EQ(r.out, "{\"file\":\"" + missing + "\",\"error\":\"No such file or directory\"}\n");
     // A read error (a directory) is worse than bad input, whatever the order.
     r = run({"/", missing});
     EXPECT_EQ(r.status, 1);
@@ -384,14 +388,34 @@ TEST(Show, FilesThatCannotBeReadAndStatusOrder) {
     remove(good.c_str());
 }
 
+// Output past stdio's buffer fails while show runs: it says so once, reads
+// no further, and exits with 1, in either output.
+TEST(Show, AFailedWriteIsSaidOnceAndEndsTheRun) {
+    std::string input;
+    for (int i = 0; i < 20000; i++) input += pem("CERTIFICATE", certificate(key_usage("0186")));
+    for (const char *json : {"", "--json"}) {
+        SCOPED_TRACE(json);
+        bitnames_test::Invocation how;
+        how.tool = BITNAMES_TOOL;
+        how.args = {"show"};
+        if (json[0] != '\0') how.args.emplace_back(json);
+        how.input = input;
+        how.stdout_to = "/dev/full";
+        const Result r = bitnames_test::run_tool(how);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "bitnames: cannot write the output: No space left on device\n");
+        EXPECT_LT(r.input_read, static_cast<off_t>(input.size()) / 2) << "read on";
+    }
+}
+
 TEST(Show, JsonStringsParseWhateverTheObjectHolds) {
     const Result r = run({"--json"}, certificate(key_usage("0780", false), "a\x1b[2J\"\\\xff\x7f"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
-              "{\"file\": \"-\", \"index\": 1, \"kind\": \"certificate\", \"serial\": \"01\", "
-              "\"subject\": \"a\\u001b[2J\\\"\\\\\xef\xbf\xbd\\u007f\", \"fields\": ["
-              "{\"field\": \"keyUsage\", \"critical\": false, \"bits\": [0], "
-              "\"names\": [\"digitalSignature\"]}]}\n");
+              "{\"file\":\"-\",\"index\":1,\"kind\":\"certificate\",\"serial\":\"01\","
+              "\"subject\":\"a\\u001b[2J\\\"\\\\\xef\xbf\xbd\\u007f\",\"fields\":["
+              "{\"field\":\"keyUsage\",\"critical\":false,\"bits\":[0],"
+              "\"names\":[\"digitalSignature\"]}]}\n");
 }
 
 TEST(Show, RunningOutOfMemoryExitsWithOne) {
@@ -404,7 +428,7 @@ TEST(Show, RunningOutOfMemoryExitsWithOne) {
                               "\n-----END CERTIFICATE-----\n";
     const Result r = run({}, block, rlim_t{32} << 20);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "bitnames: out of memory\n");
+    EXPECT_EQ(r.err, "bitnames: -: out of memory\n");
     EXPECT_EQ(r.out, "");
 }
 
@@ -439,7 +463,7 @@ TEST(Show, StreamsABundleLargerThanItsMemory) {
     EXPECT_EQ(r.err, "");
     const size_t lines = static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '\n'));
     EXPECT_EQ(lines, (copies + 255) / 256 * 256);
-    EXPECT_NE(r.out.rfind("{\"field\": \"keyUsage\", \"critical\": true, \"bits\": [0, 5, 6]"),
+    EXPECT_NE(r.out.rfind("{\"field\":\"keyUsage\",\"critical\":true,\"bits\":[0,5,6]"),
               std::string::npos);
 }
 

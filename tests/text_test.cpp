@@ -101,6 +101,16 @@ TEST(Text, BuildsLongLinesAndKeepsMemoryOnClear) {
     text_free(&t);
 }
 
+TEST(Text, WritesNumbersInDecimal) {
+    for (const unsigned long long number : {0ULL, 7ULL, 10ULL, 599ULL, ~0ULL}) {
+        struct text t = {};
+        ASSERT_TRUE(text_puts(&t, "at "));
+        ASSERT_TRUE(text_decimal(&t, number));
+        EXPECT_EQ(std::string(t.data, t.length), "at " + std::to_string(number));
+        text_free(&t);
+    }
+}
+
 TEST(Text, RunningOutOfMemoryKeepsWhatItHadAndRefusesTheRest) {
     struct text t = {};
     ASSERT_TRUE(text_puts(&t, "kept"));

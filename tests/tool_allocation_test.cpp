@@ -51,6 +51,12 @@ bool ends_with(const std::string &text, const std::string &suffix) {
 
 const char kKeyUsageFile[] = BITNAMES_SOURCE_DIR "/tests/tables/key_usage.asn1";
 
+// A certificate with fields, then a block that cannot be read.
+std::string objects() {
+    return bitnames_test::slurp(BITNAMES_SHOW_EXAMPLE) +
+           "-----BEGIN CERTIFICATE-----\nMII!\n-----END CERTIFICATE-----\n";
+}
+
 TEST(ToolAllocation, EveryFailureIsOneCleanMessageAndNoWrongLine) {
     const struct {
         std::vector<std::string> args;
@@ -66,6 +72,8 @@ TEST(ToolAllocation, EveryFailureIsOneCleanMessageAndNoWrongLine) {
         {{"value", "--table", std::string(kKeyUsageFile) + ":KeyUsage"},
          "digitalSignature\nnope\n"},
         {{"names", "--table", std::string(kKeyUsageFile) + ":Nope"}, "05a0\n"},
+        {{"show"}, objects()},
+        {{"show", "--json"}, objects()},
     };
     for (const auto &s : scenarios) {
         std::string shown;

@@ -15,7 +15,6 @@
 #include "commands.h"
 #include "examples.h"
 #include "report.h"
-#include "show.h"
 #include "table_file.h"
 #include "value/bits.h"
 
@@ -40,16 +39,8 @@ struct command {
     unsigned takes; /* TAKES_ bits */
 };
 
-/* show reads its files, writes and reports on its own, for now. */
-static void show_run(const struct tool_options *o, struct report *report, int argc, char **argv) {
-    const struct show_options options = {o->json, o->strict};
-    report_status(report, show_command(argc, argv, &options));
-    /* A write that failed there was reported there. */
-    if (ferror(stdout)) report->stop = report->wrote_failure = 1;
-}
-
 static const struct command commands[] = {
-    {"show", show_run, "[FILE...]",
+    {"show", show_command, "[FILE...]",
      "the named-bit fields of the certificates, requests and CRLs in FILEs,\n"
      "          PKCS #7 included, PEM or DER (standard input without FILE)",
      TAKES_STRICT | TAKES_JSON},

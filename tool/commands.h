@@ -1,6 +1,7 @@
 /*
- * The tool's commands over BIT STRING values, names, value and list (show
- * is in show.h), and the options they are run with.
+ * The tool's commands: show over files of certificates, requests and CRLs;
+ * names, value and list over BIT STRING values; and the options they are
+ * run with.
  */
 #ifndef BITNAMES_TOOL_COMMANDS_H
 #define BITNAMES_TOOL_COMMANDS_H
@@ -32,6 +33,17 @@ struct tool_options {
 void names_command(const struct tool_options *o, struct report *report, int argc, char **argv);
 void value_command(const struct tool_options *o, struct report *report, int argc, char **argv);
 void list_command(const struct tool_options *o, struct report *report, int argc, char **argv);
+
+/*
+ * show reads each file of argv ("-", or none at all, being standard input)
+ * as objects.h reads one, and writes for each object a heading and a line a
+ * field, or with --json one JSON line; an object or a file that cannot be
+ * read is bad input at its place ("FILE:LINE: object N", a DER file's
+ * without LINE; "FILE" for the file), which --json also gives as a JSON
+ * line, and the rest is still read. The tables are the fields' own (X.509's
+ * key usage, certificate type and reasons), whatever o->type says.
+ */
+void show_command(const struct tool_options *o, struct report *report, int argc, char **argv);
 
 /* Appends the heading that list writes for type: its title, separator, its
  * source in brackets, and its size rule when it has one: "TicketFlags (RFC

@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "der/header.h"
+
 struct der_cursor der_start(struct der_record *record, const unsigned char *base,
                             const unsigned char *der, size_t length) {
     /* the notes past note_count are never read: a walk clears no more */
@@ -62,7 +64,7 @@ int der_recover(struct der_record *record, struct der_problem *failure) {
 
 int der_take_element(struct der_cursor *c, struct der_tlv *element, const char *missing) {
     if (!der_more(c)) return der_fail(c, missing);
-    const char *why = der_read(&c->at, c->end, element);
+    const char *why = read_element(&c->at, c->end, element);
     return why == NULL ? 1 : der_fail(c, why);
 }
 
@@ -165,7 +167,7 @@ int der_check(struct der_cursor *c) {
             continue;
         }
         const unsigned char *start = at;
-        const char *why = der_read(&at, ends[open], &t);
+        const char *why = read_element(&at, ends[open], &t);
         if (why == NULL) why = form_error(&t);
         if (why == NULL && (t.identifier & DER_CONSTRUCTED) != 0) {
             if (open == DER_MAX_DEPTH) {

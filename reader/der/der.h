@@ -1,8 +1,10 @@
 /*
- * A reader of DER tags and lengths (X.690 8.1 with the rules of 10.1): the
- * one place where the reading code takes a TLV header from outside bytes.
- * The cursor of cursor.h, the tree check, the BIT STRING values of
- * value/content.c and the DER files of x509/pem.c all read through it.
+ * A reader of DER tags and lengths (X.690 8.1 with the rules of 10.1),
+ * through which the reading code takes every TLV header from outside
+ * bytes: the cursor of cursor.h and its tree check, the BIT STRING values of
+ * value/content.c, the names of x509/name_string.c and the DER files of
+ * x509/pem.c (which only peeks at a file's first two octets to tell DER
+ * from text).
  *
  * der_read checks the header alone: tag and length in their shortest forms,
  * a definite length, and content that lies inside what holds it. What the
@@ -58,6 +60,13 @@ struct der_tlv {
     const unsigned char *content; /* length octets of content follow */
     size_t length;
 };
+
+/* The octets of a header: an identifier of tag number 0x1f has the number
+ * after it in base-128 digits, each but the last with 0x80 set; a first
+ * length octet above 0x80 counts the length octets after it. A tag number
+ * of more than DER_MAX_TAG_OCTETS digits is refused: no structure the tool
+ * reads has one, and it keeps the number in range. */
+enum { DER_HIGH_TAG = 0x1f, DER_MORE_DIGITS = 0x80, DER_LONG_FORM = 0x80, DER_MAX_TAG_OCTETS = 4 };
 
 /*
  * Reads the element at *at, which must end by `end`, into *tlv and moves *at

@@ -18,10 +18,9 @@ void text_clear(struct text *t) {
     if (t->data != NULL) t->data[0] = '\0';
 }
 
-/* Room for `more` bytes and a NUL after what the text holds. */
-static int reserve(struct text *t, size_t more) {
+int text_reserve(struct text *t, size_t more) {
     if (t->failed) return 0;
-    if (more < t->capacity - t->length) return 1;
+    if (t->data != NULL && more < t->capacity - t->length) return 1;
     if (more >= SIZE_MAX / 2 - t->length) {
         t->failed = 1;
         return 0;
@@ -38,16 +37,6 @@ static int reserve(struct text *t, size_t more) {
     return 1;
 }
 
-int text_append(struct text *t, const char *bytes, size_t length) {
-    if (!reserve(t, length)) return 0;
-    if (length > 0) memcpy(t->data + t->length, bytes, length);
-    t->length += length;
-    t->data[t->length] = '\0';
-    return 1;
-}
-
-int text_puts(struct text *t, const char *s) { return text_append(t, s, strlen(s)); }
-
 int text_printf(struct text *t, const char *format, ...) {
     va_list args;
     va_start(args, format);
@@ -57,12 +46,22 @@ int text_printf(struct text *t, const char *format, ...) {
         t->failed = 1;
         return 0;
     }
-    if (!reserve(t, (size_t)needed)) return 0;
+    if (!text_reserve(t, (size_t)needed)) return 0;
     va_start(args, format);
     vsnprintf(t->data + t->length, (size_t)needed + 1, format, args);
     va_end(args);
     t->length += (size_t)needed;
     return 1;
+}
+
+int text_decimal(struct text *t, unsigned long long number) {
+    char digits[20]; /* of the largest 64-bit number */
+    size_t at = sizeof digits;
+    do {
+        digits[--at] = (char)('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    return text_append(t, digits + at, sizeof digits - at);
 }
 
 size_t text_utf8_char(const unsigned char *s, size_t length, unsigned long *code_point,
@@ -99,6 +98,52 @@ size_t text_utf8_char(const unsigned char *s, size_t length, unsigned long *code
     }
     *code_point = cp;
     return size;
+}
+
+static int is_surrogate(unsigned long c) { return c >= 0xd800 && c <= 0xdfff; }
+
+size_t text_utf16_char(const unsigned char *s, size_t length, unsigned long *code_point) {
+    if (length < 2) return 0;
+    const unsigned long high = (unsigned long)s[0] << 8 | s[1];
+    *code_point = high;
+    if (!is_surrogate(high)) return 2;
+    if (high >= 0xdc00 || length < 4) return 0;
+    const unsigned long low = (unsigned long)s[2] << 8 | s[3];
+    if (low < 0xdc00 || low > 0xdfff) return 0;
+    *code_point = 0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00);
+    return 4;
+}
+
+size_t text_utf32_char(const unsigned char *s, size_t length, unsigned long *code_point) {
+    if (length < 4) return 0;
+    const unsigned long c =
+        (unsigned long)s[0] << 24 | (unsigned long)s[1] << 16 | (unsigned long)s[2] << 8 | s[3];
+    *code_point = c;
+    return c > 0x10ffff || is_surrogate(c) ? 0 : 4;
+}
+
+size_t text_utf8_encode(unsigned long c, unsigned char out[4]) {
+    if (c > 0x10ffff || is_surrogate(c)) c = 0xfffd;
+    if (c < 0x80) {
+        out[0] = (unsigned char)c;
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = (unsigned char)(0xc0 | c >> 6);
+        out[1] = (unsigned char)(0x80 | (c & 0x3f));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = (unsigned char)(0xe0 | c >> 12);
+        out[1] = (unsigned char)(0x80 | (c >> 6 & 0x3f));
+        out[2] = (unsigned char)(0x80 | (c & 0x3f));
+        return 3;
+    }
+    out[0] = (unsigned char)(0xf0 | c >> 18);
+    out[1] = (unsigned char)(0x80 | (c >> 12 & 0x3f));
+    out[2] = (unsigned char)(0x80 | (c >> 6 & 0x3f));
+    out[3] = (unsigned char)(0x80 | (c & 0x3f));
+    return 4;
 }
 
 int text_json_string(struct text *t, const char *bytes, size_t length) {

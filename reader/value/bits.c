@@ -77,7 +77,8 @@ void bits_append_numbers(struct text *t, const unsigned char *bits, size_t lengt
         if (bits[i] == 0) continue;
         for (unsigned b = 0; b < 8; b++) {
             if ((bits[i] & (0x80u >> b)) == 0) continue;
-            text_printf(t, first ? "%zu" : ",%zu", 8 * i + b);
+            if (!first) text_puts(t, ",");
+            text_decimal(t, 8 * i + b);
             first = 0;
         }
     }

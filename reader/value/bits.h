@@ -25,6 +25,10 @@ enum { BITS_MASK_MAX = 32 };
  */
 int bits_named_mask(const BIT_STRING_BITNAME *tbl, unsigned char mask[BITS_MASK_MAX]);
 
+/* The ranges the tool names in one phrase of bits_describe_unnamed (its
+ * max_ranges) before it counts the rest. */
+enum { BITS_UNNAMED_RANGES = 8 };
+
 /*
  * Appends to t what people read about the set bits of bits[0..length) that
  * are not set in named[0..named_length): "bit 9 is set but has no name" or

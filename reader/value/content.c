@@ -11,7 +11,7 @@
 #include "der/der.h"
 #include "text/text.h"
 
-enum { LONG_FORM = 0x80, MAX_UNUSED_BITS = 7 };
+enum { MAX_UNUSED_BITS = 7 };
 
 /* Counts read as English: "1 octet", "2 octets". */
 static const char *plural(size_t count) { return count == 1 ? "" : "s"; }
@@ -274,12 +274,12 @@ size_t bitnames_write_hex_sized(const unsigned char *bits, size_t bits_length, s
     size_t header_length = 0;
     if (der) {
         header[header_length++] = DER_BIT_STRING;
-        if (content_length < LONG_FORM) {
+        if (content_length < DER_LONG_FORM) {
             header[header_length++] = (unsigned char)content_length;
         } else {
             size_t count = 0;
             for (size_t rest = content_length; rest > 0; rest >>= 8) count++;
-            header[header_length++] = (unsigned char)(LONG_FORM | count);
+            header[header_length++] = (unsigned char)(DER_LONG_FORM | count);
             for (size_t i = count; i > 0; i--) {
                 header[header_length++] = (unsigned char)(content_length >> (8 * (i - 1)));
             }

@@ -20,6 +20,9 @@ extern "C" {
 
 enum bitnames_status { BITNAMES_OK = 0, BITNAMES_BAD_INPUT = 1, BITNAMES_NO_MEMORY = 2 };
 
+/* A why buffer of this size holds every phrase whole. */
+enum { BITNAMES_WHY_SIZE = 160 };
+
 /*
  * Reads text[0..length) as hex octets into octets, which has room for
  * length / 2 of them, and sets *octets_length. Two hex digits an octet,

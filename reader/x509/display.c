@@ -3,65 +3,35 @@
 
 #include "der/der.h"
 
-enum { REPLACEMENT = 0xfffd, LAST_CODE_POINT = 0x10ffff };
+enum { REPLACEMENT = 0xfffd };
 
 int display_utf8(struct text *t, unsigned long c) {
-    char out[4];
-    if (c > LAST_CODE_POINT || (c >= 0xd800 && c <= 0xdfff)) c = REPLACEMENT;
-    if (c < 0x80) {
-        out[0] = (char)c;
-        return text_append(t, out, 1);
-    }
-    if (c < 0x800) {
-        out[0] = (char)(0xc0 | c >> 6);
-        out[1] = (char)(0x80 | (c & 0x3f));
-        return text_append(t, out, 2);
-    }
-    if (c < 0x10000) {
-        out[0] = (char)(0xe0 | c >> 12);
-        out[1] = (char)(0x80 | (c >> 6 & 0x3f));
-        out[2] = (char)(0x80 | (c & 0x3f));
-        return text_append(t, out, 3);
-    }
-    out[0] = (char)(0xf0 | c >> 18);
-    out[1] = (char)(0x80 | (c >> 12 & 0x3f));
-    out[2] = (char)(0x80 | (c >> 6 & 0x3f));
-    out[3] = (char)(0x80 | (c & 0x3f));
-    return text_append(t, out, 4);
+    unsigned char out[4];
+    return text_append(t, (const char *)out, text_utf8_encode(c, out));
 }
 
-/* UTF-16, big-endian: a high surrogate followed by a low one is one code
- * point; any other surrogate is no character. */
-static int append_bmp(struct text *t, const unsigned char *v, size_t n) {
-    for (size_t i = 0; i + 1 < n; i += 2) {
-        unsigned long c = (unsigned long)v[i] << 8 | v[i + 1];
-        if (c >= 0xd800 && c < 0xdc00 && i + 3 < n) {
-            const unsigned long low = (unsigned long)v[i + 2] << 8 | v[i + 3];
-            if (low >= 0xdc00 && low <= 0xdfff) {
-                c = 0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00);
-                i += 2;
-            }
+/* A BMPString or UniversalString: what is no character is U+FFFD, a code
+ * unit at a time (the odd octets at the end, once). */
+static int append_wide(struct text *t, const unsigned char *v, size_t n, size_t unit,
+                       size_t (*next)(const unsigned char *, size_t, unsigned long *)) {
+    for (size_t i = 0; i < n;) {
+        unsigned long c;
+        size_t size = next(v + i, n - i, &c);
+        if (size == 0) {
+            c = REPLACEMENT;
+            size = n - i < unit ? n - i : unit;
         }
         display_utf8(t, c);
+        i += size;
     }
-    if (n % 2 != 0) display_utf8(t, REPLACEMENT);
-    return !text_failed(t);
-}
-
-/* UTF-32, big-endian. */
-static int append_universal(struct text *t, const unsigned char *v, size_t n) {
-    for (size_t i = 0; i + 3 < n; i += 4) {
-        display_utf8(t, (unsigned long)v[i] << 24 | (unsigned long)v[i + 1] << 16 |
-                            (unsigned long)v[i + 2] << 8 | v[i + 3]);
-    }
-    if (n % 4 != 0) display_utf8(t, REPLACEMENT);
     return !text_failed(t);
 }
 
 int display_value(struct text *t, const struct x509_attribute *a) {
     switch (a->tag) {
-        case DER_BMP_STRING: return append_bmp(t, a->value, a->value_length);
-        case DER_UNIVERSAL_STRING: return append_universal(t, a->value, a->value_length);
+        case DER_BMP_STRING: return append_wide(t, a->value, a->value_length, 2, text_utf16_char);
+        case DER_UNIVERSAL_STRING:
+            return append_wide(t, a->value, a->value_length, 4, text_utf32_char);
         case DER_UTF8_STRING:
         case DER_NUMERIC_STRING:
         case DER_PRINTABLE_STRING:
@@ -72,17 +42,26 @@ int display_value(struct text *t, const struct x509_attribute *a) {
     }
 }
 
-int display_oid(struct text *t, const unsigned char *oid, size_t length) {
+const char *display_oid(struct text *t, const unsigned char *oid, size_t length) {
     enum { ARC_BITS = 64, DIGIT_BITS = 7, MORE = 0x80 };
+    const char *why = NULL;
+    if (length == 0) {
+        why = "an OID with no arc";
+    } else if (oid[length - 1] & MORE) {
+        why = "an OID cut inside an arc";
+    }
     unsigned long long arc = 0;
-    int first = 1, overflow = 0;
+    int first = 1, overflow = 0, starts = 1;
     text_puts(t, ""); /* no octets: an empty text */
     for (size_t i = 0; i < length; i++) {
+        if (starts && oid[i] == MORE && why == NULL) why = "an OID arc with a leading zero";
         if (arc >> (ARC_BITS - DIGIT_BITS) != 0) overflow = 1;
         arc = arc << DIGIT_BITS | (oid[i] & 0x7f);
-        if (oid[i] & MORE) continue;
+        starts = !(oid[i] & MORE);
+        if (!starts) continue;
         if (overflow) {
             text_puts(t, first ? "?" : ".?");
+            if (why == NULL) why = "an OID arc past 64 bits";
         } else if (first) {
             /* the first arc is 0 or 1 with a second below 40, or 2 with any */
             const unsigned long long top = arc < 80 ? arc / 40 : 2;
@@ -94,7 +73,7 @@ int display_oid(struct text *t, const unsigned char *oid, size_t length) {
         arc = 0;
         overflow = 0;
     }
-    return !text_failed(t);
+    return why;
 }
 
 int display_hex(struct text *t, const unsigned char *octets, size_t length) {

@@ -2,7 +2,8 @@
  * What the tool shows of an object, as text: the value of a name's
  * attribute as UTF-8, dotted OIDs, hex, and the labels of kinds, fields and
  * common attribute types. Each appends to a text (text/text.h) and returns
- * 1, or 0 when memory ran out (then or before), as text_append does.
+ * 1, or 0 when memory ran out (then or before), as text_append does;
+ * display_oid says instead whether the OID is DER.
  *
  * The results are not escaped: a value's bytes may be anything, and the
  * caller quotes them for JSON or a terminal.
@@ -37,8 +38,12 @@ int display_utf8(struct text *t, unsigned long code_point);
  * An OID from its content octets, dotted ("2.5.4.3"; the first octets
  * give two arcs, of which the first is 0, 1 or 2). An arc that does not fit
  * in 64 bits is "?"; octets that end inside an arc add nothing for it.
+ * Unlike the others, returns NULL for an OID as DER has it (an arc at
+ * least, each in its shortest form, within 64 bits, the last one ended),
+ * else why not, a static phrase ("an OID arc with a leading zero"), for a
+ * caller that refuses such OIDs; a lack of memory shows in text_failed(t).
  */
-int display_oid(struct text *t, const unsigned char *oid, size_t length);
+const char *display_oid(struct text *t, const unsigned char *oid, size_t length);
 
 /* The octets as lower-case hex, two digits each. */
 int display_hex(struct text *t, const unsigned char *octets, size_t length);

@@ -5,24 +5,22 @@
 #include <string.h>
 
 #include "der/der.h"
-
-/* String types that der.h does not name. */
-enum { NUMERIC_STRING = 0x12, VISIBLE_STRING = 0x1a };
+#include "x509/display.h"
 
 /* The context tags read here: a GeneralName's, the [0] around an otherName's
  * value, and the [1] of a nameRelativeToCRLIssuer. */
 enum {
-    OTHER_NAME = DER_CONTEXT | DER_CONSTRUCTED, /* [0] */
+    OTHER_NAME = DER_CONSTRUCTED_CONTEXT(0),
     RFC822_NAME = DER_CONTEXT | 1,
     DNS_NAME = DER_CONTEXT | 2,
-    X400_ADDRESS = DER_CONTEXT | DER_CONSTRUCTED | 3,
-    DIRECTORY_NAME = DER_CONTEXT | DER_CONSTRUCTED | 4,
-    EDI_PARTY_NAME = DER_CONTEXT | DER_CONSTRUCTED | 5,
+    X400_ADDRESS = DER_CONSTRUCTED_CONTEXT(3),
+    DIRECTORY_NAME = DER_CONSTRUCTED_CONTEXT(4),
+    EDI_PARTY_NAME = DER_CONSTRUCTED_CONTEXT(5),
     URI_NAME = DER_CONTEXT | 6,
     IP_ADDRESS = DER_CONTEXT | 7,
     REGISTERED_ID = DER_CONTEXT | 8,
-    OTHER_NAME_VALUE = DER_CONTEXT | DER_CONSTRUCTED, /* [0] */
-    RELATIVE_NAME = DER_CONTEXT | DER_CONSTRUCTED | 1,
+    OTHER_NAME_VALUE = DER_CONSTRUCTED_CONTEXT(0),
+    RELATIVE_NAME = DER_CONSTRUCTED_CONTEXT(1),
 };
 
 /* RFC 4514 section 3, by the content octets of their OIDs. */
@@ -50,9 +48,18 @@ static const char *short_name_of(const unsigned char *oid, size_t length) {
     return NULL;
 }
 
-/* The end of der[0..length), where der may be NULL when length is 0. */
-static const unsigned char *end_of(const unsigned char *der, size_t length) {
-    return length == 0 ? der : der + length;
+/*
+ * The one element that der[0..length) must be (der may be NULL when length
+ * is 0), into *tlv: NULL, or why it is not one. With other not NULL, the
+ * element must have the identifier given, which other says it has not.
+ */
+static const char *read_whole(const unsigned char *der, size_t length, unsigned identifier,
+                              const char *other, const char *after, struct der_tlv *tlv) {
+    const unsigned char *at = der, *end = length == 0 ? der : der + length;
+    const char *why = der_read(&at, end, tlv);
+    if (why != NULL) return why;
+    if (other != NULL && tlv->identifier != identifier) return other;
+    return at != end ? after : NULL;
 }
 
 /* Puts *t back to the length it had, dropping whatever was appended since. */
@@ -68,39 +75,6 @@ static const char *finish(struct text *t, size_t start, const char *why) {
     return why;
 }
 
-static void append_hex(struct text *t, const unsigned char *bytes, size_t length) {
-    static const char digits[] = "0123456789abcdef";
-    for (size_t i = 0; i < length; i++) {
-        const char pair[2] = {digits[bytes[i] >> 4], digits[bytes[i] & 0x0f]};
-        text_append(t, pair, 2);
-    }
-}
-
-/* The content octets of an OID in dotted form (2.5.4.3). Static while the
- * reader exports no OID writer (tool/show.c keeps one of its own); this one
- * refuses an OID that is not DER rather than show a part of it. */
-static const char *append_dotted_oid(struct text *t, const unsigned char *oid, size_t length) {
-    if (length == 0) return "an OID with no arc";
-    if (oid[length - 1] & 0x80) return "an OID cut inside an arc";
-    unsigned long long arc = 0;
-    int first = 1;
-    for (size_t i = 0; i < length; i++) {
-        if (arc == 0 && oid[i] == 0x80) return "an OID arc with a leading zero";
-        if (arc > (~0ull >> 7)) return "an OID arc past 64 bits";
-        arc = arc << 7 | (oid[i] & 0x7f);
-        if (oid[i] & 0x80) continue;
-        if (first) {
-            const unsigned long long top = arc < 80 ? arc / 40 : 2;
-            text_printf(t, "%llu.%llu", top, arc - 40 * top);
-        } else {
-            text_printf(t, ".%llu", arc);
-        }
-        first = 0;
-        arc = 0;
-    }
-    return NULL;
-}
-
 /* How the octets of a string type stand for characters. */
 enum encoding { NOT_A_STRING, UTF8, LATIN1, UTF16BE, UTF32BE };
 
@@ -109,28 +83,13 @@ static enum encoding encoding_of(unsigned identifier) {
         case DER_UTF8_STRING:
         case DER_PRINTABLE_STRING:
         case DER_IA5_STRING:
-        case NUMERIC_STRING:
-        case VISIBLE_STRING: return UTF8;
+        case DER_NUMERIC_STRING:
+        case DER_VISIBLE_STRING: return UTF8;
         case DER_T61_STRING: return LATIN1;
         case DER_BMP_STRING: return UTF16BE;
         case DER_UNIVERSAL_STRING: return UTF32BE;
         default: return NOT_A_STRING;
     }
-}
-
-static int is_surrogate(unsigned long c) { return c >= 0xd800 && c <= 0xdfff; }
-
-/* A UTF-16BE character: a unit outside the surrogates, or a pair. */
-static size_t next_utf16(const unsigned char *s, size_t length, unsigned long *c) {
-    if (length < 2) return 0;
-    const unsigned long high = (unsigned long)s[0] << 8 | s[1];
-    *c = high;
-    if (!is_surrogate(high)) return 2;
-    if (high >= 0xdc00 || length < 4) return 0;
-    const unsigned long low = (unsigned long)s[2] << 8 | s[3];
-    if (low < 0xdc00 || low > 0xdfff) return 0;
-    *c = 0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00);
-    return 4;
 }
 
 /*
@@ -144,12 +103,8 @@ static size_t next_char(enum encoding e, const unsigned char *s, size_t length, 
     switch (e) {
         case UTF8: return text_utf8_char(s, length, c, bad);
         case LATIN1: *c = s[0]; return 1;
-        case UTF16BE: return next_utf16(s, length, c);
-        case UTF32BE:
-            if (length < 4) return 0;
-            *c = (unsigned long)s[0] << 24 | (unsigned long)s[1] << 16 | (unsigned long)s[2] << 8 |
-                 s[3];
-            return *c > 0x10ffff || is_surrogate(*c) ? 0 : 4;
+        case UTF16BE: return text_utf16_char(s, length, c);
+        case UTF32BE: return text_utf32_char(s, length, c);
         case NOT_A_STRING: break;
     }
     return 0;
@@ -166,34 +121,11 @@ static int is_well_formed(enum encoding e, const unsigned char *s, size_t length
     return 1;
 }
 
-static size_t utf8_encode(unsigned long c, unsigned char out[4]) {
-    if (c < 0x80) {
-        out[0] = (unsigned char)c;
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = (unsigned char)(0xc0 | c >> 6);
-        out[1] = (unsigned char)(0x80 | (c & 0x3f));
-        return 2;
-    }
-    if (c < 0x10000) {
-        out[0] = (unsigned char)(0xe0 | c >> 12);
-        out[1] = (unsigned char)(0x80 | (c >> 6 & 0x3f));
-        out[2] = (unsigned char)(0x80 | (c & 0x3f));
-        return 3;
-    }
-    out[0] = (unsigned char)(0xf0 | c >> 18);
-    out[1] = (unsigned char)(0x80 | (c >> 12 & 0x3f));
-    out[2] = (unsigned char)(0x80 | (c >> 6 & 0x3f));
-    out[3] = (unsigned char)(0x80 | (c & 0x3f));
-    return 4;
-}
-
 /* Octets as RFC 4514's hex pairs, \xx each. */
 static void append_hex_pairs(struct text *t, const unsigned char *bytes, size_t length) {
     for (size_t i = 0; i < length; i++) {
         text_append(t, "\\", 1);
-        append_hex(t, bytes + i, 1);
+        display_hex(t, bytes + i, 1);
     }
 }
 
@@ -201,7 +133,7 @@ static void append_hex_pairs(struct text *t, const unsigned char *bytes, size_t 
  * control character reaches a terminal. */
 static void append_value_char(struct text *t, unsigned long c, int first, int last) {
     unsigned char utf8[4];
-    const size_t size = utf8_encode(c, utf8);
+    const size_t size = text_utf8_encode(c, utf8);
     if (c < 0x20 || (c >= 0x7f && c < 0xa0)) {
         append_hex_pairs(t, utf8, size);
         return;
@@ -252,13 +184,13 @@ static const char *append_attribute(struct text *t, const unsigned char **at,
     const char *name = short_name_of(type.content, type.length);
     if (name != NULL) {
         text_puts(t, name);
-    } else if ((why = append_dotted_oid(t, type.content, type.length)) != NULL) {
+    } else if ((why = display_oid(t, type.content, type.length)) != NULL) {
         return why;
     }
     text_append(t, "=", 1);
     if (name != NULL && append_string_value(t, &value)) return NULL;
     text_append(t, "#", 1);
-    append_hex(t, value.start, der_size(&value));
+    display_hex(t, value.start, der_size(&value));
     return NULL;
 }
 
@@ -301,12 +233,10 @@ static void put_last_first(struct text *t, size_t start) {
 }
 
 static const char *append_name(struct text *t, const unsigned char *der, size_t length) {
-    const unsigned char *at = der, *end = end_of(der, length);
     struct der_tlv name;
-    const char *why = der_read(&at, end, &name);
+    const char *why = read_whole(der, length, DER_SEQUENCE, "a name that is not a SEQUENCE",
+                                 "bytes after the name", &name);
     if (why != NULL) return why;
-    if (name.identifier != DER_SEQUENCE) return "a name that is not a SEQUENCE";
-    if (at != end) return "bytes after the name";
     const size_t start = t->length;
     const unsigned char *p = name.content, *stop = p + name.length;
     while (p != stop) {
@@ -371,7 +301,7 @@ static void append_ip(struct text *t, const unsigned char *a, size_t length) {
         append_ipv6(t, a);
     } else {
         text_append(t, "#", 1);
-        append_hex(t, a, length);
+        display_hex(t, a, length);
     }
 }
 
@@ -388,15 +318,13 @@ static const char *append_other_name(struct text *t, const struct der_tlv *name)
     if (value.identifier != OTHER_NAME_VALUE) return "an otherName value that is not [0]";
     if (p != stop) return "an otherName with more than a type and a value";
     text_puts(t, "othername:");
-    return append_dotted_oid(t, type.content, type.length);
+    return display_oid(t, type.content, type.length);
 }
 
 static const char *append_general_name(struct text *t, const unsigned char *der, size_t length) {
-    const unsigned char *at = der, *end = end_of(der, length);
     struct der_tlv name;
-    const char *why = der_read(&at, end, &name);
+    const char *why = read_whole(der, length, 0, NULL, "bytes after the general name", &name);
     if (why != NULL) return why;
-    if (at != end) return "bytes after the general name";
     switch (name.identifier) {
         case OTHER_NAME: return append_other_name(t, &name);
         case RFC822_NAME: text_puts(t, "email:"); break;
@@ -405,7 +333,7 @@ static const char *append_general_name(struct text *t, const unsigned char *der,
         case X400_ADDRESS:
         case EDI_PARTY_NAME:
             text_puts(t, name.identifier == X400_ADDRESS ? "X400:#" : "EDI:#");
-            append_hex(t, der, length);
+            display_hex(t, der, length);
             return NULL;
         case DIRECTORY_NAME: {
             text_puts(t, "DirName:");
@@ -418,9 +346,7 @@ static const char *append_general_name(struct text *t, const unsigned char *der,
             text_puts(t, "IP:");
             append_ip(t, name.content, name.length);
             return NULL;
-        case REGISTERED_ID:
-            text_puts(t, "RID:");
-            return append_dotted_oid(t, name.content, name.length);
+        case REGISTERED_ID: text_puts(t, "RID:"); return display_oid(t, name.content, name.length);
         default: return "a general name of no known form";
     }
     append_ia5(t, name.content, name.length);
@@ -433,12 +359,10 @@ const char *general_name_append(struct text *t, const unsigned char *der, size_t
 }
 
 static const char *append_relative_name(struct text *t, const unsigned char *der, size_t length) {
-    const unsigned char *at = der, *end = end_of(der, length);
     struct der_tlv name;
-    const char *why = der_read(&at, end, &name);
+    const char *why = read_whole(der, length, RELATIVE_NAME, "a relative name that is not [1]",
+                                 "bytes after the relative name", &name);
     if (why != NULL) return why;
-    if (name.identifier != RELATIVE_NAME) return "a relative name that is not [1]";
-    if (at != end) return "bytes after the relative name";
     text_puts(t, "RDN:");
     const size_t before = t->length;
     why = append_rdn(t, name.content, name.length);

@@ -34,11 +34,7 @@ const char *pem_label_name(enum pem_label label) {
     return "DER";
 }
 
-static enum pem_result bad(struct pem_reader *r, const char *format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 2, 3)))
-#endif
-    ;
+static enum pem_result bad(struct pem_reader *r, const char *format, ...) PRINTF_FORMAT(2, 3);
 
 static enum pem_result bad(struct pem_reader *r, const char *format, ...) {
     va_list args;
@@ -169,6 +165,20 @@ static enum pem_result read_block(struct pem_reader *r, const char *label) {
             if (!der_reserve(r, (r->chunk_end - r->chunk_at) / 4 * 3 + 3)) return PEM_NO_MEMORY;
             const unsigned char *p = r->chunk + r->chunk_at, *const end = r->chunk + r->chunk_end;
             unsigned char *out = r->der + r->der_length;
+            /* Whole quanta four characters a step; a quantum split by a
+             * line end is finished by the byte loop after it. */
+            if (digits == 0) {
+                for (; end - p >= 4; p += 4) {
+                    const unsigned a = r->base64[p[0]], b = r->base64[p[1]], c = r->base64[p[2]],
+                                   d = r->base64[p[3]];
+                    if ((a | b | c | d) > 63) break;
+                    const unsigned long q = (unsigned long)a << 18 | b << 12 | c << 6 | d;
+                    out[0] = (unsigned char)(q >> 16);
+                    out[1] = (unsigned char)(q >> 8);
+                    out[2] = (unsigned char)q;
+                    out += 3;
+                }
+            }
             for (; p < end; p++) {
                 const unsigned value = r->base64[*p];
                 if (value > 63) break;
