@@ -27,18 +27,10 @@
 
 #include "asn1/bit_table.h"
 #include "asn1/long_name.h"
+#include "expect.h"
 #include "failing_allocator.h"
 
 namespace {
-
-[[noreturn]] void mismatch(const char *what) {
-    fprintf(stderr, "mismatch: %s\n", what);
-    abort();
-}
-
-void expect(bool holds, const char *what) {
-    if (!holds) mismatch(what);
-}
 
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 bool is_alnum(char c) { return is_lower(c) || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }

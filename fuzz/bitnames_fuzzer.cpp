@@ -25,6 +25,7 @@
 #include "asn1.h"
 #include "bitnames_host/bit_string.h"
 #include "bitnames_host/stream.h"
+#include "expect.h"
 #include "failing_allocator.h"
 #include "model.h"
 
@@ -63,15 +64,6 @@ class Input {
 
 constexpr size_t kMaxEntries = 16;
 constexpr int kMaxOperations = 12;
-
-[[noreturn]] void mismatch(const char *what) {
-    fprintf(stderr, "mismatch: %s\n", what);
-    abort();
-}
-
-void expect(bool same, const char *what) {
-    if (!same) mismatch(what);
-}
 
 struct Table {
     std::vector<std::string> names;  // owns every name; reserved, never reallocates

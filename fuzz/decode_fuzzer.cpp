@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "der_builder.h"
+#include "expect.h"
 #include "value/content.h"
 
 namespace {
@@ -43,15 +44,6 @@ const size_t kMinBits[] = {0, 32, 5, 12};
 // The bits a read value may set without a DER look-alike being refused:
 // those of key usage, 0 to 8.
 const unsigned char kNamed[] = {0xff, 0x80};
-
-[[noreturn]] void mismatch(const char *what) {
-    fprintf(stderr, "mismatch: %s\n", what);
-    abort();
-}
-
-void expect(bool holds, const char *what) {
-    if (!holds) mismatch(what);
-}
 
 std::vector<unsigned char> minimal(const unsigned char *bits, size_t length) {
     while (length > 0 && bits[length - 1] == 0) --length;

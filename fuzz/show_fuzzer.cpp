@@ -29,21 +29,13 @@
 
 #include "der/der.h"
 #include "der_builder.h"
+#include "expect.h"
 #include "failing_allocator.h"
 #include "text/text.h"
 #include "x509/display.h"
 #include "x509/objects.h"
 
 namespace {
-
-[[noreturn]] void mismatch(const char *what) {
-    fprintf(stderr, "mismatch: %s\n", what);
-    abort();
-}
-
-void expect(bool holds, const char *what) {
-    if (!holds) mismatch(what);
-}
 
 // Every element of at[0..end), written again from what der_read made of it.
 // Its depth is der_check's, which has a limit.
