@@ -1,7 +1,8 @@
 // The objects of a file as the reading code gives them (x509/objects.h):
 // their positions and kinds, the walk's record of what is wrong (why, the
-// first octet of the faulty element, the part), and the reading short of
-// memory. What show prints of them is show_test's.
+// first octet of the faulty element, the part) and of what it noted, the
+// notes about the file, strict reading, and the reading short of memory.
+// What show prints of them is show_test's.
 
 #include <stdio.h>
 
@@ -19,7 +20,9 @@
 
 namespace {
 
+using namespace std::string_literals;
 using der_builder::algorithm;
+using der_builder::base64;
 using der_builder::crl_points_oid;
 using der_builder::ext;
 using der_builder::hex;
@@ -44,8 +47,32 @@ std::string fixture(const std::string &name) {
     return slurp(std::string(BITNAMES_SHOW_FIXTURES) + "/" + name);
 }
 
-// One line an item: its position, then what it is or why it was refused.
+// What a note or failure is, without the rule it names: "an empty RDN".
+std::string kind_of(const char *why) {
+    const std::string phrase = why;
+    return phrase.substr(0, phrase.find(" ("));
+}
+
+// The notes of an item's record, each " [kind at OFFSET in 'PART']".
+std::string notes_of(const x509_item &item) {
+    std::string out;
+    if (item.record == nullptr) return out;
+    for (size_t i = 0; i < item.record->note_count; i++) {
+        const der_problem &n = item.record->notes[i];
+        out += " [" + kind_of(n.why) + " at " + std::to_string(n.offset) + " in '" + n.part + "']";
+    }
+    if (item.record->notes_lost > 0) {
+        out += " [and " + std::to_string(item.record->notes_lost) + " more]";
+    }
+    return out;
+}
+
+// One line an item: its position, then what it is or why it was refused,
+// then its notes. A note about the file is "note line L: why".
 std::string describe(x509_found found, const x509_item &item) {
+    if (found == X509_FOUND_NOTE) {
+        return "note line " + std::to_string(item.line) + ": " + item.why + "\n";
+    }
     std::string line = "#" + std::to_string(item.index) + " line " + std::to_string(item.line) +
                        " offset " + std::to_string(item.offset) + ": ";
     const der_problem &failure = item.record != nullptr ? item.record->failure : der_problem{};
@@ -57,10 +84,11 @@ std::string describe(x509_found found, const x509_item &item) {
                 line += " " + std::to_string(f.name) + "/" + std::to_string(f.point) +
                         (f.critical != 0 ? "!" : "") + "=";
                 if (f.error.why != nullptr) {
-                    line += std::string("error ") + f.error.why + " at " +
+                    line += std::string("error ") + kind_of(f.error.why) + " at " +
                             std::to_string(f.error.offset) + " in '" + f.error.part + "'";
                 } else {
                     line.append(reinterpret_cast<const char *>(f.content), f.length);
+                    if (f.value_error[0] != '\0') line += std::string(" (") + f.value_error + ")";
                 }
             }
             break;
@@ -73,7 +101,7 @@ std::string describe(x509_found found, const x509_item &item) {
         case X509_FOUND_BAD_BLOCK: line += std::string("bad block: ") + item.why; break;
         default: line += "?"; break;
     }
-    return line + "\n";
+    return line + notes_of(item) + "\n";
 }
 
 struct Reading {
@@ -82,12 +110,13 @@ struct Reading {
     bool end_lasts = false;  // a call after the end gives the end again
 };
 
-Reading read_all(const std::string &file) {
+Reading read_all(const std::string &file, bool strict = false) {
     Reading reading;
     FILE *in = fmemopen(const_cast<char *>(file.data()), file.size(), "rb");
     if (in == nullptr) return reading;
     x509_objects objects;
     x509_objects_open(&objects, in);
+    objects.strict = strict ? 1 : 0;
     while (x509_objects_ended(reading.end = x509_objects_next(&objects)) == 0) {
         reading.transcript += describe(reading.end, objects.item);
     }
@@ -204,19 +233,18 @@ TEST(X509Objects, TheFileItselfLast) {
 // Each failure names the faulty element by its first octet (as dumpasn1
 // numbers elements) and the part of the object it is in.
 TEST(X509Objects, AFailureIsTheFaultyElementAndItsPart) {
-    const std::string empty_rdn = seq(tlv(0x31, ""));                            // the SET at 2
     const std::string no_value = seq(tlv(0x31, seq(tlv(0x06, hex("550403")))));  // the AVA at 4
-    const std::string twice = ext(key_usage_oid(), false, tlv(0x03, hex("0780")));
+    const std::string not_a_set = seq(seq(tlv(0x06, hex("550403"))));         // the SEQUENCE at 2
     const std::string out_of_place = tlv(0x81, hex("0780")) + tlv(0xa0, "");  // [0] after [1]
     const std::string points =
         ext(crl_points_oid(), false, seq(seq(tlv(0x81, hex("0780"))) + seq(out_of_place)));
     const std::string no_points = ext(crl_points_oid(), false, seq(""));  // the SEQUENCE last
-    const std::string no_serial = tlv(0x02, "");
-    const std::string with_empty_rdn = certificate(empty_rdn);
+    const std::string no_serial = tlv(0x05, "");
     const std::string with_no_value = certificate(no_value);
-    const std::string with_twice = certificate(name("T"), twice + twice);
-    const std::string with_no_serial = signed_object(
-        seq(no_serial + algorithm() + name("CA") + validity() + name("T") + public_key()));
+    const std::string with_not_a_set = certificate(not_a_set);
+    const std::string with_no_serial =
+        signed_object(seq(tlv(0xa0, tlv(0x02, hex("02"))) + no_serial + algorithm() + name("CA") +
+                          validity() + name("T") + public_key()));
     const std::string unsigned_object = seq(seq(tlv(0x02, hex("01")) + algorithm() + name("CA") +
                                                 validity() + name("T") + public_key()));
     const std::string with_points = certificate(name("T"), points);
@@ -227,14 +255,12 @@ TEST(X509Objects, AFailureIsTheFaultyElementAndItsPart) {
         size_t offset;     // of the faulty element
         const char *line;  // what is read, "@" standing for the offset
     } cases[] = {
-        {"an empty RDN", with_empty_rdn, with_empty_rdn.find(empty_rdn) + 2,
-         "refused: an empty name part at @ in 'subject'"},
         {"an attribute without its value", with_no_value, with_no_value.find(no_value) + 4,
          "refused: an attribute without its value at @ in 'subject'"},
-        {"an extension twice: the second", with_twice, with_twice.rfind(twice),
-         "refused: an extension that appears twice at @ in 'extension keyUsage'"},
-        {"an INTEGER with no content", with_no_serial, with_no_serial.find(no_serial),
-         "refused: an INTEGER with no content at @ in ''"},
+        {"an RDN that is not a SET", with_not_a_set, with_not_a_set.find(not_a_set) + 2,
+         "refused: a name part that is not a SET at @ in 'subject'"},
+        {"no serial number: another element", with_no_serial, with_no_serial.find(no_serial),
+         "refused: no serial number at @ in ''"},
         {"no signature algorithm: the object lacks it", unsigned_object, 0,
          "refused: no signature algorithm at @ in ''"},
         {"a distribution point's element out of place", with_points,
@@ -253,6 +279,8 @@ TEST(X509Objects, AFailureIsTheFaultyElementAndItsPart) {
     }
 }
 
+// A member's offsets count in the PKCS #7, as dumpasn1 numbers them, and
+// the members are numbered from 1 in the file.
 TEST(X509Objects, APkcs7MembersOffsetsCountInThePkcs7) {
     const std::string empty_rdn = seq(tlv(0x31, ""));
     const std::string good = certificate(name("One")), bad = certificate(empty_rdn);
@@ -260,12 +288,152 @@ TEST(X509Objects, APkcs7MembersOffsetsCountInThePkcs7) {
     const std::string inner = std::to_string(bundle.rfind(pkcs7("")));
     EXPECT_EQ(read_all(pem("PKCS7", bundle)).transcript,
               "#1 line 1 offset " + std::to_string(bundle.find(good)) + ": 0\n" +
-                  "#2 line 1 offset " + std::to_string(bundle.find(bad)) +
-                  ": refused: an empty name part at " +
-                  std::to_string(bundle.find(bad) + bad.find(empty_rdn) + 2) + " in 'subject'\n" +
+                  "#2 line 1 offset " + std::to_string(bundle.find(bad)) + ": 0 [an empty RDN at " +
+                  std::to_string(bundle.find(bad) + bad.find(empty_rdn) + 2) + " in 'subject']\n" +
                   "#3 line 1 offset " + inner + ": refused: PKCS #7 inside PKCS #7 at " + inner +
                   " in ''\n");
     EXPECT_EQ(read_all(pkcs7("")).transcript, "#1 line 0 offset 0: empty PKCS #7\n");
+}
+
+// ---- nothing lost: where objects are found in a file ----
+
+std::string with_crlf(const std::string &text) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+// Every object of a file is read or refused with why, wherever it stands,
+// and what is not an object is noted; the file's own end says whether any
+// object was found.
+TEST(X509Objects, NothingIsLost) {
+    const std::string one = certificate(name("One")), two = certificate(name("Two"));
+    const std::string p1 = pem("CERTIFICATE", one), p2 = pem("CERTIFICATE", two);
+    const std::string body = base64(one) + "\n";
+    const std::string end_line = "-----END CERTIFICATE-----";
+    const std::string not_text =
+        "bytes that are not text between PEM blocks (text is UTF-8 without control characters "
+        "other than tab, CR and LF)";
+    const std::string stray_end =
+        "an END line with no BEGIN line (RFC 7468 2: an END line closes the block its BEGIN line "
+        "opens)";
+    const std::string among = " [a DER object among PEM blocks or text at 0 in '']";
+    const auto at_line = [](size_t n) { return std::to_string(n); };
+    const size_t n1 = lines(p1);
+    // the line after a DER object's octets, which may hold line feeds
+    const auto after = [&](size_t line, const std::string &der) { return line + lines(der); };
+    const std::string request = der_builder::request(""), crl = der_builder::crl("");
+    const struct {
+        const char *what;
+        std::string file;
+        std::string transcript;
+        x509_found end = X509_FILE_END;
+    } cases[] = {
+        {"text before a BEGIN line on its line", "junk" + p1, "#1 line 1 offset 0: 0\n"},
+        {"two blocks catted without the first's last line feed", p1.substr(0, p1.size() - 1) + p2,
+         "#1 line 1 offset 0: 0\n#2 line " + at_line(n1) + " offset 0: 0\n"},
+        {"a block with no END line, and the block after it",
+         "-----BEGIN CERTIFICATE-----\n" + body + p2,
+         "#1 line 1 offset 0: bad block: the block has no END line before the next BEGIN line\n"
+         "#2 line 3 offset 0: 0\n"},
+        {"a block with no END line at the end", "-----BEGIN CERTIFICATE-----\n" + body,
+         "#1 line 1 offset 0: bad block: the block has no END line\n"},
+        {"a byte-order mark", "\xef\xbb\xbf" + p1, "#1 line 1 offset 0: 0\n"},
+        {"a byte-order mark before DER", "\xef\xbb\xbf" + one, "#1 line 0 offset 0: 0\n"},
+        {"a PEM file that starts with a blank line", "\n" + p1, "#1 line 2 offset 0: 0\n"},
+        {"a first line 0 is text", "0\n" + p1, "#1 line 2 offset 0: 0\n"},
+        {"a first line 0 and nothing else", "0\n", "", X509_FILE_NOTHING},
+        {"CRLF, blanks after the boundaries, no last line feed",
+         with_crlf("-----BEGIN CERTIFICATE-----  \n" + body + "\n" + end_line + " \t"),
+         "#1 line 1 offset 0: 0\n"},
+        {"an END line with no BEGIN line", "text\n" + end_line + "\n" + p1,
+         "note line 2: " + stray_end + "\n#1 line 3 offset 0: 0\n"},
+        {"an END line with no BEGIN line alone", end_line + "\n",
+         "note line 1: " + stray_end + "\n", X509_FILE_NOTHING},
+        {"bytes that are not text, noted once between two blocks",
+         "a\x01"
+         "b\n\x02\n" +
+             p1 + "\xff\xfe\n",
+         "note line 1: " + not_text + "\n#1 line 3 offset 0: 0\nnote line " + at_line(3 + n1) +
+             ": " + not_text + "\n"},
+        {"UTF-8 text, tabs and CRs are text", "caf\xc3\xa9\t\r\n" + p1, "#1 line 2 offset 0: 0\n"},
+        {"a C1 control is not text", "\xc2\x85\n" + p1,
+         "note line 1: " + not_text + "\n#1 line 2 offset 0: 0\n"},
+        {"a NUL after an END line's dashes", p1.substr(0, p1.size() - 1) + "\0junk\n"s,
+         "#1 line 1 offset 0: 0\nnote line " + at_line(n1) + ": " + not_text + "\n"},
+        {"a DER certificate among PEM blocks", p1 + one + p2,
+         "#1 line 1 offset 0: 0\n#2 line " + at_line(n1 + 1) + " offset 0: 0" + among +
+             "\n#3 line " + at_line(after(n1 + 1, one)) + " offset 0: 0\n"},
+        {"a DER request and a DER CRL among text", "text\n" + request + "\n" + crl,
+         "#1 line 2 offset 0: 1" + among + "\n#2 line " + at_line(after(3, request)) +
+             " offset 0: 2" + among + "\n"},
+        {"octets among text that look like DER but are none: noted, and the block after read",
+         p1 + "\x30\x82\x01\x00junk\n"s + p2,
+         "#1 line 1 offset 0: 0\nnote line " + at_line(n1 + 1) + ": " + not_text + "\n#2 line " +
+             at_line(n1 + 2) + " offset 0: 0\n"},
+        {"a DER file of two objects", one + two, "#1 line 0 offset 0: 0\n#2 line 0 offset 0: 0\n"},
+        {"a DER file, and bytes after its object", one + "\x00\x01"s,
+         "#1 line 0 offset 0: 0\nnote line " + at_line(after(1, one)) + ": " + not_text + "\n"},
+        {"a DER file cut short: refused", one.substr(0, one.size() - 1),
+         "#1 line 0 offset 0: refused: a length past the end of what holds it at 0 in ''\n"},
+        {"a DER file, then a PEM block", one + "\n" + p2,
+         "#1 line 0 offset 0: 0\n#2 line " + at_line(after(2, one)) + " offset 0: 0\n"},
+        {"a BEGIN line that goes on after its dashes",
+         "-----BEGIN CERTIFICATE----- junk\n" + body + end_line + "\n" + p2,
+         "#1 line 1 offset 0: bad block: the BEGIN line goes on after its dashes\n"
+         "#2 line " +
+             at_line(4) + " offset 0: 0\n"},
+        {"a BEGIN line, a hundred blanks and junk",
+         "-----BEGIN CERTIFICATE-----" + std::string(100, ' ') + "junk\n" + body + end_line + "\n",
+         "#1 line 1 offset 0: bad block: the BEGIN line goes on after its dashes\n"},
+        {"a BEGIN line without its closing dashes is text",
+         "-----BEGIN CERTIFICATE----X\n" + body + end_line + "\n",
+         "note line 3: " + stray_end + "\n", X509_FILE_NOTHING},
+        {"a label that only starts like a known one is passed over",
+         "-----BEGIN CERT-----\n" + body + "-----END CERT-----\n", "", X509_FILE_NOTHING},
+        {"an END label that only starts like the BEGIN label's",
+         "-----BEGIN CERTIFICATE-----\n" + body + "-----END CERTIFICATE REQUEST-----\n",
+         "#1 line 1 offset 0: bad block: the END line's label is \"CERTIFICATE REQUEST\", not "
+         "\"CERTIFICATE\"\n"},
+        {"a BEGIN label that only starts like the END label's",
+         "-----BEGIN CERTIFICATE REQUEST-----\n" + base64(request) + "\n" + end_line + "\n",
+         "#1 line 1 offset 0: bad block: the END line's label is \"CERTIFICATE\", not "
+         "\"CERTIFICATE REQUEST\"\n"},
+        {"a lone quantum of one digit and padding",
+         "-----BEGIN CERTIFICATE-----\nA===\n" + end_line + "\n",
+         "#1 line 1 offset 0: bad block: padding where a base64 digit belongs (line 2)\n"},
+        {"a bad block's own END line is no stray END line",
+         "-----BEGIN CERTIFICATE-----\nMII!\nAAAA\n" + end_line + "\n" + p2,
+         "#1 line 1 offset 0: bad block: '!' is not a base64 character (line 2)\n#2 line 5 "
+         "offset 0: 0\n"},
+        {"a passed-over block's END line is no stray END line",
+         "-----BEGIN PRIVATE KEY-----\n!!!\n-----END PRIVATE KEY-----\n" + p1,
+         "#1 line 4 offset 0: 0\n"},
+        {"a passed-over block with no END line, and the block after it",
+         "-----BEGIN PRIVATE KEY-----\nAAAA\n" + p1, "#1 line 3 offset 0: 0\n"},
+        {"a line of dashes inside a block",
+         "-----BEGIN CERTIFICATE-----\n-----\n" + body + end_line + "\n" + p2,
+         "#1 line 1 offset 0: bad block: a line of dashes that is not an END line (line 2)\n"
+         "#2 line 5 offset 0: 0\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Reading r = read_all(c.file);
+        EXPECT_EQ(r.transcript, c.transcript);
+        EXPECT_EQ(r.end, c.end);
+    }
+}
+
+// The offsets of notes are the ones dumpasn1 prints: `dumpasn1
+// bad/empty_rdn.der` shows the subject's empty RDN as "150   0: ... SET {}",
+// and `dumpasn1 bad/empty_rdn_p7b.der`, a PKCS #7 holding that certificate
+// second, as "599   0: ... SET {}".
+TEST(X509Objects, NoteOffsetsAreTheOnesDumpasn1Prints) {
+    EXPECT_EQ(read_all(fixture("bad/empty_rdn.der")).transcript,
+              "#1 line 0 offset 0: 0 [an empty RDN at 150 in 'subject']\n");
+    const std::string in_pkcs7 = read_all(fixture("bad/empty_rdn_p7b.der")).transcript;
+    EXPECT_NE(in_pkcs7.find("\n#2 line 0 offset "), std::string::npos);
+    EXPECT_NE(in_pkcs7.find(": 0 [an empty RDN at 599 in 'subject']\n"), std::string::npos);
 }
 
 TEST(X509Reading, RunningOutOfMemoryAnywhereStopsCleanlyAfterWhatWasRead) {
