@@ -1,6 +1,7 @@
 /* The cursor, its record and the tree check declared in cursor.h. */
 #include "der/cursor.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -82,11 +83,18 @@ int der_recover(struct der_record *record, struct der_problem *failure) {
     return 1;
 }
 
-int der_take_element(struct der_cursor *c, struct der_tlv *element, const char *missing) {
+/* der_take_element's work, inlined into it and der_take. */
+static inline int take_element(struct der_cursor *c, struct der_tlv *element, const char *missing) {
     if (!der_more(c)) return der_fail(c, missing);
-    const char *ber; /* noted by der_check, which read every header first */
-    const char *why = der_read_ber(&c->at, c->end, element, &ber);
+    /* DER first, as fast as it reads; BER's forms were noted by der_check,
+     * which read every header before */
+    const char *why = der_read(&c->at, c->end, element), *ber;
+    if (why != NULL) why = der_read_ber(&c->at, c->end, element, &ber);
     return why == NULL ? 1 : der_fail(c, why);
+}
+
+int der_take_element(struct der_cursor *c, struct der_tlv *element, const char *missing) {
+    return take_element(c, element, missing);
 }
 
 int der_take(struct der_cursor *c, unsigned identifier, struct der_cursor *child,
@@ -95,7 +103,7 @@ int der_take(struct der_cursor *c, unsigned identifier, struct der_cursor *child
     *child = *c;
     child->end = child->at;
     if (!der_peek(c, identifier)) return der_fail(c, missing);
-    if (!der_take_element(c, &t, missing)) return 0;
+    if (!take_element(c, &t, missing)) return 0;
     child->at = t.content;
     child->end = t.content + t.length;
     child->element = t.start;
@@ -194,6 +202,16 @@ static const char *form_error(const struct der_tlv *t) {
     }
 }
 
+/* An element der_read refused, read again as BER: its form noted. */
+static const char *read_ber(struct der_cursor *c, const unsigned char **at,
+                            const unsigned char *end, struct der_tlv *t) {
+    const unsigned char *start = *at;
+    const char *ber;
+    const char *why = der_read_ber(at, end, t, &ber);
+    if (why == NULL) der_note(c, start, ber);
+    return why;
+}
+
 /* Walks the elements inside the one element c holds without recursion:
  * for each open constructed one, ends[] holds where its content ends and
  * afters[] where the element does (past an end-of-contents marker). */
@@ -202,30 +220,31 @@ int der_check(struct der_cursor *c) {
     struct der_tlv t;
     if (!der_take_element(&one, &t, "an element is missing")) return 0;
     if (!der_end(&one, "bytes after the end of the element")) return 0;
-    const unsigned char *ends[DER_MAX_DEPTH + 1], *afters[DER_MAX_DEPTH + 1];
+    const unsigned char *ends[DER_MAX_DEPTH + 1];
+    uint64_t indefinite = 0; /* bit n: level n is of an indefinite length */
     const unsigned char *at = c->at;
     int open = 0;
     ends[0] = one.at;
     for (;;) {
         if (at == ends[open]) {
             if (open == 0) return 1;
-            at = afters[open--];
+            if (indefinite >> open & 1) {
+                indefinite &= ~((uint64_t)1 << open);
+                at += 2;
+            }
+            open--;
             continue;
         }
         const unsigned char *start = at;
-        const char *ber;
-        const char *why = der_read_ber(&at, ends[open], &t, &ber);
-        if (why == NULL && ber != NULL) {
-            der_note(c, start, ber);
-            if (der_failed(c->record)) return 0;
-        }
+        const char *why = der_read(&at, ends[open], &t);
+        if (why != NULL) why = read_ber(c, &at, ends[open], &t);
         if (why == NULL) why = form_error(&t);
         if (why == NULL && (t.identifier & DER_CONSTRUCTED) != 0) {
             if (open == DER_MAX_DEPTH) {
                 why = "elements nested too deeply";
             } else {
                 ends[++open] = t.content + t.length;
-                afters[open] = at;
+                if (t.trailer != 0) indefinite |= (uint64_t)1 << open;
                 at = t.content;
             }
         }

@@ -195,14 +195,24 @@ static const struct known_extension *known_extension(const struct der_cursor *id
 }
 
 /* The extensions of one object met so far, to find one that appears twice:
- * those of id-ce by their last arc, the others by their OID. */
+ * those of id-ce by their last arc, the others by their OID. Only id_ce,
+ * other_count and known start zeroed (seen_start). */
 enum { MAX_OTHER_EXTENSIONS = 16 };
 struct seen_extensions {
     unsigned char id_ce[256 / 8];
-    struct der_cursor others[MAX_OTHER_EXTENSIONS]; /* their OIDs' content */
-    size_t other_count;
     int known[EXTENSION_COUNT];
+    size_t other_count;
+    struct {
+        const unsigned char *oid;
+        size_t length;
+    } others[MAX_OTHER_EXTENSIONS];
 };
+
+static void seen_start(struct seen_extensions *seen) {
+    memset(seen->id_ce, 0, sizeof seen->id_ce);
+    memset(seen->known, 0, sizeof seen->known);
+    seen->other_count = 0;
+}
 
 /* Whether the extension of OID id was met before in the object; counts it.
  * Past MAX_OTHER_EXTENSIONS outside id-ce, later ones are not compared. */
@@ -216,12 +226,12 @@ static int seen_before(struct seen_extensions *seen, const struct der_cursor *id
         return before;
     }
     for (size_t i = 0; i < seen->other_count; i++) {
-        if (der_is_oid(id, seen->others[i].at,
-                       (size_t)(seen->others[i].end - seen->others[i].at))) {
-            return 1;
-        }
+        if (der_is_oid(id, seen->others[i].oid, seen->others[i].length)) return 1;
     }
-    if (seen->other_count < MAX_OTHER_EXTENSIONS) seen->others[seen->other_count++] = *id;
+    if (seen->other_count < MAX_OTHER_EXTENSIONS) {
+        seen->others[seen->other_count].oid = id->at;
+        seen->others[seen->other_count++].length = length;
+    }
     return 0;
 }
 
@@ -296,7 +306,7 @@ static void read_explicit_extensions(struct der_cursor *c, unsigned identifier,
     if (!der_take_optional(c, identifier, &wrapped, &present) || !present) return;
     if (der_take(&wrapped, DER_SEQUENCE, &list, "extensions that are not a SEQUENCE") &&
         der_end(&wrapped, "more than the extensions")) {
-        memset(&seen, 0, sizeof seen);
+        seen_start(&seen);
         read_extensions(&list, &seen, o);
     }
 }
@@ -321,18 +331,16 @@ static int read_attribute_type_and_value(struct der_cursor *avas, struct x509_at
     return 1;
 }
 
-/* RelativeDistinguishedName ::= SET SIZE (1..MAX) OF AttributeTypeAndValue
- * Its attributes are read when the name is shown (first and common not
- * NULL). */
+static const char empty_rdn[] =
+    "an empty RDN (RFC 5280 4.1.2.4: an RDN has at least one attribute)";
+
+/* RelativeDistinguishedName ::= SET SIZE (1..MAX) OF AttributeTypeAndValue */
 static void read_rdn(struct der_cursor *rdns, struct x509_attribute *first,
                      struct x509_attribute *common) {
     struct der_cursor avas;
     if (!der_take(rdns, DER_SET, &avas, "a name part that is not a SET")) return;
-    if (!der_more(&avas)) {
-        der_note(rdns, avas.element,
-                 "an empty RDN (RFC 5280 4.1.2.4: an RDN has at least one attribute)");
-    }
-    for (int i = 0; first != NULL && der_more(&avas); i++) {
+    if (!der_more(&avas)) der_note(rdns, avas.element, empty_rdn);
+    for (int i = 0; der_more(&avas); i++) {
         struct x509_attribute a;
         if (!read_attribute_type_and_value(&avas, &a)) return;
         if (i == 0) *first = a;
@@ -346,15 +354,21 @@ static void read_rdn(struct der_cursor *rdns, struct x509_attribute *first,
 /* Name ::= CHOICE { rdnSequence RDNSequence }
  * RDNSequence ::= SEQUENCE OF RelativeDistinguishedName
  * The attribute shown is the common name, or the first one of the last RDN;
- * of a name not shown (shown NULL), the RDNs alone are read. */
+ * of a name not shown (shown NULL), each RDN is only taken whole. */
 static void read_name(struct der_cursor *c, const char *part, const char *missing,
                       struct x509_attribute *shown) {
     struct der_cursor rdns;
     struct x509_attribute first_of_last = {0}, common = {0};
+    struct der_tlv rdn;
     if (!der_take(c, DER_SEQUENCE, &rdns, missing)) return;
     der_in_part(&rdns, part, 0);
-    while (der_more(&rdns)) {
-        read_rdn(&rdns, shown != NULL ? &first_of_last : NULL, shown != NULL ? &common : NULL);
+    while (shown != NULL && der_more(&rdns)) read_rdn(&rdns, &first_of_last, &common);
+    while (shown == NULL && der_more(&rdns) && der_take_element(&rdns, &rdn, NULL)) {
+        if (rdn.identifier != DER_SET) {
+            der_fail_at(&rdns, rdn.start, "a name part that is not a SET");
+        } else if (rdn.length == 0) {
+            der_note(&rdns, rdn.start, empty_rdn);
+        }
     }
     if (shown != NULL) *shown = common.value != NULL ? common : first_of_last;
 }
@@ -381,31 +395,37 @@ static int peek_time(const struct der_cursor *c) {
     return der_peek(c, DER_UTC_TIME) || der_peek(c, DER_GENERALIZED_TIME);
 }
 
-/* Time ::= CHOICE { utcTime UTCTime, generalTime GeneralizedTime } */
-static void read_time(struct der_cursor *c, const char *missing) {
-    struct der_cursor time;
-    const int utc = der_peek(c, DER_UTC_TIME);
-    if (!der_take(c, utc ? DER_UTC_TIME : DER_GENERALIZED_TIME, &time, missing)) return;
-    if (is_der_time(time.at, (size_t)(time.end - time.at), utc)) return;
-    der_note(c, time.element,
+/* Notes a time not in its DER form. */
+static void check_time(struct der_cursor *c, const struct der_tlv *time) {
+    const int utc = time->identifier == DER_UTC_TIME;
+    if (is_der_time(time->content, time->length, utc)) return;
+    der_note(c, time->start,
              utc ? "a UTCTime not in its DER form (X.690 11.8: YYMMDDHHMMSSZ)"
                  : "a GeneralizedTime not in its DER form (X.690 11.7: YYYYMMDDHHMMSS, a "
                    "fraction without trailing zeros, Z)");
 }
 
+/* Time ::= CHOICE { utcTime UTCTime, generalTime GeneralizedTime } */
+static void read_time(struct der_cursor *c, const char *missing) {
+    struct der_tlv time;
+    if (!peek_time(c)) {
+        der_fail(c, missing);
+    } else if (der_take_element(c, &time, missing)) {
+        check_time(c, &time);
+    }
+}
+
 /* Validity ::= SEQUENCE { notBefore Time, notAfter Time }
- * Not interpreted: the times are noted when not in DER's form, and nothing
+ * Not interpreted: its times are noted when not in DER's form, and nothing
  * else is asked of it. */
 static void read_validity(struct der_cursor *c) {
     struct der_cursor validity;
     struct der_tlv element;
     if (!der_take(c, DER_SEQUENCE, &validity, "no validity")) return;
     der_in_part(&validity, "validity", 0);
-    while (der_more(&validity)) {
-        if (peek_time(&validity)) {
-            read_time(&validity, NULL);
-        } else {
-            der_take_element(&validity, &element, NULL);
+    while (der_more(&validity) && der_take_element(&validity, &element, NULL)) {
+        if (element.identifier == DER_UTC_TIME || element.identifier == DER_GENERALIZED_TIME) {
+            check_time(&validity, &element);
         }
     }
 }
@@ -512,7 +532,7 @@ static void read_certification_request_info(struct der_cursor *c, struct x509_ob
     der_take_optional(c, DER_CONSTRUCTED_CONTEXT(0), &attributes, &present);
     if (!der_end(c, "more than a request holds")) return;
     der_in_part(&attributes, "attributes", 0);
-    memset(&seen, 0, sizeof seen);
+    seen_start(&seen);
     while (der_more(&attributes)) read_attribute(&attributes, &seen, o);
 }
 
