@@ -26,6 +26,7 @@ using der_builder::base64;
 using der_builder::crl_points_oid;
 using der_builder::ext;
 using der_builder::hex;
+using der_builder::issuing_point_oid;
 using der_builder::key_usage_oid;
 using der_builder::name;
 using der_builder::pem;
@@ -434,6 +435,420 @@ TEST(X509Objects, NoteOffsetsAreTheOnesDumpasn1Prints) {
     const std::string in_pkcs7 = read_all(fixture("bad/empty_rdn_p7b.der")).transcript;
     EXPECT_NE(in_pkcs7.find("\n#2 line 0 offset "), std::string::npos);
     EXPECT_NE(in_pkcs7.find(": 0 [an empty RDN at 599 in 'subject']\n"), std::string::npos);
+}
+
+// ---- notes, and strict reading ----
+
+// A certificate built from its parts, each one a test may change.
+struct Tbs {
+    std::string version = tlv(0xa0, tlv(0x02, hex("02")));
+    std::string serial = tlv(0x02, hex("01"));
+    std::string issuer = name("CA");
+    std::string validity = der_builder::validity();
+    std::string subject = name("Test");
+    std::string extensions;  // Extension elements; no [3] when empty
+    std::string der() const {
+        return signed_object(seq(version + serial + algorithm() + issuer + validity + subject +
+                                 public_key() +
+                                 (extensions.empty() ? "" : tlv(0xa3, seq(extensions)))));
+    }
+};
+
+Tbs with_subject(const std::string &subject) {
+    Tbs t;
+    t.subject = subject;
+    return t;
+}
+
+Tbs with_issuer(const std::string &issuer) {
+    Tbs t;
+    t.issuer = issuer;
+    return t;
+}
+
+Tbs with_serial(const std::string &serial_hex) {
+    Tbs t;
+    t.serial = tlv(0x02, hex(serial_hex));
+    return t;
+}
+
+Tbs with_validity(const std::string &validity) {
+    Tbs t;
+    t.validity = validity;
+    return t;
+}
+
+Tbs with_extensions(const std::string &extensions) {
+    Tbs t;
+    t.extensions = extensions;
+    return t;
+}
+
+std::string crl_of(const std::string &issuer, const std::string &times) {
+    return signed_object(seq(tlv(0x02, hex("01")) + algorithm() + issuer + times));
+}
+
+std::string rdn(const std::string &common_name) {
+    return tlv(0x31, seq(tlv(0x06, hex("550403")) + tlv(0x0c, common_name)));
+}
+
+// An element of the identifier given, its length indefinite.
+std::string indefinite(unsigned char identifier, const std::string &content) {
+    return std::string(1, static_cast<char>(identifier)) + "\x80"s + content + hex("0000");
+}
+
+const char kEmptyRdn[] = "an empty RDN (RFC 5280 4.1.2.4: an RDN has at least one attribute)";
+const char kTrueNotFf[] =
+    "a BOOLEAN other than 00 and ff, read as TRUE (X.690 8.2.2; DER writes TRUE as ff, 11.1)";
+const char kDefaultFalse[] =
+    "a DEFAULT value encoded: FALSE (X.690 11.5: DER leaves out a value equal to its DEFAULT)";
+const char kDefaultVersion[] =
+    "a DEFAULT value encoded: version v1 (X.690 11.5: DER leaves out a value equal to its "
+    "DEFAULT)";
+const char kEmptyInteger[] =
+    "an INTEGER with no content (X.690 8.3.1: an INTEGER has at least one octet)";
+const char kNotShortest[] =
+    "an INTEGER not in its shortest form (X.690 8.3.2: its first nine bits are neither all zero "
+    "nor all one)";
+const char kTwice[] =
+    "an extension that appears twice (RFC 5280 4.2: an extension appears at most once)";
+const char kUtcTime[] = "a UTCTime not in its DER form (X.690 11.8: YYMMDDHHMMSSZ)";
+const char kGeneralizedTime[] =
+    "a GeneralizedTime not in its DER form (X.690 11.7: YYYYMMDDHHMMSS, a fraction without "
+    "trailing zeros, Z)";
+const char kLongForm[] =
+    "a length below 128 in the long form (X.690 10.1: DER writes a length in the fewest octets)";
+const char kLeadingZero[] =
+    "a length with a leading zero octet (X.690 10.1: DER writes a length in the fewest octets)";
+const char kIndefinite[] =
+    "an indefinite length (X.690 10.1: DER writes every length in the definite form)";
+
+// Each defect that leaves the structure walkable is one note of the object,
+// in words naming its rule, at the faulty element's first octet and in its
+// part; the object and its fields are read with it. Read strictly, the same
+// object is refused with that note as its reason.
+TEST(X509Objects, EachNoteItsWordingElementAndPart) {
+    const std::string empty_set = tlv(0x31, "");
+    const std::string ku_value = tlv(0x03, hex("0780"));
+    const std::string boolean_01 = tlv(0x01, hex("01")), boolean_00 = tlv(0x01, hex("00"));
+    const std::string basic_constraints = tlv(0x06, hex("551d13"));
+    const std::string utc_minutes = tlv(0x17, "2501010000Z");
+    const std::string generalized_zero = tlv(0x18, "20500101000000.10Z");
+    const std::string utc_offset = tlv(0x17, "250101000000+0100");
+    const std::string generalized_no_z = tlv(0x18, "20500101000000");
+    const std::string long_subject = hex("3081") + name("Test").substr(1);
+    const std::string zero_validity = hex("308200") + der_builder::validity().substr(1);
+    const std::string ber_bits = hex("03810207") + hex("80");
+    const std::string idp_false = tlv(0x81, hex("00")), idp_01 = tlv(0x82, hex("01"));
+    const std::string version_1 = tlv(0xa0, tlv(0x02, hex("00")));
+    const std::string request_ext = ext(key_usage_oid(), false, ku_value);
+    const std::string request_boolean = seq(key_usage_oid() + boolean_01 + tlv(0x04, ku_value));
+    const std::string request = signed_object(seq(
+        tlv(0x02, hex("00")) + seq(empty_set + rdn("R")) + public_key() +
+        tlv(0xa0, seq(tlv(0x06, hex("2a864886f70d01090e")) + tlv(0x31, seq(request_boolean))))));
+    const std::string unknown_twice =
+        ext(basic_constraints, false, seq("")) + ext(basic_constraints, false, seq(""));
+    const Tbs versioned = [&] {
+        Tbs t;
+        t.version = version_1;
+        return t;
+    }();
+    const std::string indefinite_certificate = [&] {
+        const std::string der = certificate(name("One"));
+        return indefinite(0x30, der.substr(2));  // its content is under 128 octets
+    }();
+    const struct {
+        const char *what;
+        std::string der;
+        std::string piece;  // found in der; the note is at its first octet plus delta
+        size_t delta;
+        const char *note;
+        const char *part;
+        const char *read;    // the object as read: kind and fields
+        std::string more{};  // the notes after it
+    } cases[] = {
+        {"an empty RDN in a subject", with_subject(seq(empty_set + rdn("Test"))).der(),
+         seq(empty_set + rdn("Test")), 2, kEmptyRdn, "subject", "0"},
+        {"an empty RDN in a certificate's issuer", with_issuer(seq(rdn("CA") + empty_set)).der(),
+         seq(rdn("CA") + empty_set), 2 + rdn("CA").size(), kEmptyRdn, "issuer", "0"},
+        {"an empty RDN in a CRL's issuer", crl_of(seq(empty_set), tlv(0x17, "250101000000Z")),
+         seq(empty_set), 2, kEmptyRdn, "issuer", "2"},
+        {"an empty RDN in a request's subject, and a BOOLEAN 01 in its keyUsage", request,
+         seq(empty_set + rdn("R")), 2, kEmptyRdn, "subject", "1 0/0!=\x07\x80",
+         " [a BOOLEAN other than 00 and ff, read as TRUE at " +
+             std::to_string(request.find(request_boolean) + 2 + key_usage_oid().size()) +
+             " in 'extension keyUsage']"},
+        {"a BOOLEAN 01 as keyUsage's criticality, read as TRUE",
+         with_extensions(seq(key_usage_oid() + boolean_01 + tlv(0x04, ku_value))).der(), boolean_01,
+         0, kTrueNotFf, "extension keyUsage", "0 0/0!=\x07\x80"},
+        {"an explicit FALSE as keyUsage's criticality, read as FALSE",
+         with_extensions(seq(key_usage_oid() + boolean_00 + tlv(0x04, ku_value))).der(), boolean_00,
+         0, kDefaultFalse, "extension keyUsage", "0 0/0=\x07\x80"},
+        {"an explicit FALSE in an extension not read",
+         with_extensions(seq(basic_constraints + boolean_00 + tlv(0x04, seq("")))).der(),
+         boolean_00, 0, kDefaultFalse, "extension 1", "0"},
+        {"an empty serial number", with_serial("").der(), tlv(0x02, ""), 0, kEmptyInteger, "", "0"},
+        {"a serial number with a needless 00", with_serial("0001").der(), tlv(0x02, hex("0001")), 0,
+         kNotShortest, "", "0"},
+        {"a serial number with a needless ff", with_serial("ff80").der(), tlv(0x02, hex("ff80")), 0,
+         kNotShortest, "", "0"},
+        {"version v1 written out", versioned.der(), version_1, 0, kDefaultVersion, "", "0"},
+        {"an extension not read, twice: the second", with_extensions(unknown_twice).der(),
+         unknown_twice, unknown_twice.size() / 2, kTwice, "extension 2", "0"},
+        {"a UTCTime without its seconds",
+         with_validity(seq(utc_minutes + tlv(0x17, "350101000000Z"))).der(), utc_minutes, 0,
+         kUtcTime, "validity", "0"},
+        {"a GeneralizedTime whose fraction ends in 0",
+         with_validity(seq(tlv(0x17, "250101000000Z") + generalized_zero)).der(), generalized_zero,
+         0, kGeneralizedTime, "validity", "0"},
+        {"a CRL's thisUpdate with an offset", crl_of(name("CA"), utc_offset), utc_offset, 0,
+         kUtcTime, "thisUpdate", "2"},
+        {"a CRL's nextUpdate without its Z",
+         crl_of(name("CA"), tlv(0x17, "250101000000Z") + generalized_no_z), generalized_no_z, 0,
+         kGeneralizedTime, "nextUpdate", "2"},
+        {"a length below 128 in the long form", with_subject(long_subject).der(), long_subject, 0,
+         kLongForm, "", "0"},
+        {"a length with a leading zero octet", with_validity(zero_validity).der(), zero_validity, 0,
+         kLeadingZero, "", "0"},
+        {"an indefinite length", indefinite_certificate, hex("3080"), 0, kIndefinite, "", "0"},
+        {"a BER length inside keyUsage's value: the object's note",
+         with_extensions(ext(key_usage_oid(), true, ber_bits)).der(), ber_bits, 0, kLongForm,
+         "extension keyUsage", "0 0/0!=\x07\x80"},
+        {"an explicit FALSE in an issuingDistributionPoint",
+         der_builder::crl(ext(issuing_point_oid(), true, seq(idp_false + tlv(0x83, hex("0560"))))),
+         idp_false, 0, kDefaultFalse, "extension issuingDistributionPoint", "2 4/0!=\x05\x60"},
+        {"a BOOLEAN 01 in an issuingDistributionPoint",
+         der_builder::crl(ext(issuing_point_oid(), true, seq(idp_01 + tlv(0x83, hex("0560"))))),
+         idp_01, 0, kTrueNotFf, "extension issuingDistributionPoint", "2 4/0!=\x05\x60"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t at = c.der.find(c.piece);
+        ASSERT_NE(at, std::string::npos);
+        const std::string offset = std::to_string(at + c.delta);
+        const std::string notes =
+            " [" + kind_of(c.note) + " at " + offset + " in '" + c.part + "']" + c.more;
+        EXPECT_EQ(read_all(c.der).transcript,
+                  "#1 line 0 offset 0: " + std::string(c.read) + notes + "\n");
+        x509_objects objects;
+        FILE *in = fmemopen(const_cast<char *>(c.der.data()), c.der.size(), "rb");
+        ASSERT_NE(in, nullptr);
+        x509_objects_open(&objects, in);
+        ASSERT_EQ(x509_objects_next(&objects), X509_FOUND_OBJECT);
+        EXPECT_STREQ(objects.item.record->notes[0].why, c.note) << "the note's words";
+        x509_objects_close(&objects);
+        fclose(in);
+        EXPECT_EQ(read_all(c.der, true).transcript,
+                  "#1 line 0 offset 0: refused: " + std::string(c.note) + " at " + offset +
+                      " in '" + c.part + "'" + notes + "\n")
+            << "strict refuses the object at its first note";
+    }
+}
+
+// Objects in DER, as the fixtures and the builder make them, have no note;
+// read strictly they read the same.
+TEST(X509Objects, DerObjectsHaveNoNotes) {
+    std::string file;
+    for (const char *name : {"good/bundle.pem", "good/random.pem", "good/certs.p7b",
+                             "good/unique_ids.pem", "good/request_plain.pem", "good/crl_v1.pem",
+                             "good/crl_v2.pem", "good/new_request.pem", "good/no_cn.pem"}) {
+        file += fixture(name);
+    }
+    file += pem("CERTIFICATE", certificate(name("T"), der_builder::key_usage("0780"))) +
+            pem("X509 CRL", der_builder::crl("")) +
+            pem("CERTIFICATE REQUEST", der_builder::request(der_builder::key_usage("0780")));
+    const Reading lenient = read_all(file);
+    EXPECT_EQ(lenient.transcript.find(" ["), std::string::npos) << lenient.transcript;
+    EXPECT_EQ(lenient.transcript.find("refused"), std::string::npos);
+    EXPECT_EQ(read_all(file, true).transcript, lenient.transcript);
+}
+
+TEST(X509Objects, NotesPastTheirRoomAreCounted) {
+    std::string extensions;
+    for (int i = 0; i < DER_NOTES + 3; i++) {
+        extensions += seq(tlv(0x06, hex("2a0301")) + tlv(0x01, hex("00")) + tlv(0x04, ""));
+    }
+    // each an explicit FALSE, and from the second on a repeated extension
+    const std::string transcript = read_all(with_extensions(extensions).der()).transcript;
+    EXPECT_EQ(std::count(transcript.begin(), transcript.end(), '['), DER_NOTES + 1);
+    EXPECT_NE(transcript.find("in 'extension 5'] [and 13 more]\n"), std::string::npos)
+        << transcript;
+}
+
+// A repeated keyUsage, nsCertType or distribution-points extension is its
+// field's error, at the repeated extension; the object's other fields are
+// still given, and strict reading does the same.
+TEST(X509Objects, ARepeatedExtensionTheToolReadsIsItsFieldsError) {
+    const std::string ku = der_builder::key_usage("0780");
+    const std::string ns = ext(der_builder::cert_type_oid(), false, tlv(0x03, hex("0640")));
+    const std::string points = ext(crl_points_oid(), false,
+                                   seq(seq(tlv(0x81, hex("0780"))) + seq(tlv(0x81, hex("0640")))));
+    const struct {
+        const char *what;
+        std::string extensions;
+        std::string repeated;  // the extension at fault, the second of its kind
+        size_t skip;           // octets before it that hold the same bytes
+        std::string read;      // "%" for its offset
+    } cases[] = {
+        {"keyUsage twice", ku + ns + ku, ku, ku.size(),
+         "0 1/0=\x06\x40 0/0!=error an extension that appears twice at % in 'extension keyUsage'"},
+        {"keyUsage three times: one error, where the second stands", ku + ku + ns + ku, ku,
+         ku.size(),
+         "0 0/0!=error an extension that appears twice at % in 'extension keyUsage' 1/0=\x06\x40"},
+        {"distribution points twice: none of their points", points + ns + points, points,
+         points.size(),
+         "0 1/0=\x06\x40 2/0=error an extension that appears twice at % in 'extension "
+         "cRLDistributionPoints'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string der = with_extensions(c.extensions).der();
+        std::string expected = "#1 line 0 offset 0: " + c.read + "\n";
+        expected.replace(expected.find('%'), 1,
+                         std::to_string(der.find(c.repeated, der.find(c.repeated) + c.skip)));
+        EXPECT_EQ(read_all(der).transcript, expected);
+        EXPECT_EQ(read_all(der, true).transcript, expected);
+    }
+}
+
+// Strict reading reads the named bits by DER's rule for them: a field whose
+// value has trailing zero bits is a field error then, not a refusal.
+TEST(X509Objects, StrictReadsNamedBitsByDersRule) {
+    const std::string der = certificate(
+        name("T"), der_builder::key_usage("078000") +
+                       ext(der_builder::cert_type_oid(), false, tlv(0x03, hex("0680"))));
+    const std::string lenient = read_all(der).transcript, strict = read_all(der, true).transcript;
+    EXPECT_EQ(lenient.find(" ("), std::string::npos) << lenient;
+    EXPECT_EQ(strict, "#1 line 0 offset 0: 0 0/0!=\x07\x80"s + std::string(1, '\0') +
+                          " (a trailing zero octet, which DER leaves out) 1/0=\x06\x80 (6 unused "
+                          "bits where DER has 7)\n");
+    x509_objects objects;
+    FILE *in = fmemopen(const_cast<char *>(der.data()), der.size(), "rb");
+    ASSERT_NE(in, nullptr);
+    x509_objects_open(&objects, in);
+    ASSERT_EQ(x509_objects_next(&objects), X509_FOUND_OBJECT);
+    const x509_field &f = objects.item.object.fields[0];
+    EXPECT_STREQ(f.value_error, "");
+    ASSERT_EQ(f.bits_length, size_t{2}) << "read as it is, leniently";
+    EXPECT_EQ(f.bits[0], 0x80);
+    x509_objects_close(&objects);
+    fclose(in);
+}
+
+// A PKCS #7 with indefinite lengths, as some exporters write it: each
+// member carries the notes about the PKCS #7 around it, and its own; read
+// strictly, the PKCS #7 is refused whole at its first.
+TEST(X509Objects, APkcs7sNotesGoOnEachMember) {
+    const std::string one = certificate(name("One"));
+    const std::string two = with_subject(seq(tlv(0x31, "") + rdn("Two"))).der();
+    const std::string bundle =
+        indefinite(0x30, tlv(0x06, hex("2a864886f70d010702")) +
+                             indefinite(0xa0, seq(tlv(0x02, hex("01")) + tlv(0x31, "") +
+                                                  seq(tlv(0x06, hex("2a864886f70d010701"))) +
+                                                  indefinite(0xa0, one + two) + tlv(0x31, ""))));
+    const std::string wrapper = " [an indefinite length at 0 in ''] [an indefinite length at " +
+                                std::to_string(2 + 11) + " in ''] [an indefinite length at " +
+                                std::to_string(bundle.find(hex("a080") + one)) + " in '']";
+    EXPECT_EQ(read_all(pem("PKCS7", bundle)).transcript,
+              "#1 line 1 offset " + std::to_string(bundle.find(one)) + ": 0" + wrapper + "\n" +
+                  "#2 line 1 offset " + std::to_string(bundle.find(two)) + ": 0" + wrapper +
+                  " [an empty RDN at " +
+                  std::to_string(bundle.find(two) + two.find(tlv(0x31, "") + rdn("Two"))) +
+                  " in 'subject']\n");
+    EXPECT_EQ(read_all(pem("PKCS7", bundle), true).transcript,
+              "#1 line 1 offset 0: refused: " + std::string(kIndefinite) + " at 0 in ''" + wrapper +
+                  "\n");
+    // a member's own BER length is its note alone
+    const std::string ber_member = indefinite(0x30, one.substr(2));
+    EXPECT_EQ(read_all(der_builder::pkcs7(ber_member + one)).transcript,
+              "#1 line 0 offset " +
+                  std::to_string(der_builder::pkcs7(ber_member + one).find(ber_member)) +
+                  ": 0 [an indefinite length at " +
+                  std::to_string(der_builder::pkcs7(ber_member + one).find(ber_member)) +
+                  " in '']\n#2 line 0 offset " +
+                  std::to_string(der_builder::pkcs7(ber_member + one).rfind(one)) + ": 0\n");
+}
+
+// A DER object among text is read with its note, which strict refuses.
+TEST(X509Objects, StrictRefusesADerObjectAmongText) {
+    const std::string one = certificate(name("One"));
+    EXPECT_EQ(read_all("text\n" + one, true).transcript,
+              "#1 line 2 offset 0: refused: a DER object among PEM blocks or text (RFC 7468 2: a "
+              "PEM file holds its objects as base64 blocks) at 0 in '' [a DER object among PEM "
+              "blocks or text at 0 in '']\n");
+}
+
+// What the walks read and refuse, each row a fault that a review once
+// planted and no test saw.
+TEST(X509Objects, WhatTheWalksTakeAndRefuse) {
+    const std::string ku_value = tlv(0x03, hex("0780"));
+    const std::string deep = [] {
+        std::string der = tlv(0x05, "");
+        for (int i = 0; i < DER_MAX_DEPTH; i++) der = seq(der);
+        return der;
+    }();
+    const std::string deep_indefinite = [] {
+        std::string der;
+        for (int i = 0; i <= DER_MAX_DEPTH; i++) der = indefinite(0x30, der);
+        return der;
+    }();
+    const std::string extension_request = tlv(0x06, hex("2a864886f70d01090e"));
+    const std::string request_of =
+        signed_object(seq(tlv(0x02, hex("00")) + name("R") + public_key()));
+    const std::string two_values = signed_object(seq(
+        tlv(0x02, hex("00")) + name("R") + public_key() +
+        tlv(0xa0, seq(extension_request + tlv(0x31, seq(der_builder::key_usage("0780")) +
+                                                        seq(der_builder::key_usage("0640")))))));
+    const std::string one = certificate(name("One"));
+    const std::string data = seq(tlv(0x06, hex("2a864886f70d010701")) + tlv(0xa0, tlv(0x04, one)));
+    const std::string idp =
+        ext(issuing_point_oid(), true,
+            seq(tlv(0x83, hex("0560")) + tlv(0x84, hex("ff")) + tlv(0x85, hex("ff"))));
+    const std::string end_of_contents_inside = with_extensions(hex("0000")).der();
+    const struct {
+        const char *what;
+        std::string der;
+        std::string read;  // "@" for the offset of the element found, `at`
+        std::string at{};
+    } cases[] = {
+        {"an OID that only starts like keyUsage's is no keyUsage",
+         with_extensions(ext(tlv(0x06, hex("551d0f01")), false, ku_value)).der(), "0"},
+        {"keyUsage's OID itself", with_extensions(ext(key_usage_oid(), false, ku_value)).der(),
+         "0 0/0=\x07\x80"},
+        {"an issuingDistributionPoint with indirectCRL and onlyContainsAttributeCerts",
+         der_builder::crl(idp), "2 4/0!=\x05\x60"},
+        {"a request without its attributes", request_of, "1"},
+        {"an extensionRequest of two values", two_values,
+         "refused: more than one value of the extension request at @ in 'attributes'",
+         seq(der_builder::key_usage("0640"))},
+        {"a PKCS #7 of content data", data,
+         "refused: a PKCS #7 content other than SignedData at @ in ''",
+         tlv(0x06, hex("2a864886f70d010701"))},
+        {"a certificate inside a SET", tlv(0x31, one), "refused: not a SEQUENCE at 0 in ''"},
+        {"an end-of-contents marker inside a definite length", end_of_contents_inside,
+         "refused: an end-of-contents marker at @ in ''", hex("0000")},
+        {"nested one past the depth limit",
+         with_extensions(ext(key_usage_oid(), false, ku_value) +
+                         ext(tlv(0x06, hex("2a0301")), false, deep))
+             .der(),
+         "0 0/0=\x07\x80"},
+        {"nested one past the depth limit, in the certificate",
+         with_subject(seq(tlv(0x31, seq(tlv(0x06, hex("550403")) + seq(deep))))).der(),
+         "refused: elements nested too deeply at @ in ''",
+         // six levels above it: the 33rd is its 27th
+         deep.substr(2 * 26)},
+        {"indefinite lengths nested past the limit", with_subject(deep_indefinite).der(),
+         "refused: indefinite lengths nested too deeply at @ in ''", deep_indefinite},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string expected = "#1 line 0 offset 0: " + c.read + "\n";
+        if (!c.at.empty()) {
+            ASSERT_NE(c.der.find(c.at), std::string::npos);
+            expected.replace(expected.find('@'), 1, std::to_string(c.der.find(c.at)));
+        }
+        EXPECT_EQ(read_all(c.der).transcript, expected);
+    }
 }
 
 TEST(X509Reading, RunningOutOfMemoryAnywhereStopsCleanlyAfterWhatWasRead) {

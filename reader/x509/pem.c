@@ -463,20 +463,31 @@ static const char *der_extent(struct pem_reader *r, size_t *size) {
     }
 }
 
-/* Whether a DER object may start at the window's position: a SEQUENCE, on
- * a line that is not text from there on (a DER file's first line; one among
- * text must also be all there, der_among_text). */
-static int starts_der(struct pem_reader *r) {
+/*
+ * Whether a DER object may start at the window's position: on a line that
+ * is not text from there on, a SEQUENCE (or in a DER file a SET too, for
+ * the caller to refuse) whose header reads. One among text must also be all
+ * there (der_among_text).
+ */
+static int starts_der(struct pem_reader *r, int sequence) {
     ensure(r, LINE_LOOK);
     const unsigned char *p = r->chunk + r->chunk_at;
     const size_t n = at_hand(r) < LINE_LOOK ? at_hand(r) : LINE_LOOK;
-    return n > 0 && p[0] == DER_SEQUENCE && !line_is_text(p, n);
+    if (n == 0 || (p[0] != DER_SEQUENCE && (sequence || p[0] != DER_SET)) || line_is_text(p, n)) {
+        return 0;
+    }
+    const unsigned char *at = p;
+    struct der_tlv element;
+    const char *ber;
+    const char *why =
+        der_read_ber(&at, p + (n < FIRST_DER_LOOK ? n : FIRST_DER_LOOK), &element, &ber);
+    return why == NULL || der_is_cut_short(why);
 }
 
 /* Whether a DER object stands among text at the window's position, all
  * there; *size is its octets. */
 static int der_among_text(struct pem_reader *r, size_t *size) {
-    return starts_der(r) && der_extent(r, size) == NULL;
+    return starts_der(r, 1) && der_extent(r, size) == NULL;
 }
 
 /* Offers the n octets at the window's position as a DER object; they are
@@ -514,7 +525,7 @@ static void pass_offered(struct pem_reader *r) {
     r->der_offered = 0;
     if (rejected) return;
     r->noted_binary = 0;
-    if (r->in_der_file) r->in_der_file = starts_der(r);
+    if (r->in_der_file) r->in_der_file = starts_der(r, 0);
 }
 
 void pem_reject(struct pem_reader *r) { r->rejected = 1; }
@@ -537,7 +548,7 @@ static int start(struct pem_reader *r) {
         memcmp(r->chunk, byte_order_mark, sizeof byte_order_mark) == 0) {
         r->chunk_at += sizeof byte_order_mark;
     }
-    r->in_der_file = starts_der(r);
+    r->in_der_file = starts_der(r, 0);
     return !r->out_of_memory;
 }
 
