@@ -372,6 +372,14 @@ TEST(X509Objects, NothingIsLost) {
          p1 + "\x30\x82\x01\x00junk\n"s + p2,
          "#1 line 1 offset 0: 0\nnote line " + at_line(n1 + 1) + ": " + not_text + "\n#2 line " +
              at_line(n1 + 2) + " offset 0: 0\n"},
+        {"a SEQUENCE among text over the next BEGIN line: noted, and the block read",
+         p1 + "\x30\x10\n"s + p2,
+         "#1 line 1 offset 0: 0\nnote line " + at_line(n1 + 1) + ": " + not_text + "\n#2 line " +
+             at_line(n1 + 2) + " offset 0: 0\n"},
+        {"a SEQUENCE among text that starts like a PKCS #7 but opens as none",
+         "text\n" + algorithm() + "\n" + p1,
+         "note line 2: " + not_text + "\n#1 line " + at_line(after(3, algorithm())) +
+             " offset 0: 0\n"},
         {"a DER file of two objects", one + two, "#1 line 0 offset 0: 0\n#2 line 0 offset 0: 0\n"},
         {"a DER file, and bytes after its object", one + "\x00\x01"s,
          "#1 line 0 offset 0: 0\nnote line " + at_line(after(1, one)) + ": " + not_text + "\n"},
@@ -767,6 +775,25 @@ TEST(X509Objects, APkcs7sNotesGoOnEachMember) {
                   std::to_string(der_builder::pkcs7(ber_member + one).find(ber_member)) +
                   " in '']\n#2 line 0 offset " +
                   std::to_string(der_builder::pkcs7(ber_member + one).rfind(one)) + ": 0\n");
+}
+
+// Strict reading refuses an object at its first defect, also when the
+// lenient reading goes on to a failure after it.
+TEST(X509Objects, StrictRefusesAtTheFirstDefectBeforeAFailure) {
+    const std::string issuer = seq(rdn("CA") + tlv(0x31, ""));
+    const std::string der =
+        signed_object(seq(tlv(0xa0, tlv(0x02, hex("02"))) + tlv(0x02, hex("01")) + algorithm() +
+                          issuer + der_builder::validity() + name("T")));
+    const std::string note = " [an empty RDN at " +
+                             std::to_string(der.find(issuer) + 2 + rdn("CA").size()) +
+                             " in 'issuer']";
+    EXPECT_EQ(read_all(der).transcript,
+              "#1 line 0 offset 0: refused: no subject public key at 2 in ''" + note + "\n")
+        << "at the TBSCertificate, which lacks it";
+    EXPECT_EQ(read_all(der, true).transcript,
+              "#1 line 0 offset 0: refused: " + std::string(kEmptyRdn) + " at " +
+                  std::to_string(der.find(issuer) + 2 + rdn("CA").size()) + " in 'issuer'" + note +
+                  "\n");
 }
 
 // A DER object among text is read with its note, which strict refuses.
