@@ -47,6 +47,9 @@ const char *pem_label_name(enum pem_label label) {
 }
 
 static enum pem_result say(struct pem_reader *r, enum pem_result result, const char *format,
+                           va_list args) PRINTF_FORMAT(3, 0);
+
+static enum pem_result say(struct pem_reader *r, enum pem_result result, const char *format,
                            va_list args) {
     vsnprintf(r->why, sizeof r->why, format, args);
     return result;
