@@ -61,14 +61,15 @@ void reencode(const unsigned char *at, const unsigned char *end, std::string &ou
         const char *form = nullptr;
         expect(der_read_ber(&at, end, &t, &form) == nullptr, "an accepted object reads again");
         if (form != nullptr) *ber = true;
+        std::string content;
+        if ((t.identifier & DER_CONSTRUCTED) != 0) {
+            reencode(t.content, t.content + t.length, content, ber);
+        } else {
+            content.assign(reinterpret_cast<const char *>(t.content), t.length);
+        }
         out += der_builder::identifier_octets(static_cast<unsigned char>(t.identifier & 0xe0),
                                               t.number);
-        out += der_builder::length_octets(t.length);
-        if ((t.identifier & DER_CONSTRUCTED) != 0) {
-            reencode(t.content, t.content + t.length, out, ber);
-        } else {
-            out.append(reinterpret_cast<const char *>(t.content), t.length);
-        }
+        out += der_builder::length_octets(content.size()) + content;
     }
 }
 
@@ -102,17 +103,18 @@ bool expect_reencodes(const unsigned char *der, size_t length) {
 
 // Adds the offset from base of each element of at[0..end), at every depth,
 // and of the first one of each level that cannot be read: the places a
-// failure may point at.
+// failure or a note may point at. The content of an OCTET STRING is read as
+// elements too, as an extension's value is.
 // NOLINTNEXTLINE(misc-no-recursion)
 void add_element_starts(const unsigned char *base, const unsigned char *at,
-                        const unsigned char *end, std::set<size_t> &starts) {
-    while (at < end) {
+                        const unsigned char *end, std::set<size_t> &starts, int depth = 0) {
+    while (at < end && depth < 2 * DER_MAX_DEPTH) {
         starts.insert(static_cast<size_t>(at - base));
         der_tlv t;
         const char *ber = nullptr;
         if (der_read_ber(&at, end, &t, &ber) != nullptr) return;
-        if ((t.identifier & DER_CONSTRUCTED) != 0) {
-            add_element_starts(base, t.content, t.content + t.length, starts);
+        if ((t.identifier & DER_CONSTRUCTED) != 0 || t.identifier == DER_OCTET_STRING) {
+            add_element_starts(base, t.content, t.content + t.length, starts, depth + 1);
         }
     }
 }
