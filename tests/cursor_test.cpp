@@ -137,32 +137,32 @@ TEST(DerCursor, IntegersAndBooleansOutsideDerAreReadAndNoted) {
         "a DEFAULT value encoded: FALSE (X.690 11.5: DER leaves out a value equal to its DEFAULT)";
     enum Read { kInteger, kBoolean, kDefaultFalse, kImplicitDefaultFalse };
     const struct {
-        Read read;
         std::string content;  // hex; for kDefaultFalse, "" means absent
         const char *note;     // nullptr for none
-        int value = 0;        // a BOOLEAN's
+        Read read;
+        int value = 0;  // a BOOLEAN's
     } cases[] = {
-        {kInteger, "00", nullptr},
-        {kInteger, "7f", nullptr},
-        {kInteger, "0080", nullptr},
-        {kInteger, "ff", nullptr},
-        {kInteger, "ff7f", nullptr},
-        {kInteger, "0100", nullptr},
-        {kInteger, "", empty},
-        {kInteger, "007f", not_shortest},
-        {kInteger, "0000", not_shortest},
-        {kInteger, "ff80", not_shortest},
-        {kInteger, "ffff", not_shortest},
-        {kBoolean, "00", nullptr, 0},
-        {kBoolean, "ff", nullptr, 1},
-        {kBoolean, "01", true_not_ff, 1},
-        {kBoolean, "80", true_not_ff, 1},
-        {kDefaultFalse, "", nullptr, 0},
-        {kDefaultFalse, "ff", nullptr, 1},
-        {kDefaultFalse, "00", default_false, 0},
-        {kDefaultFalse, "7f", true_not_ff, 1},
-        {kImplicitDefaultFalse, "00", default_false, 0},
-        {kImplicitDefaultFalse, "ff", nullptr, 1},
+        {"00", nullptr, kInteger},
+        {"7f", nullptr, kInteger},
+        {"0080", nullptr, kInteger},
+        {"ff", nullptr, kInteger},
+        {"ff7f", nullptr, kInteger},
+        {"0100", nullptr, kInteger},
+        {"", empty, kInteger},
+        {"007f", not_shortest, kInteger},
+        {"0000", not_shortest, kInteger},
+        {"ff80", not_shortest, kInteger},
+        {"ffff", not_shortest, kInteger},
+        {"00", nullptr, kBoolean, 0},
+        {"ff", nullptr, kBoolean, 1},
+        {"01", true_not_ff, kBoolean, 1},
+        {"80", true_not_ff, kBoolean, 1},
+        {"", nullptr, kDefaultFalse, 0},
+        {"ff", nullptr, kDefaultFalse, 1},
+        {"00", default_false, kDefaultFalse, 0},
+        {"7f", true_not_ff, kDefaultFalse, 1},
+        {"00", default_false, kImplicitDefaultFalse, 0},
+        {"ff", nullptr, kImplicitDefaultFalse, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.read) + " " + c.content);

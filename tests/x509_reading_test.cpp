@@ -646,9 +646,9 @@ TEST(X509Objects, EachNoteItsWordingElementAndPart) {
         EXPECT_STREQ(objects.item.record->notes[0].why, c.note) << "the note's words";
         x509_objects_close(&objects);
         fclose(in);
-        EXPECT_EQ(read_all(c.der, true).transcript,
-                  "#1 line 0 offset 0: refused: " + std::string(c.note) + " at " + offset +
-                      " in '" + c.part + "'" + notes + "\n")
+        std::string refused = "#1 line 0 offset 0: refused: ";
+        refused += std::string(c.note) + " at " + offset + " in '" + c.part + "'";
+        EXPECT_EQ(read_all(c.der, true).transcript, refused + notes + "\n")
             << "strict refuses the object at its first note";
     }
 }
@@ -863,7 +863,7 @@ TEST(X509Objects, WhatTheWalksTakeAndRefuse) {
          with_subject(seq(tlv(0x31, seq(tlv(0x06, hex("550403")) + seq(deep))))).der(),
          "refused: elements nested too deeply at @ in ''",
          // six levels above it: the 33rd is its 27th
-         deep.substr(2 * 26)},
+         deep.substr(size_t{2} * 26)},
         {"indefinite lengths nested past the limit", with_subject(deep_indefinite).der(),
          "refused: indefinite lengths nested too deeply at @ in ''", deep_indefinite},
     };

@@ -83,14 +83,14 @@ static int read_more(struct pem_reader *r) {
     r->chunk_at = 0;
     r->chunk_end = held;
     if (held == r->chunk_capacity) {
-        unsigned char *grown =
-            r->chunk_capacity > SIZE_MAX / 2 ? NULL : realloc(r->chunk, 2 * r->chunk_capacity);
+        const size_t capacity = r->chunk_capacity > 0 ? 2 * r->chunk_capacity : CHUNK_SIZE;
+        unsigned char *grown = capacity < r->chunk_capacity ? NULL : realloc(r->chunk, capacity);
         if (grown == NULL) {
             r->out_of_memory = 1;
             return 0;
         }
         r->chunk = grown;
-        r->chunk_capacity *= 2;
+        r->chunk_capacity = capacity;
     }
     const size_t room = r->chunk_capacity - r->chunk_end;
     const size_t read = fread(r->chunk + r->chunk_end, 1, room, r->in);
@@ -103,6 +103,8 @@ static int read_more(struct pem_reader *r) {
 }
 
 static size_t at_hand(const struct pem_reader *r) { return r->chunk_end - r->chunk_at; }
+
+static size_t at_most(size_t n, size_t limit) { return n < limit ? n : limit; }
 
 /* At least n octets at hand, unless the file ends first or memory runs
  * out. */
@@ -158,10 +160,10 @@ static size_t text_char(const unsigned char *p, size_t n, int *text) {
         return 1;
     }
     unsigned long code_point = 0;
-    size_t bad = 0;
-    const size_t length = text_utf8_char(p, n, &code_point, &bad);
+    size_t ill_formed = 0;
+    const size_t length = text_utf8_char(p, n, &code_point, &ill_formed);
     *text = length > 0 && code_point > 0x9f;
-    return length > 0 ? length : bad;
+    return length > 0 ? length : ill_formed;
 }
 
 /* Whether the line from p on, of which n octets are at hand, is text as far
@@ -475,15 +477,15 @@ static const char *der_extent(struct pem_reader *r, size_t *size) {
 static int starts_der(struct pem_reader *r, int sequence) {
     ensure(r, LINE_LOOK);
     const unsigned char *p = r->chunk + r->chunk_at;
-    const size_t n = at_hand(r) < LINE_LOOK ? at_hand(r) : LINE_LOOK;
-    if (n == 0 || (p[0] != DER_SEQUENCE && (sequence || p[0] != DER_SET)) || line_is_text(p, n)) {
+    const size_t have = at_hand(r);
+    if (have == 0 || (p[0] != DER_SEQUENCE && (sequence || p[0] != DER_SET)) ||
+        line_is_text(p, at_most(have, LINE_LOOK))) {
         return 0;
     }
     const unsigned char *at = p;
     struct der_tlv element;
     const char *ber;
-    const char *why =
-        der_read_ber(&at, p + (n < FIRST_DER_LOOK ? n : FIRST_DER_LOOK), &element, &ber);
+    const char *why = der_read_ber(&at, p + at_most(have, FIRST_DER_LOOK), &element, &ber);
     return why == NULL || der_is_cut_short(why);
 }
 
