@@ -365,6 +365,13 @@ TEST(X509Objects, NothingIsLost) {
         {"a DER certificate among PEM blocks", p1 + one + p2,
          "#1 line 1 offset 0: 0\n#2 line " + at_line(n1 + 1) + " offset 0: 0" + among +
              "\n#3 line " + at_line(after(n1 + 1, one)) + " offset 0: 0\n"},
+        {"a DER certificate, a line feed and a PEM block", "text\n" + one + "\n" + p2,
+         "#1 line 2 offset 0: 0" + among + "\n#2 line " + at_line(after(3, one)) +
+             " offset 0: 0\n"},
+        {"a SEQUENCE among text that claims more than the file holds",
+         p1 + "\x30\x84\x7f\xff\xff\xff\n"s + p2,
+         "#1 line 1 offset 0: 0\nnote line " + at_line(n1 + 1) + ": " + not_text + "\n#2 line " +
+             at_line(n1 + 2) + " offset 0: 0\n"},
         {"a DER request and a DER CRL among text", "text\n" + request + "\n" + crl,
          "#1 line 2 offset 0: 1" + among + "\n#2 line " + at_line(after(3, request)) +
              " offset 0: 2" + among + "\n"},

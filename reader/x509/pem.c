@@ -450,21 +450,45 @@ static int begin_block(struct pem_reader *r, const char *label, unsigned long li
 
 /* ---- DER objects ---- */
 
-/* The octets of the BER element at the window's position, reading on as far
+/* Whether a BEGIN line starts at a line's start in p[0..n). */
+static int holds_begin_line(const unsigned char *p, size_t n) {
+    for (const unsigned char *at = p, *end = p + n;
+         (at = memchr(at, '\n', (size_t)(end - at))) != NULL; at++) {
+        if ((size_t)(end - at) > MARK_LENGTH && memcmp(at + 1, begin_mark, MARK_LENGTH) == 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+/*
+ * The octets of the BER element at the window's position, reading on as far
  * as it goes; NULL, or why its octets are none (as der_read_ber says) when
- * the file ends first or they are not one. */
-static const char *der_extent(struct pem_reader *r, size_t *size) {
+ * the file ends first or they are not one. Among text, an element that
+ * would reach over a BEGIN line is none, so that reading on for it stops
+ * there, and no block is taken for its content.
+ */
+static const char *der_extent(struct pem_reader *r, size_t *size, int among_text) {
+    size_t looked = 0; /* octets looked through for a BEGIN line */
     for (size_t want = FIRST_DER_LOOK;; want = want > SIZE_MAX / 2 ? SIZE_MAX : 2 * want) {
         ensure(r, want);
         const unsigned char *at = r->chunk + r->chunk_at;
         struct der_tlv element;
         const char *ber;
         const char *why = der_read_ber(&at, r->chunk + r->chunk_end, &element, &ber);
+        /* the octets that lie inside the element: all those at hand while
+         * it goes on past them */
+        const size_t inside = why == NULL ? der_size(&element) : at_hand(r);
+        if (among_text && looked < inside &&
+            holds_begin_line(r->chunk + r->chunk_at + looked, inside - looked)) {
+            return "a BEGIN line inside";
+        }
         if (why == NULL) {
-            *size = der_size(&element);
+            *size = inside;
             return NULL;
         }
         if (!der_is_cut_short(why) || at_hand(r) < want) return why;
+        looked = inside > MARK_LENGTH ? inside - MARK_LENGTH : 0;
     }
 }
 
@@ -492,7 +516,7 @@ static int starts_der(struct pem_reader *r, int sequence) {
 /* Whether a DER object stands among text at the window's position, all
  * there; *size is its octets. */
 static int der_among_text(struct pem_reader *r, size_t *size) {
-    return starts_der(r, 1) && der_extent(r, size) == NULL;
+    return starts_der(r, 1) && der_extent(r, size, 1) == NULL;
 }
 
 /* Offers the n octets at the window's position as a DER object; they are
@@ -512,7 +536,7 @@ static enum pem_result offer_der(struct pem_reader *r, size_t n, int among_text)
  * they are no BER element, for the caller to say why. */
 static enum pem_result next_der_file_object(struct pem_reader *r) {
     size_t size = 0;
-    if (der_extent(r, &size) != NULL) {
+    if (der_extent(r, &size, 0) != NULL) {
         ensure(r, SIZE_MAX);
         size = at_hand(r);
     }
