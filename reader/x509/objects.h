@@ -15,7 +15,7 @@
  *     x509_objects_close(&objects);
  *
  * Nothing in the file is lost: each object is given or refused with why,
- * and what is not an object (text that is not text, a stray END line) is a
+ * and what is not an object (bytes that are not text, a stray END line) is a
  * note. An object's notes (x509.h) are in item.record: notes[0..note_count),
  * and notes_lost more that did not fit. A DER object found among PEM blocks
  * or text is read with a note that says so; the members of a PKCS #7 each
