@@ -166,6 +166,14 @@ TEST(Show, ReadsEachKindInEachForm) {
              "\r\n\r\n-----END CERTIFICATE-----\r\n"
              "text after\n",
          "- #1 (line 3): certificate, serial 01, subject CN=Test\n  keyUsage: Digital Signature\n"},
+        {"BER lengths and a serial not in its shortest form are read",
+         signed_object(seq(tlv(0xa0, tlv(0x02, hex("02"))) + tlv(0x02, hex("0001")) + algorithm() +
+                           name("CA") + hex("3081") + validity().substr(1) + name("Test") +
+                           public_key())),
+         "- #1: certificate, serial 0001, subject CN=Test\n  no named-bit fields\n"},
+        {"bytes after a DER object are no object",
+         certificate(key_usage("0780", false)) + hex("00"),
+         "- #1: certificate, serial 01, subject CN=Test\n  keyUsage: Digital Signature\n"},
         {"blocks of other labels are passed over, unread",
          "-----BEGIN PRIVATE KEY-----\n!!!! not base64 at all\n-----END PRIVATE KEY-----\n" +
              pem("CERTIFICATE", certificate("")),
@@ -184,7 +192,7 @@ TEST(Show, ReadsEachKindInEachForm) {
 
 TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
     const std::string good = certificate(key_usage("0780", false));
-    const std::string indefinite = hex("3080") + algorithm() + hex("0000");
+    const std::string unclosed = hex("3080") + algorithm();
     const std::string long_short = hex("30817f") + std::string(0x7f, '\0');
     const std::string inner_indefinite = certificate(
         ext(cert_type_oid(), false, hex("2380") + tlv(0x03, hex("0780")) + hex("0000")));
@@ -196,10 +204,11 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
     const std::string inner_indefinite_offset =
         std::to_string(offset_of(inner_indefinite, hex("2380")));
     const std::string heading = "- #1: certificate, serial 01, subject CN=Test\n";
-    // the validity's length in the long form, below 128: three levels down
-    const std::string long_validity = signed_object(
-        seq(tlv(0xa0, tlv(0x02, hex("02"))) + tlv(0x02, hex("01")) + algorithm() + name("CA") +
-            hex("3081") + validity().substr(1) + name("Test") + public_key()));
+    const std::string twice =
+        "an extension that appears twice (RFC 5280 4.2: an extension appears at most once)";
+    const std::string twice_offset = std::to_string(
+        offset_of(certificate(key_usage("0780") + key_usage("0780")), key_usage("0780")) +
+        key_usage("0780").size());
     const struct {
         const char *what;
         std::string input;
@@ -231,38 +240,30 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
          ":1: object 1: the base64 text stops inside a quantum"},
         {"an empty block", "-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n",
          ":1: object 1: the block is empty"},
-        {"an indefinite length, deep inside", signed_object(seq(tlv(0x02, hex("01")) + indefinite)),
-         ": object 1: at offset " + std::to_string(4 + 3) + ": an indefinite length"},
-        {"a length in the long form below 128", seq(long_short),
-         ": object 1: at offset 3: a length below 128 in the long form"},
-        {"a length in the long form below 128, deep inside", long_validity,
-         ": object 1: at offset " +
-             std::to_string(offset_of(long_validity, hex("3081") + validity()[1])) +
-             ": a length below 128 in the long form"},
+        {"an indefinite length never closed, deep inside",
+         signed_object(seq(tlv(0x02, hex("01")) + unclosed)),
+         ": object 1: at offset " + std::to_string(4 + 3) +
+             ": an indefinite length with no end-of-contents octets"},
+        {"a length in the long form below 128 is read, an end-of-contents marker in it is not",
+         seq(long_short), ": object 1: at offset 6: an end-of-contents marker"},
         {"a length past its parent", seq(hex("3005") + hex("0500")),
          ": object 1: at offset 2: a length past the end of what holds it"},
-        {"bytes after the object", good + hex("00"),
-         ": object 1: at offset " + std::to_string(good.size()) +
-             ": bytes after the end of the element"},
         {"none of the kinds", seq(tlv(0x02, hex("01")) + tlv(0x02, hex("01"))),
          ": object 1: at offset 0: none of a certificate, a request and a CRL"},
         {"a label that is not the structure", pem("CERTIFICATE", crl("")),
          ":1: object 1: the label says CERTIFICATE but this is crl"},
         {"a SEQUENCE in the primitive form", seq(hex("1000")),
          ": object 1: at offset 2: a SEQUENCE or SET in the primitive form"},
-        {"an extension twice", certificate(key_usage("0780") + key_usage("0780")),
-         ": object 1: at offset " +
-             std::to_string(
-                 offset_of(certificate(key_usage("0780") + key_usage("0780")), key_usage("0780")) +
-                 key_usage("0780").size()) +
-             " in the extension keyUsage: an extension that appears twice"},
-        {"a serial number not in its shortest form", certificate("", "Test", "0001"),
-         ": object 1: at offset " +
-             std::to_string(offset_of(certificate("", "Test", "0001"), hex("02020001"))) +
-             ": an INTEGER not in its shortest form"},
-        {"an indefinite length inside an extension's value", inner_indefinite,
-         ": object 1: nsCertType: an indefinite length (at offset " + inner_indefinite_offset + ")",
-         heading + "  nsCertType: cannot be read: an indefinite length (at offset " +
+        {"an extension twice: its field", certificate(key_usage("0780") + key_usage("0780")),
+         ": object 1: keyUsage: " + twice + " (at offset " + twice_offset + ")",
+         heading + "  keyUsage (critical): cannot be read: " + twice + " (at offset " +
+             twice_offset + ")\n"},
+        {"a constructed BIT STRING inside an extension's value", inner_indefinite,
+         ": object 1: nsCertType: a string or simple type in the constructed form (at offset " +
+             inner_indefinite_offset + ")",
+         heading +
+             "  nsCertType: cannot be read: a string or simple type in the constructed form "
+             "(at offset " +
              inner_indefinite_offset + ")\n"},
         {"a bad distribution point: the extension's error, none of its points", reasons_first,
          ": object 1: cRLDistributionPoints: a distribution point with elements out of place (at "
@@ -285,21 +286,17 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
     }
 }
 
-// An offset is that of the faulty element's first octet, as dumpasn1 numbers
-// elements: `dumpasn1 bad/empty_rdn.der` prints the subject's empty RDN as
-// "150   0:       SET {}", and `dumpasn1 bad/empty_rdn_p7b.der`, a PKCS #7
-// that holds that certificate second, prints it as "599   0:  ...  SET {}".
-TEST(Show, OffsetsAreTheOnesDumpasn1Prints) {
-    const std::string alone = fixture("bad/empty_rdn.der");
-    const std::string in_pkcs7 = fixture("bad/empty_rdn_p7b.der");
-    Result r = run({alone});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "bitnames: " + alone +
-                         ": object 1: at offset 150 in the subject: an empty name part\n");
-    r = run({in_pkcs7});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "bitnames: " + in_pkcs7 +
-                         ": object 2: at offset 599 in the subject: an empty name part\n");
+// An empty RDN is no refusal: the object is read (the reading test checks
+// the note's offset, 150 and 599, as `dumpasn1 bad/empty_rdn.der` and
+// `dumpasn1 bad/empty_rdn_p7b.der` print the SET).
+TEST(Show, AnEmptyRdnIsReadNotRefused) {
+    for (const char *file : {"bad/empty_rdn.der", "bad/empty_rdn_p7b.der"}) {
+        SCOPED_TRACE(file);
+        const Result r = run({fixture(file)});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("certificate, serial 4007"), std::string::npos);
+    }
 }
 
 TEST(Show, ABadFieldLeavesTheOthersAndABadObjectTheNextOnes) {

@@ -300,6 +300,7 @@ static void describe_refusal(struct text *what, enum x509_found found,
 static void show_item(struct show_run *r, const char *file, enum x509_found found,
                       const struct x509_item *item) {
     const struct where w = {.file = file, .line = item->line, .object = item->index};
+    if (found == X509_FOUND_NOTE) return; /* notes are not shown yet */
     if (found == X509_FOUND_OBJECT) {
         show_object(r, &w, &item->object);
     } else {

@@ -3,8 +3,10 @@ with asn1crypto alone: dummy keys and signature bytes, nothing signed."""
 
 import datetime
 import random
+import sys
 
-from asn1crypto import cms, core, crl, csr, keys, pem, x509
+sys.modules['_hashlib'] = None  # asn1crypto must not reach a system library
+from asn1crypto import cms, core, crl, csr, keys, pem, x509  # noqa: E402
 
 ZERO_SIGNATURE = b"\x00" * 32
 NOT_BEFORE_DT = datetime.datetime(2025, 1, 1, tzinfo=datetime.timezone.utc)

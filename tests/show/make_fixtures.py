@@ -7,7 +7,8 @@ import os
 import random
 import sys
 
-from asn1crypto import core, x509
+sys.modules['_hashlib'] = None  # asn1crypto must not reach a system library
+from asn1crypto import core, x509  # noqa: E402
 
 import fixtures as f
 

@@ -12,7 +12,8 @@ import os
 import subprocess
 import sys
 
-from asn1crypto import cms, crl, csr, pem, x509
+sys.modules['_hashlib'] = None  # asn1crypto must not reach a system library
+from asn1crypto import cms, crl, csr, pem, x509  # noqa: E402
 
 FIELDS = {
     "key_usage": "keyUsage",
