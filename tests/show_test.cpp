@@ -649,6 +649,8 @@ TEST(Show, NothingIsLost) {
         int status = 0;
     } cases[] = {
         {"a byte-order mark before the first block", "\xef\xbb\xbf" + p1, shown(1, 1, "One")},
+        {"a byte-order mark before a DER file", "\xef\xbb\xbf" + one,
+         "- #1: certificate, serial 01, subject CN=One\n  no named-bit fields\n"},
         {"text before a BEGIN line on its line", "junk" + p1, shown(1, 1, "One")},
         {"two files catted, the first without its last line feed", p1.substr(0, p1.size() - 1) + p2,
          shown(1, 1, "One") + shown(2, n1, "Two")},
