@@ -413,7 +413,7 @@ class Tally:
 
     def summary(self):
         return ("Go's tests: %d files read, %d holding objects; %d PEM blocks found (%d of the "
-                "kinds read), %d BEGIN lines skipped; %d DER objects in hex or base64 literals (%d "
+                "kinds read), BEGIN lines skipped: %d; %d DER objects in hex or base64 literals (%d "
                 "other such literals passed over); %d objects read by both (%s), %d with notes, %d agree; "
                 "refused: %s; %d fields compared (%s), %d agree"
                 % (self.scanned, self.files, self.blocks, self.read_blocks, self.skipped, self.der,
