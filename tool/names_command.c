@@ -75,10 +75,9 @@ static void names_one(void *context, const struct where *w, char *text, size_t l
     enum bitnames_status status =
         bitnames_read_hex(text, length, r->octets, &octets_length, why, sizeof why);
     if (status == BITNAMES_OK) {
-        status = bitnames_read_value_sized(r->octets, octets_length, r->o->form, r->o->strict,
-                                           r->o->type->min_bits, r->listing.named,
-                                           r->listing.named_length, &bits, &bits_length, why,
-                                           sizeof why);
+        status = bitnames_read_value_sized(
+            r->octets, octets_length, r->o->form, r->o->strict, r->o->type->min_bits,
+            r->listing.named, r->listing.named_length, &bits, &bits_length, why, sizeof why);
     }
     if (status != BITNAMES_OK) {
         refuse(r, w, text, length, why);
