@@ -405,8 +405,8 @@ TEST(Show, EachNoteWithItsObjectAndEachRefusedUnderStrict) {
         size_t delta;
         std::string part;
         std::string note;
-        std::string shown;        // the heading and the fields
-        std::string before = "";  // text before the object
+        std::string shown;     // the heading and the fields
+        std::string before{};  // text before the object
     } cases[] = {
         {"an empty RDN in the subject",
          with([&](Certificate &c) { c.subject = seq(empty_set + rdn("Test")); }),
@@ -488,12 +488,14 @@ TEST(Show, EachNoteWithItsObjectAndEachRefusedUnderStrict) {
         EXPECT_EQ(r.err, "");
         EXPECT_TRUE(ends_with(r.out, "],\"notes\":[" + json_note(offset, c.part, c.note) + "]}\n"))
             << r.out;
-        const std::string object = c.before.empty()
-                                       ? "-: object 1"
-                                       : "-:" + std::to_string(lines(c.before) + 1) + ": object 1";
+        // the place of the message; a DER object among text has its line
+        const std::string at =
+            c.before.empty()
+                ? "bitnames: -: object 1: "
+                : "bitnames: -:" + std::to_string(lines(c.before) + 1) + ": object 1: ";
         r = run({"--strict"}, input);
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "bitnames: " + object + ": " + place + "\n");
+        EXPECT_EQ(r.err, at + place + "\n");
         EXPECT_EQ(r.out, "");
         r = run({"--strict", "--json"}, input);
         EXPECT_EQ(r.status, 2);
@@ -509,7 +511,7 @@ TEST(Show, NotesPastEightAreCounted) {
     const auto repeated = [&](int times, std::string &text, std::string &json) {
         std::string extensions;
         for (int i = 0; i < times; i++) extensions += basic_constraints;
-        const std::string der = certificate(extensions);
+        std::string der = certificate(extensions);
         const size_t first = offset_of(der, basic_constraints);
         text = "- #1: certificate, serial 01, subject CN=Test\n  no named-bit fields\n";
         json = ",\"notes\":[";

@@ -860,8 +860,8 @@ TEST(Tool, HelpSaysWhatEachCommandTakes) {
           "\n  show    the named-bit fields",
           "\n  --der            values",
           "\n  --content        values",
-          "\n  --strict         names, show: refuse values that break the size rule below;\n"
-          "                   show: also refuse every note",
+          "\n  --strict         names, show: refuse values that break the size rule below;\n",
+          "\n                   show: also refuse every note",
           "\n  --json           show and names",
           "\n  -t, --type TYPE  the kind",
           "\n  --table FILE     the type defined in FILE",
