@@ -204,12 +204,14 @@ static const char *form_error(const struct der_tlv *t) {
     }
 }
 
-/* An element der_read refused, read again as BER: its form noted. */
-static const char *read_ber(struct der_cursor *c, const unsigned char **at,
+/* The element at start that der_read refused, read again as BER into *t,
+ * its form noted; NULL, or why it is none. The tree check's own element and
+ * position are not handed here, so that they stay out of memory. */
+static const char *read_ber(struct der_cursor *c, const unsigned char *start,
                             const unsigned char *end, struct der_tlv *t) {
-    const unsigned char *start = *at;
+    const unsigned char *at = start;
     const char *ber;
-    const char *why = der_read_ber(at, end, t, &ber);
+    const char *why = der_read_ber(&at, end, t, &ber);
     if (why == NULL) der_note(c, start, ber);
     return why;
 }
@@ -239,7 +241,14 @@ int der_check(struct der_cursor *c) {
         }
         const unsigned char *start = at;
         const char *why = read_element(&at, ends[open], &t);
-        if (why != NULL) why = read_ber(c, &at, ends[open], &t);
+        if (why != NULL) {
+            struct der_tlv ber;
+            why = read_ber(c, start, ends[open], &ber);
+            if (why == NULL) {
+                t = ber;
+                at = t.content + t.length + t.trailer;
+            }
+        }
         if (why == NULL) why = form_error(&t);
         if (why == NULL && (t.identifier & DER_CONSTRUCTED) != 0) {
             if (open == DER_MAX_DEPTH) {
