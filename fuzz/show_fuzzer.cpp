@@ -1,16 +1,22 @@
 // Fuzzer of what bitnames show reads from outside: the objects of a file, in
 // turn (PEM and DER, PKCS #7 members, the walk through certificates,
-// requests and CRLs) and the text shown of them. The input is a file.
-// Whatever is accepted must be exactly what was there:
+// requests and CRLs) and the text shown of them. The input is a file, read
+// leniently and then strictly. Whatever is accepted must be exactly what
+// was there:
 //   - an accepted PEM block's DER, written as base64 again, is the block's
 //     body with its whitespace taken out (found here in the input by its
 //     BEGIN line, on a reading of its own);
 //   - an object whose headers were accepted, every element re-encoded from
 //     its tag, its length in the shortest form and its content, is its own
-//     bytes;
-//   - every field found, and every refusal, lies inside its object, a
-//     refusal at the first octet of an element, and the distribution points
-//     of an extension come in order;
+//     bytes when no length is in a BER form, and else other octets, no more
+//     of them, that re-encode to themselves; its record then notes a BER
+//     length (unless notes were lost);
+//   - every field found, every refusal and every note lies inside its
+//     object (a PKCS #7's notes, inside the PKCS #7), at the first octet of
+//     an element, and the distribution points of an extension come in
+//     order;
+//   - read strictly, no object is given with a note, and the objects given
+//     are as many as the ones read leniently without one;
 //   - a name's value in UTF-16 or UTF-32 is shown as UTF-8, and an OID as
 //     arcs of digits or "?".
 // An input that starts with 0xa5 runs with its second byte's count of
@@ -37,43 +43,70 @@
 
 namespace {
 
-// Every element of at[0..end), written again from what der_read made of it.
-// Its depth is der_check's, which has a limit.
+// Every element of at[0..end), written again from what der_read_ber made of
+// it, its length in DER's form; *ber is set when a length was in one of
+// BER's. Its depth is der_check's, which has a limit.
 // NOLINTNEXTLINE(misc-no-recursion)
-void reencode(const unsigned char *at, const unsigned char *end, std::string &out) {
+void reencode(const unsigned char *at, const unsigned char *end, std::string &out, bool *ber) {
     while (at < end) {
         der_tlv t;
-        expect(der_read(&at, end, &t) == nullptr, "an accepted object reads again");
+        const char *form = nullptr;
+        expect(der_read_ber(&at, end, &t, &form) == nullptr, "an accepted object reads again");
+        if (form != nullptr) *ber = true;
+        std::string content;
+        if ((t.identifier & DER_CONSTRUCTED) != 0) {
+            reencode(t.content, t.content + t.length, content, ber);
+        } else {
+            content.assign(reinterpret_cast<const char *>(t.content), t.length);
+        }
         out += der_builder::identifier_octets(static_cast<unsigned char>(t.identifier & 0xe0),
                                               t.number);
-        out += der_builder::length_octets(t.length);
-        if ((t.identifier & DER_CONSTRUCTED) != 0) {
-            reencode(t.content, t.content + t.length, out);
-        } else {
-            out.append(reinterpret_cast<const char *>(t.content), t.length);
-        }
+        out += der_builder::length_octets(content.size()) + content;
     }
 }
 
-void expect_reencodes(const unsigned char *der, size_t length) {
+// Whether a phrase is one of a BER length's.
+bool is_ber_note(const char *why) {
+    return strncmp(why, "a length below 128 in the long form", 35) == 0 ||
+           strncmp(why, "a length with a leading zero octet", 34) == 0 ||
+           strncmp(why, "an indefinite length (", 22) == 0;
+}
+
+// Returns whether a length was in a BER form.
+bool expect_reencodes(const unsigned char *der, size_t length) {
     std::string again;
-    reencode(der, der + length, again);
-    expect(again.size() == length && memcmp(again.data(), der, length) == 0,
-           "an accepted object re-encodes to its own bytes");
+    bool ber = false;
+    reencode(der, der + length, again, &ber);
+    if (!ber) {
+        expect(again.size() == length && memcmp(again.data(), der, length) == 0,
+               "an accepted DER object re-encodes to its own bytes");
+        return false;
+    }
+    expect(
+        again.size() <= length && again != std::string(reinterpret_cast<const char *>(der), length),
+        "a BER object re-encodes to other octets, no more of them");
+    std::string twice;
+    bool still_ber = false;
+    const auto *data = reinterpret_cast<const unsigned char *>(again.data());
+    reencode(data, data + again.size(), twice, &still_ber);
+    expect(!still_ber && twice == again, "a BER object's re-encoding is DER");
+    return true;
 }
 
 // Adds the offset from base of each element of at[0..end), at every depth,
 // and of the first one of each level that cannot be read: the places a
-// failure may point at.
+// failure or a note may point at. The content of an OCTET STRING is read as
+// elements too, as an extension's value is.
 // NOLINTNEXTLINE(misc-no-recursion)
 void add_element_starts(const unsigned char *base, const unsigned char *at,
-                        const unsigned char *end, std::set<size_t> &starts) {
-    while (at < end) {
+                        const unsigned char *end, std::set<size_t> &starts, int depth = 0) {
+    while (at < end && depth < 2 * DER_MAX_DEPTH) {
         starts.insert(static_cast<size_t>(at - base));
         der_tlv t;
-        if (der_read(&at, end, &t) != nullptr) return;
-        if ((t.identifier & DER_CONSTRUCTED) != 0) {
-            add_element_starts(base, t.content, t.content + t.length, starts);
+        const char *ber = nullptr;
+        if (der_read_ber(&at, end, &t, &ber) != nullptr) return;
+        if ((t.identifier & DER_CONSTRUCTED) != 0 || t.identifier == DER_OCTET_STRING) {
+            add_element_starts(base, t.content, t.content + t.length, starts, depth + 1);
         }
     }
 }
@@ -160,40 +193,90 @@ void check_name(const x509_attribute &name) {
     text_free(&shown);
 }
 
+// The notes of an item lie inside its block, at elements' first octets;
+// returns whether one is a BER length's.
+// (A BER length inside an extension's value is noted too, though the
+// re-encoding leaves the value as it is.)
+bool check_notes(const x509_item &item, const std::set<size_t> &starts) {
+    bool ber = false;
+    for (size_t i = 0; i < item.record->note_count; i++) {
+        const der_problem &n = item.record->notes[i];
+        expect(n.why != nullptr && n.why[0] != '\0', "a note says what");
+        expect(n.offset < item.block_length && starts.count(n.offset) == 1,
+               "a note points at the first octet of an element of its block");
+        ber = ber || is_ber_note(n.why);
+    }
+    return ber;
+}
+
 void check_item(const std::string &input, x509_found found, const x509_item &item,
                 unsigned long &last_line) {
-    if (found == X509_FOUND_BAD_BLOCK) {
-        expect(item.why != nullptr && item.why[0] != '\0', "a bad block says why");
+    if (found == X509_FOUND_BAD_BLOCK || found == X509_FOUND_NOTE) {
+        expect(item.why != nullptr && item.why[0] != '\0', "a bad block or a note says why");
+        expect(found == X509_FOUND_BAD_BLOCK || item.index == 0, "a note has no index");
         return;
     }
-    if (item.line > 0 && item.line != last_line) {
+    if (item.label != PEM_DER && item.line != last_line) {
         expect(body_after_line(input, item.line) ==
                    der_builder::base64(
                        std::string(reinterpret_cast<const char *>(item.block), item.block_length)),
                "an accepted PEM body is its DER's base64");
-        if (item.der != item.block) expect_reencodes(item.block, item.block_length);
+    }
+    if (item.der != item.block && item.line != last_line) {
+        expect_reencodes(item.block, item.block_length);
     }
     last_line = item.line;
+    std::set<size_t> starts;
+    add_element_starts(item.block, item.block, item.block + item.block_length, starts);
+    const bool noted_ber = check_notes(item, starts);
     switch (found) {
-        case X509_FOUND_REFUSED: {
-            std::set<size_t> starts;
-            add_element_starts(item.block, item.der, item.der + item.length, starts);
-            expect(item.record->failure.why != nullptr && inside(item, item.record->failure.offset),
-                   "a refusal says why, inside the object");
+        case X509_FOUND_REFUSED:
+            expect(item.record->failure.why != nullptr &&
+                       (inside(item, item.record->failure.offset) ||
+                        item.record->failure.offset < item.block_length),
+                   "a refusal says why, inside the object or its PKCS #7");
             expect(starts.count(item.record->failure.offset) == 1,
                    "a refusal points at the first octet of an element");
             break;
-        }
-        case X509_FOUND_OBJECT:
+        case X509_FOUND_OBJECT: {
             expect(strcmp(x509_kind_label(item.object.kind), "?") != 0 &&
                        item.object.kind == item.kind,
                    "an object has its kind");
-            expect_reencodes(item.der, item.length);
+            const bool ber = expect_reencodes(item.der, item.length);
+            expect(!ber || noted_ber || item.record->notes_lost > 0, "a BER length is noted");
             check_fields(item);
             if (item.object.name.value != nullptr) check_name(item.object.name);
             break;
+        }
         default: expect_reencodes(item.der, item.length); break;
     }
+}
+
+// Reads the input, checking each item; returns the number of objects
+// given, and of them those without a note.
+std::pair<size_t, size_t> read_input(const std::string &input, bool strict) {
+    FILE *in = fmemopen(const_cast<char *>(input.data()), input.size(), "rb");
+    if (in == nullptr) return {0, 0};
+    x509_objects objects;
+    x509_objects_open(&objects, in);
+    objects.strict = strict ? 1 : 0;
+    unsigned long last_line = 0;
+    size_t given = 0, unnoted = 0;
+    x509_found found;
+    while (x509_objects_ended(found = x509_objects_next(&objects)) == 0) {
+        check_item(input, found, objects.item, last_line);
+        if (found == X509_FOUND_OBJECT) {
+            given++;
+            const der_record *r = objects.item.record;
+            if (r->note_count == 0 && r->notes_lost == 0) unnoted++;
+        }
+    }
+    expect(found != X509_FILE_NO_MEMORY || out_of_memory, "no memory only when it ran out");
+    expect(found != X509_FILE_READ_ERROR, "a string reads without error");
+    x509_objects_close(&objects);
+    fclose(in);
+    if (out_of_memory) return {0, 0};
+    return {given, unnoted};
 }
 
 }  // namespace
@@ -210,18 +293,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     if (size == 0) return 0;
     const std::string input(reinterpret_cast<const char *>(data), size);
-    FILE *in = fmemopen(const_cast<char *>(input.data()), size, "rb");
-    if (in == nullptr) return 0;
-    x509_objects objects;
-    x509_objects_open(&objects, in);
-    unsigned long last_line = 0;
-    x509_found found;
-    while (x509_objects_ended(found = x509_objects_next(&objects)) == 0) {
-        check_item(input, found, objects.item, last_line);
-    }
-    expect(found != X509_FILE_NO_MEMORY || out_of_memory, "no memory only when it ran out");
-    expect(found != X509_FILE_READ_ERROR, "a string reads without error");
-    x509_objects_close(&objects);
-    fclose(in);
+    const auto lenient = read_input(input, false);
+    const auto strict = read_input(input, true);
+    expect(strict.first == strict.second, "read strictly, no object has a note");
+    expect(strict.first == lenient.second,
+           "read strictly, the objects given are those read leniently without a note");
     return 0;
 }

@@ -109,22 +109,143 @@ TEST(DerRead, ReadsSiblingsInTurnAndStopsAtTheEnd) {
     EXPECT_STREQ(der_read(&at, end, &tlv), "an element is missing");
 }
 
-// The header of a DER file's first element is read from the file's first
-// octets, before the rest is at hand.
-TEST(DerRead, AHeaderAloneMayPromiseMoreThanIsAtHand) {
-    const Bytes der = {0x30, 0x82, 0x01, 0x00, 0x05};  // 256 octets promised, 1 at hand
-    const unsigned char *at = der.data(), *end = at + der.size();
-    der_tlv tlv{};
-    EXPECT_STREQ(der_read(&at, end, &tlv), "a length past the end of what holds it");
-    ASSERT_EQ(der_read_header(&at, end, &tlv), nullptr);
-    EXPECT_EQ(tlv.length, size_t{256});
-    EXPECT_EQ(tlv.content, der.data() + 4);
-    EXPECT_EQ(at, der.data() + 4) << "moved to the content";
-    const Bytes leading_zero = {0x30, 0x82, 0x00, 0x80};
-    at = leading_zero.data();
-    EXPECT_STREQ(der_read_header(&at, at + leading_zero.size(), &tlv),
-                 "a length with a leading zero octet");
-    EXPECT_EQ(at, leading_zero.data()) << "a refused header moves nothing";
+// BER's forms of a length are read, and named; DER's forms read as der_read
+// reads them, with no name. An indefinite length ends at the end-of-contents
+// octets that close it, past the elements inside, which may be indefinite
+// too.
+TEST(DerReadBer, LengthsInBerFormsAndWhereAnIndefiniteOneEnds) {
+    const char *const long_form =
+        "a length below 128 in the long form (X.690 10.1: DER writes a length in the fewest "
+        "octets)";
+    const char *const leading_zero =
+        "a length with a leading zero octet (X.690 10.1: DER writes a length in the fewest octets)";
+    const char *const indefinite =
+        "an indefinite length (X.690 10.1: DER writes every length in the definite form)";
+    Bytes deep;
+    for (int i = 0; i < DER_MAX_DEPTH; i++) deep.insert(deep.end(), {0x30, 0x80});
+    Bytes too_deep = deep;
+    too_deep.insert(too_deep.begin(), {0x30, 0x80});
+    for (int i = 0; i < DER_MAX_DEPTH; i++) deep.insert(deep.end(), {0x00, 0x00});
+    const struct {
+        const char *rule;
+        Bytes der;
+        const char *error;  // nullptr when read
+        const char *ber = nullptr;
+        size_t header = 0, length = 0, trailer = 0;
+    } cases[] = {
+        {"DER", {0x04, 0x81, 0x80}, "a length past the end of what holds it"},
+        {"DER's short form", {0x04, 0x01, 0xaa, 0x05}, nullptr, nullptr, 2, 1},
+        {"a long form below 128", {0x04, 0x81, 0x01, 0xaa}, nullptr, long_form, 3, 1},
+        {"a long form of zero", {0x05, 0x81, 0x00}, nullptr, leading_zero, 3, 0},
+        {"a leading zero", with_content({0x04, 0x82, 0x00, 0x80}, 128), nullptr, leading_zero, 4,
+         128},
+        {"a leading zero below 128: one name",
+         {0x04, 0x83, 0x00, 0x00, 0x01, 0xaa},
+         nullptr,
+         leading_zero,
+         5,
+         1},
+        {"an indefinite length",
+         {0x30, 0x80, 0x05, 0x00, 0x00, 0x00, 0x05},
+         nullptr,
+         indefinite,
+         2,
+         2,
+         2},
+        {"an empty one", {0x30, 0x80, 0x00, 0x00}, nullptr, indefinite, 2, 0, 2},
+        {"zeros inside a definite element are its content",
+         {0x30, 0x80, 0x04, 0x02, 0x00, 0x00, 0x00, 0x00},
+         nullptr,
+         indefinite,
+         2,
+         4,
+         2},
+        {"one inside another",
+         {0x30, 0x80, 0x31, 0x80, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00},
+         nullptr,
+         indefinite,
+         2,
+         6,
+         2},
+        {"an inner BER length named by its own read",
+         {0x30, 0x80, 0x05, 0x81, 0x00, 0x00, 0x00},
+         nullptr,
+         indefinite,
+         2,
+         3,
+         2},
+        {"as deep as allowed", deep, nullptr, indefinite, 2, deep.size() - 4, 2},
+        {"deeper", too_deep, "indefinite lengths nested too deeply"},
+        {"on a primitive element",
+         {0x04, 0x80, 0x00, 0x00},
+         "an indefinite length on a primitive element"},
+        {"never closed",
+         {0x30, 0x80, 0x05, 0x00},
+         "an indefinite length with no end-of-contents octets"},
+        {"closed by half a marker",
+         {0x30, 0x80, 0x00},
+         "an indefinite length with no end-of-contents octets"},
+        {"a marker with content",
+         {0x30, 0x80, 0x00, 0x01, 0x00},
+         "an end-of-contents marker with content"},
+        {"an element inside that goes past the end",
+         {0x30, 0x80, 0x04, 0x05, 0x00},
+         "a length past the end of what holds it"},
+        {"a bad header inside",
+         {0x30, 0x80, 0x1f, 0x80, 0x01, 0x00, 0x00, 0x00},
+         "a tag number with a leading zero"},
+        {"what DER refuses besides", {0x1f, 0x1e, 0x00}, "a tag number that fits in one octet"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
+        const unsigned char *at = c.der.data(), *end = at + c.der.size();
+        der_tlv tlv{};
+        const char *ber = "unset";
+        const char *error = der_read_ber(&at, end, &tlv, &ber);
+        if (c.error != nullptr) {
+            EXPECT_STREQ(error, c.error);
+            EXPECT_EQ(at, c.der.data()) << "a refused header moves nothing";
+            continue;
+        }
+        ASSERT_EQ(error, nullptr) << error;
+        EXPECT_STREQ(ber, c.ber);
+        EXPECT_EQ(tlv.content, c.der.data() + c.header);
+        EXPECT_EQ(tlv.length, c.length);
+        EXPECT_EQ(tlv.trailer, c.trailer);
+        EXPECT_EQ(der_size(&tlv), c.header + c.length + c.trailer);
+        EXPECT_EQ(at, c.der.data() + der_size(&tlv)) << "moved past the element";
+        if (c.ber != nullptr) {
+            const unsigned char *strict = c.der.data();
+            EXPECT_NE(der_read(&strict, end, &tlv), nullptr) << "der_read refuses what BER allows";
+        }
+    }
+}
+
+// A reader of a file in chunks reads on when an element only lacks octets.
+TEST(DerReadBer, SaysWhenOnlyOctetsAreMissing) {
+    const struct {
+        Bytes der;
+        bool cut_short;
+    } cases[] = {
+        {{}, true},
+        {{0x1f}, true},
+        {{0x04}, true},
+        {{0x04, 0x82, 0x01}, true},
+        {{0x04, 0x02, 0x00}, true},
+        {{0x30, 0x80, 0x05, 0x00}, true},
+        {{0x30, 0x80, 0x04, 0x05}, true},
+        {{0x04, 0x80}, false},
+        {{0x1f, 0x1e, 0x00}, false},
+        {{0x30, 0x80, 0x00, 0x01, 0x00}, false},
+    };
+    for (const auto &c : cases) {
+        const unsigned char *at = c.der.data();
+        der_tlv tlv{};
+        const char *ber = nullptr;
+        const char *why = der_read_ber(&at, at + c.der.size(), &tlv, &ber);
+        ASSERT_NE(why, nullptr);
+        EXPECT_EQ(der_is_cut_short(why), c.cut_short ? 1 : 0) << why;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // OIDs, code points, and the labels. Each row says the rule it checks.
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,8 @@ TEST(Display, AttributeValuesAsUtf8) {
          "\xef\xbf\xbd"
          "A"},
         {"a BMPString of an odd length", DER_BMP_STRING, hex("004100"), "A\xef\xbf\xbd"},
+        {"a high surrogate and an odd octet", DER_BMP_STRING, hex("d83d41"),
+         "\xef\xbf\xbd\xef\xbf\xbd"},
         {"an empty BMPString", DER_BMP_STRING, "", ""},
         {"a UniversalString", DER_UNIVERSAL_STRING, hex("000000410001f600"), "A\xf0\x9f\x98\x80"},
         {"a UniversalString past U+10FFFF", DER_UNIVERSAL_STRING, hex("00110000"), "\xef\xbf\xbd"},
@@ -63,9 +66,10 @@ TEST(Display, AttributeValuesAsUtf8) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rule);
-        const x509_attribute a = {nullptr, 0, c.tag,
-                                  reinterpret_cast<const unsigned char *>(c.value.data()),
-                                  c.value.size()};
+        // on the heap, of its exact size: a read past its end is one the
+        // sanitizer sees
+        const std::vector<unsigned char> value(c.value.begin(), c.value.end());
+        const x509_attribute a = {nullptr, 0, c.tag, value.data(), value.size()};
         EXPECT_EQ(shown([&](text *t) { return display_value(t, &a); }), c.shown);
     }
 }

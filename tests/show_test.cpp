@@ -5,6 +5,7 @@
 
 #include <stdio.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -166,6 +167,16 @@ TEST(Show, ReadsEachKindInEachForm) {
              "\r\n\r\n-----END CERTIFICATE-----\r\n"
              "text after\n",
          "- #1 (line 3): certificate, serial 01, subject CN=Test\n  keyUsage: Digital Signature\n"},
+        {"BER lengths and a serial not in its shortest form are read, with their notes in the "
+         "order met",
+         signed_object(seq(tlv(0xa0, tlv(0x02, hex("02"))) + tlv(0x02, hex("0001")) + algorithm() +
+                           name("CA") + hex("3081") + validity().substr(1) + name("Test") +
+                           public_key())),
+         "- #1: certificate, serial 0001, subject CN=Test\n  no named-bit fields\n"
+         "  note: at offset 43: a length below 128 in the long form (X.690 10.1: DER writes a "
+         "length in the fewest octets)\n"
+         "  note: at offset 9: an INTEGER not in its shortest form (X.690 8.3.2: its first nine "
+         "bits are neither all zero nor all one)\n"},
         {"blocks of other labels are passed over, unread",
          "-----BEGIN PRIVATE KEY-----\n!!!! not base64 at all\n-----END PRIVATE KEY-----\n" +
              pem("CERTIFICATE", certificate("")),
@@ -184,7 +195,7 @@ TEST(Show, ReadsEachKindInEachForm) {
 
 TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
     const std::string good = certificate(key_usage("0780", false));
-    const std::string indefinite = hex("3080") + algorithm() + hex("0000");
+    const std::string unclosed = hex("3080") + algorithm();
     const std::string long_short = hex("30817f") + std::string(0x7f, '\0');
     const std::string inner_indefinite = certificate(
         ext(cert_type_oid(), false, hex("2380") + tlv(0x03, hex("0780")) + hex("0000")));
@@ -196,10 +207,11 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
     const std::string inner_indefinite_offset =
         std::to_string(offset_of(inner_indefinite, hex("2380")));
     const std::string heading = "- #1: certificate, serial 01, subject CN=Test\n";
-    // the validity's length in the long form, below 128: three levels down
-    const std::string long_validity = signed_object(
-        seq(tlv(0xa0, tlv(0x02, hex("02"))) + tlv(0x02, hex("01")) + algorithm() + name("CA") +
-            hex("3081") + validity().substr(1) + name("Test") + public_key()));
+    const std::string twice =
+        "an extension that appears twice (RFC 5280 4.2: an extension appears at most once)";
+    const std::string twice_offset = std::to_string(
+        offset_of(certificate(key_usage("0780") + key_usage("0780")), key_usage("0780")) +
+        key_usage("0780").size());
     const struct {
         const char *what;
         std::string input;
@@ -231,39 +243,40 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
          ":1: object 1: the base64 text stops inside a quantum"},
         {"an empty block", "-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n",
          ":1: object 1: the block is empty"},
-        {"an indefinite length, deep inside", signed_object(seq(tlv(0x02, hex("01")) + indefinite)),
-         ": object 1: at offset " + std::to_string(4 + 3) + ": an indefinite length"},
-        {"a length in the long form below 128", seq(long_short),
-         ": object 1: at offset 3: a length below 128 in the long form"},
-        {"a length in the long form below 128, deep inside", long_validity,
-         ": object 1: at offset " +
-             std::to_string(offset_of(long_validity, hex("3081") + validity()[1])) +
-             ": a length below 128 in the long form"},
+        {"an indefinite length never closed, deep inside",
+         signed_object(seq(tlv(0x02, hex("01")) + unclosed)),
+         ": object 1: at offset " + std::to_string(4 + 3) +
+             ": an indefinite length with no end-of-contents octets"},
+        {"a length in the long form below 128 is read, an end-of-contents marker in it is not: "
+         "the refusal, then the note",
+         seq(long_short),
+         ": object 1: at offset 6: an end-of-contents marker\nbitnames: -: object 1: note: at "
+         "offset 3: a length below 128 in the long form (X.690 10.1: DER writes a length in the "
+         "fewest octets)"},
         {"a length past its parent", seq(hex("3005") + hex("0500")),
          ": object 1: at offset 2: a length past the end of what holds it"},
-        {"bytes after the object", good + hex("00"),
-         ": object 1: at offset " + std::to_string(good.size()) +
-             ": bytes after the end of the element"},
         {"none of the kinds", seq(tlv(0x02, hex("01")) + tlv(0x02, hex("01"))),
          ": object 1: at offset 0: none of a certificate, a request and a CRL"},
         {"a label that is not the structure", pem("CERTIFICATE", crl("")),
          ":1: object 1: the label says CERTIFICATE but this is crl"},
         {"a SEQUENCE in the primitive form", seq(hex("1000")),
          ": object 1: at offset 2: a SEQUENCE or SET in the primitive form"},
-        {"an extension twice", certificate(key_usage("0780") + key_usage("0780")),
-         ": object 1: at offset " +
-             std::to_string(
-                 offset_of(certificate(key_usage("0780") + key_usage("0780")), key_usage("0780")) +
-                 key_usage("0780").size()) +
-             " in the extension keyUsage: an extension that appears twice"},
-        {"a serial number not in its shortest form", certificate("", "Test", "0001"),
-         ": object 1: at offset " +
-             std::to_string(offset_of(certificate("", "Test", "0001"), hex("02020001"))) +
-             ": an INTEGER not in its shortest form"},
-        {"an indefinite length inside an extension's value", inner_indefinite,
-         ": object 1: nsCertType: an indefinite length (at offset " + inner_indefinite_offset + ")",
-         heading + "  nsCertType: cannot be read: an indefinite length (at offset " +
-             inner_indefinite_offset + ")\n"},
+        {"an extension twice: its field", certificate(key_usage("0780") + key_usage("0780")),
+         ": object 1: keyUsage: " + twice + " (at offset " + twice_offset + ")",
+         heading + "  keyUsage (critical): cannot be read: " + twice + " (at offset " +
+             twice_offset + ")\n"},
+        {"a constructed BIT STRING inside an extension's value", inner_indefinite,
+         ": object 1: nsCertType: a string or simple type in the constructed form (at offset " +
+             inner_indefinite_offset + ")",
+         heading +
+             "  nsCertType: cannot be read: a string or simple type in the constructed form "
+             "(at offset " +
+             inner_indefinite_offset +
+             ")\n"
+             "  note: at offset " +
+             inner_indefinite_offset +
+             " in the extension nsCertType: an indefinite length (X.690 10.1: DER writes every "
+             "length in the definite form)\n"},
         {"a bad distribution point: the extension's error, none of its points", reasons_first,
          ": object 1: cRLDistributionPoints: a distribution point with elements out of place (at "
          "offset " +
@@ -285,21 +298,379 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
     }
 }
 
-// An offset is that of the faulty element's first octet, as dumpasn1 numbers
-// elements: `dumpasn1 bad/empty_rdn.der` prints the subject's empty RDN as
-// "150   0:       SET {}", and `dumpasn1 bad/empty_rdn_p7b.der`, a PKCS #7
-// that holds that certificate second, prints it as "599   0:  ...  SET {}".
-TEST(Show, OffsetsAreTheOnesDumpasn1Prints) {
-    const std::string alone = fixture("bad/empty_rdn.der");
-    const std::string in_pkcs7 = fixture("bad/empty_rdn_p7b.der");
-    Result r = run({alone});
+// An empty RDN is no refusal: the object is read (the reading test checks
+// the note's offset, 150 and 599, as `dumpasn1 bad/empty_rdn.der` and
+// `dumpasn1 bad/empty_rdn_p7b.der` print the SET).
+TEST(Show, AnEmptyRdnIsReadNotRefused) {
+    for (const char *file : {"bad/empty_rdn.der", "bad/empty_rdn_p7b.der"}) {
+        SCOPED_TRACE(file);
+        const Result r = run({fixture(file)});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("certificate, serial 4007"), std::string::npos);
+    }
+}
+
+// ---- notes ----
+
+// A certificate of the pieces given, the others certificate_of's.
+struct Certificate {
+    std::string version = tlv(0xa0, tlv(0x02, hex("02")));
+    std::string serial = tlv(0x02, hex("01"));
+    std::string issuer = name("CA");
+    std::string validity = der_builder::validity();
+    std::string subject = name("Test");
+    std::string extensions;  // Extension elements; none leaves Extensions out
+    std::string der() const {
+        return signed_object(seq(version + serial + algorithm() + issuer + validity + subject +
+                                 public_key() +
+                                 (extensions.empty() ? "" : tlv(0xa3, seq(extensions)))));
+    }
+};
+
+std::string rdn(const std::string &common_name) {
+    return tlv(0x31, seq(tlv(0x06, hex("550403")) + tlv(0x0c, common_name)));
+}
+
+// A SEQUENCE written again with an indefinite length.
+std::string indefinite(const std::string &sequence) {
+    const auto first = static_cast<unsigned char>(sequence[1]);
+    const size_t header = 2 + (first > 0x80 ? first - 0x80 : 0);
+    return hex("3080") + sequence.substr(header) + hex("0000");
+}
+
+size_t lines(const std::string &text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// "at offset O in the PART: WHY", as messages and note lines say it.
+std::string at_place(size_t offset, const std::string &part, const std::string &why) {
+    return "at offset " + std::to_string(offset) + (part.empty() ? "" : " in the " + part) + ": " +
+           why;
+}
+
+// {"offset":O,"part":P,"note":WHY}, no part when there is none.
+std::string json_note(size_t offset, const std::string &part, const std::string &why) {
+    return "{\"offset\":" + std::to_string(offset) +
+           (part.empty() ? "" : ",\"part\":\"" + part + "\"") + ",\"note\":\"" + why + "\"}";
+}
+
+bool ends_with(const std::string &text, const std::string &end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+const char kLongForm[] =
+    "a length below 128 in the long form (X.690 10.1: DER writes a length in the fewest octets)";
+const char kTwice[] =
+    "an extension that appears twice (RFC 5280 4.2: an extension appears at most once)";
+const char kNotShortest[] =
+    "an INTEGER not in its shortest form (X.690 8.3.2: its first nine bits are neither all zero "
+    "nor all one)";
+const char kIndefinite[] =
+    "an indefinite length (X.690 10.1: DER writes every length in the definite form)";
+const char kStrayEnd[] =
+    "an END line with no BEGIN line (RFC 7468 2: an END line closes the block its BEGIN line "
+    "opens)";
+const char kNotText[] =
+    "bytes that are not text between PEM blocks (text is UTF-8 without control characters other "
+    "than tab, CR and LF)";
+const char kAmongText[] =
+    "a DER object among PEM blocks or text (RFC 7468 2: a PEM file holds its objects as base64 "
+    "blocks)";
+
+// Each kind of note is shown after the object's fields, at the faulty
+// element's first octet and in its part, in text and in JSON, the status
+// staying 0; under --strict the object is refused with the note as its
+// reason (status 2, its message, and a JSON error line).
+TEST(Show, EachNoteWithItsObjectAndEachRefusedUnderStrict) {
+    const std::string empty_set = tlv(0x31, "");
+    const std::string ku = tlv(0x04, tlv(0x03, hex("0780")));
+    const std::string basic_constraints = ext(tlv(0x06, hex("551d13")), false, seq(""));
+    const std::string utc_minutes = tlv(0x17, "2501010000Z");
+    const std::string generalized_zero = tlv(0x18, "20500101000000.10Z");
+    const std::string ber_bits = hex("03810207") + hex("80");
+    const auto with = [](const std::function<void(Certificate &)> &change) {
+        Certificate c;
+        change(c);
+        return c.der();
+    };
+    const std::string heading = "- #1: certificate, serial 01, subject CN=Test\n";
+    const std::string none = "  no named-bit fields\n";
+    const std::string plain = certificate("");
+    const struct {
+        const char *what;
+        std::string der;
+        std::string piece;  // the note is at its first octet in der, plus delta
+        size_t delta;
+        std::string part;
+        std::string note;
+        std::string shown;     // the heading and the fields
+        std::string before{};  // text before the object
+    } cases[] = {
+        {"an empty RDN in the subject",
+         with([&](Certificate &c) { c.subject = seq(empty_set + rdn("Test")); }),
+         seq(empty_set + rdn("Test")), 2, "subject",
+         "an empty RDN (RFC 5280 4.1.2.4: an RDN has at least one attribute)", heading + none},
+        {"an empty RDN in the issuer",
+         with([&](Certificate &c) { c.issuer = seq(rdn("CA") + empty_set); }),
+         seq(rdn("CA") + empty_set), 2 + rdn("CA").size(), "issuer",
+         "an empty RDN (RFC 5280 4.1.2.4: an RDN has at least one attribute)", heading + none},
+        {"a BOOLEAN 01 as keyUsage's criticality, read as TRUE", with([&](Certificate &c) {
+             c.extensions = seq(key_usage_oid() + tlv(0x01, hex("01")) + ku);
+         }),
+         key_usage_oid() + tlv(0x01, hex("01")), key_usage_oid().size(), "extension keyUsage",
+         "a BOOLEAN other than 00 and ff, read as TRUE (X.690 8.2.2; DER writes TRUE as ff, 11.1)",
+         heading + "  keyUsage (critical): Digital Signature\n"},
+        {"an explicit FALSE as keyUsage's criticality", with([&](Certificate &c) {
+             c.extensions = seq(key_usage_oid() + tlv(0x01, hex("00")) + ku);
+         }),
+         key_usage_oid() + tlv(0x01, hex("00")), key_usage_oid().size(), "extension keyUsage",
+         "a DEFAULT value encoded: FALSE (X.690 11.5: DER leaves out a value equal to its "
+         "DEFAULT)",
+         heading + "  keyUsage: Digital Signature\n"},
+        {"version v1 written out",
+         with([&](Certificate &c) { c.version = tlv(0xa0, tlv(0x02, hex("00"))); }),
+         tlv(0xa0, tlv(0x02, hex("00"))), 0, "",
+         "a DEFAULT value encoded: version v1 (X.690 11.5: DER leaves out a value equal to its "
+         "DEFAULT)",
+         heading + none},
+        {"a serial number with a needless 00",
+         with([&](Certificate &c) { c.serial = tlv(0x02, hex("0001")); }), tlv(0x02, hex("0001")),
+         0, "", kNotShortest, "- #1: certificate, serial 0001, subject CN=Test\n" + none},
+        {"an empty serial number", with([&](Certificate &c) { c.serial = tlv(0x02, ""); }),
+         tlv(0x02, "") + algorithm(), 0, "",
+         "an INTEGER with no content (X.690 8.3.1: an INTEGER has at least one octet)",
+         "- #1: certificate, serial (empty), subject CN=Test\n" + none},
+        {"an extension not read, twice: the second",
+         with([&](Certificate &c) { c.extensions = basic_constraints + basic_constraints; }),
+         basic_constraints + basic_constraints, basic_constraints.size(), "extension 2", kTwice,
+         heading + none},
+        {"a UTCTime without its seconds",
+         with([&](Certificate &c) { c.validity = seq(utc_minutes + tlv(0x17, "350101000000Z")); }),
+         utc_minutes, 0, "validity", "a UTCTime not in its DER form (X.690 11.8: YYMMDDHHMMSSZ)",
+         heading + none},
+        {"a GeneralizedTime whose fraction ends in 0", with([&](Certificate &c) {
+             c.validity = seq(tlv(0x17, "250101000000Z") + generalized_zero);
+         }),
+         generalized_zero, 0, "validity",
+         "a GeneralizedTime not in its DER form (X.690 11.7: YYYYMMDDHHMMSS, a fraction without "
+         "trailing zeros, Z)",
+         heading + none},
+        {"a length below 128 in the long form",
+         with([&](Certificate &c) { c.subject = hex("3081") + name("Test").substr(1); }),
+         hex("3081") + name("Test").substr(1), 0, "", kLongForm, heading + none},
+        {"a length with a leading zero octet",
+         with([&](Certificate &c) { c.validity = hex("308200") + validity().substr(1); }),
+         hex("308200") + validity().substr(1), 0, "",
+         "a length with a leading zero octet (X.690 10.1: DER writes a length in the fewest "
+         "octets)",
+         heading + none},
+        {"an indefinite length", indefinite(plain), hex("3080"), 0, "", kIndefinite,
+         heading + none},
+        {"a BER length inside keyUsage's value: the object's note",
+         certificate(ext(key_usage_oid(), true, ber_bits)), ber_bits, 0, "extension keyUsage",
+         kLongForm, heading + "  keyUsage (critical): Digital Signature\n"},
+        {"a DER object among text", plain, plain, 0, "", kAmongText,
+         "- #1 (line 2): certificate, serial 01, subject CN=Test\n" + none, "text\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string input = c.before + c.der;
+        const size_t offset = offset_of(c.der, c.piece) + c.delta;
+        const std::string place = at_place(offset, c.part, c.note);
+        Result r = run({}, input);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, c.shown + "  note: " + place + "\n");
+        r = run({"--json"}, input);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(ends_with(r.out, "],\"notes\":[" + json_note(offset, c.part, c.note) + "]}\n"))
+            << r.out;
+        // the place of the message; a DER object among text has its line
+        const std::string at =
+            c.before.empty()
+                ? "bitnames: -: object 1: "
+                : "bitnames: -:" + std::to_string(lines(c.before) + 1) + ": object 1: ";
+        r = run({"--strict"}, input);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, at + place + "\n");
+        EXPECT_EQ(r.out, "");
+        r = run({"--strict", "--json"}, input);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "{\"file\":\"-\",\"index\":1,\"error\":\"" + place + "\"}\n");
+    }
+}
+
+// Eight notes are kept; past them, how many more there were.
+TEST(Show, NotesPastEightAreCounted) {
+    const std::string basic_constraints = ext(tlv(0x06, hex("551d13")), false, seq(""));
+    // a certificate of the extension `times` over, and its eight notes
+    // shown, in text and in JSON
+    const auto repeated = [&](int times, std::string &text, std::string &json) {
+        std::string extensions;
+        for (int i = 0; i < times; i++) extensions += basic_constraints;
+        std::string der = certificate(extensions);
+        const size_t first = offset_of(der, basic_constraints);
+        text = "- #1: certificate, serial 01, subject CN=Test\n  no named-bit fields\n";
+        json = ",\"notes\":[";
+        for (size_t i = 1; i <= 8; i++) {
+            const size_t offset = first + i * basic_constraints.size();
+            const std::string part = "extension " + std::to_string(i + 1);
+            text += "  note: " + at_place(offset, part, kTwice) + "\n";
+            json += (i > 1 ? "," : "") + json_note(offset, part, kTwice);
+        }
+        return der;
+    };
+    std::string text, json;
+    const std::string ten = repeated(10, text, json);
+    Result r = run({}, ten);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, text + "  note: and 1 more note\n");
+    r = run({"--json"}, ten);
+    EXPECT_TRUE(ends_with(r.out, json + "],\"more_notes\":1}\n")) << r.out;
+    const std::string twelve = repeated(12, text, json);
+    r = run({}, twelve);
+    EXPECT_EQ(r.out, text + "  note: and 3 more notes\n");
+    r = run({"--json"}, twelve);
+    EXPECT_TRUE(ends_with(r.out, json + "],\"more_notes\":3}\n")) << r.out;
+}
+
+// A note about a PKCS #7 (its indefinite length) goes on each of its
+// members, the only objects shown of it.
+TEST(Show, APkcs7sNoteGoesOnEachMember) {
+    const std::string one = certificate("", "One"), two = certificate("", "Two");
+    const std::string input = indefinite(pkcs7(one + two));
+    const std::string note = "  note: " + at_place(0, "", kIndefinite) + "\n";
+    const Result r = run({}, input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "- #1: certificate, serial 01, subject CN=One\n  no named-bit fields\n" +
+                         note +
+                         "- #2: certificate, serial 01, subject CN=Two\n"
+                         "  no named-bit fields\n" +
+                         note);
+}
+
+// A refused object's notes follow its refusal, as notes of its place, the
+// status being the refusal's; under --strict its first note is the reason.
+TEST(Show, ARefusedObjectsNotesFollowItsRefusal) {
+    const std::string tbs =
+        seq(tlv(0xa0, tlv(0x02, hex("02"))) + tlv(0x02, hex("0001")) + algorithm() + name("CA") +
+            validity() + name("Test") + public_key());
+    const std::string input = seq(tbs + tlv(0x03, hex("00")));  // no signature algorithm
+    const std::string failure =
+        at_place(offset_of(input, tbs) + tbs.size(), "", "no signature algorithm");
+    const size_t serial = offset_of(input, tlv(0x02, hex("0001")));
+    const std::string note = at_place(serial, "", kNotShortest);
+    Result r = run({}, input);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "bitnames: " + alone +
-                         ": object 1: at offset 150 in the subject: an empty name part\n");
-    r = run({in_pkcs7});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "bitnames: -: object 1: " + failure +
+                         "\nbitnames: -: object 1: note: " + note + "\n");
+    r = run({"--json"}, input);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "bitnames: " + in_pkcs7 +
-                         ": object 2: at offset 599 in the subject: an empty name part\n");
+    EXPECT_EQ(r.out, "{\"file\":\"-\",\"index\":1,\"error\":\"" + failure + "\",\"notes\":[" +
+                         json_note(serial, "", kNotShortest) + "]}\n");
+    r = run({"--strict", "--json"}, input);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "bitnames: -: object 1: " + note + "\n");
+    EXPECT_EQ(r.out, "{\"file\":\"-\",\"index\":1,\"error\":\"" + note + "\"}\n");
+}
+
+// Notes about the file, not about an object: on standard error with the
+// line, status 0, and in JSON a line of their own with no index. Under
+// --strict they are bad input.
+TEST(Show, NotesAboutTheFileAndUnderStrictErrors) {
+    const std::string der = certificate(key_usage("0780", false));
+    const std::string block = pem("CERTIFICATE", der);
+    const std::string fields = "  keyUsage: Digital Signature\n";
+    const std::string json_object =
+        "{\"file\":\"-\",\"index\":1,\"kind\":\"certificate\",\"serial\":\"01\",\"subject\":"
+        "\"Test\",\"fields\":[{\"field\":\"keyUsage\",\"critical\":false,\"bits\":[0],\"names\":"
+        "[\"digitalSignature\"]}]}\n";
+    const struct {
+        const char *what;
+        std::string input;
+        unsigned long line;
+        const char *note;
+        std::string shown;  // the objects' text; JSON's object line comes after the note's
+        bool object_first = false;
+    } cases[] = {
+        {"an END line with no BEGIN line", "text\n-----END CERTIFICATE-----\n" + block, 2,
+         kStrayEnd, "- #1 (line 3): certificate, serial 01, subject CN=Test\n" + fields},
+        {"bytes that are not text", "\x01\n" + block, 1, kNotText,
+         "- #1 (line 2): certificate, serial 01, subject CN=Test\n" + fields},
+        {"bytes after a DER file's object", der + hex("00"), 1 + lines(der), kNotText,
+         "- #1: certificate, serial 01, subject CN=Test\n" + fields, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string line = std::to_string(c.line);
+        const std::string json_line =
+            "{\"file\":\"-\",\"line\":" + line + ",\"note\":\"" + c.note + "\"}\n";
+        Result r = run({}, c.input);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "bitnames: -:" + line + ": note: " + c.note + "\n");
+        EXPECT_EQ(r.out, c.shown);
+        r = run({"--json"}, c.input);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.object_first ? json_object + json_line : json_line + json_object);
+        r = run({"--strict"}, c.input);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "bitnames: -:" + line + ": " + c.note + "\n");
+        EXPECT_EQ(r.out, c.shown);
+        r = run({"--strict", "--json"}, c.input);
+        const std::string error_line =
+            "{\"file\":\"-\",\"line\":" + line + ",\"error\":\"" + c.note + "\"}\n";
+        EXPECT_EQ(r.out, c.object_first ? json_object + error_line : error_line + json_object);
+    }
+    // a file of notes alone holds nothing to show
+    const Result r = run({}, "-----END CERTIFICATE-----\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "bitnames: -:1: note: " + std::string(kStrayEnd) +
+                         "\nbitnames: -: no certificate, request or CRL\n");
+}
+
+// Shapes people produce, in which no object may be lost: each is shown or
+// refused, with the status that says so.
+TEST(Show, NothingIsLost) {
+    const std::string one = certificate("", "One"), two = certificate("", "Two");
+    const std::string p1 = pem("CERTIFICATE", one), p2 = pem("CERTIFICATE", two);
+    const auto shown = [](int index, size_t line, const std::string &cn) {
+        return "- #" + std::to_string(index) + " (line " + std::to_string(line) +
+               "): certificate, serial 01, subject CN=" + cn + "\n  no named-bit fields\n";
+    };
+    const size_t n1 = lines(p1);
+    const struct {
+        const char *what;
+        std::string input;
+        std::string out;
+        std::string err{};
+        int status = 0;
+    } cases[] = {
+        {"a byte-order mark before the first block", "\xef\xbb\xbf" + p1, shown(1, 1, "One")},
+        {"a byte-order mark before a DER file", "\xef\xbb\xbf" + one,
+         "- #1: certificate, serial 01, subject CN=One\n  no named-bit fields\n"},
+        {"text before a BEGIN line on its line", "junk" + p1, shown(1, 1, "One")},
+        {"two files catted, the first without its last line feed", p1.substr(0, p1.size() - 1) + p2,
+         shown(1, 1, "One") + shown(2, n1, "Two")},
+        {"a DER certificate between PEM blocks", p1 + one + p2,
+         shown(1, 1, "One") + shown(2, n1 + 1, "One") + "  note: " + at_place(0, "", kAmongText) +
+             "\n" + shown(3, n1 + 1 + lines(one), "Two")},
+        {"a block without its END line, then a good one",
+         "-----BEGIN CERTIFICATE-----\n" + base64(one) + "\n" + p2, shown(2, 3, "Two"),
+         "bitnames: -:1: object 1: the block has no END line before the next BEGIN line\n", 2},
+        {"a first line 0", "0\n" + p1, shown(1, 2, "One")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = run({}, c.input);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, c.out);
+    }
 }
 
 TEST(Show, ABadFieldLeavesTheOthersAndABadObjectTheNextOnes) {
@@ -313,6 +684,7 @@ TEST(Show, ABadFieldLeavesTheOthersAndABadObjectTheNextOnes) {
         return std::to_string(static_cast<size_t>(std::count(first.begin(), first.end(), '\n')) +
                               after);
     };
+    const std::string bits_offset = std::to_string(offset_of(bad_value, tlv(0x03, hex("0781"))));
     const Result human = run({}, input);
     EXPECT_EQ(human.status, 2);
     EXPECT_EQ(human.err,
@@ -333,14 +705,47 @@ TEST(Show, ABadFieldLeavesTheOthersAndABadObjectTheNextOnes) {
     EXPECT_EQ(json.out,
               "{\"file\":\"-\",\"index\":1,\"kind\":\"certificate\",\"serial\":\"01\","
               "\"subject\":\"Test\",\"fields\":[{\"field\":\"keyUsage\",\"critical\":true,"
-              "\"error\":\"the 7 unused bits are not zero\"},{\"field\":\"nsCertType\","
-              "\"critical\":false,\"bits\":[5],\"names\":[\"sslCA\"]}]}\n"
-              "{\"file\":\"-\",\"index\":2,\"error\":\"'!' is not a base64 character (line " +
+              "\"error\":\"the 7 unused bits are not zero\",\"offset\":" +
+                  bits_offset +
+                  "},{\"field\":\"nsCertType\","
+                  "\"critical\":false,\"bits\":[5],\"names\":[\"sslCA\"]}]}\n"
+                  "{\"file\":\"-\",\"index\":2,\"error\":\"'!' is not a base64 character (line " +
                   line(2) +
                   ")\"}\n"
                   "{\"file\":\"-\",\"index\":3,\"kind\":\"certificate\",\"serial\":\"01\","
                   "\"subject\":\"Test\",\"fields\":[{\"field\":\"keyUsage\",\"critical\":true,"
                   "\"bits\":[2],\"names\":[\"keyEncipherment\"]}]}\n");
+}
+
+// In JSON a field's error has its place as keys of its own: the offset of
+// the element at fault and the part it is in.
+TEST(Show, AFieldErrorInJsonHasItsOffsetAndPart) {
+    const std::string twice = certificate(key_usage("0780") + key_usage("0780"));
+    const std::string reasons_first = certificate(
+        ext(crl_points_oid(), false,
+            seq(seq(tlv(0x81, hex("0780"))) + seq(tlv(0x81, hex("0780")) + tlv(0xa0, "")))));
+    const struct {
+        const char *what;
+        std::string der;
+        std::string field;
+    } cases[] = {
+        {"a keyUsage twice", twice,
+         "{\"field\":\"keyUsage\",\"critical\":true,\"error\":\"" + std::string(kTwice) +
+             "\",\"offset\":" +
+             std::to_string(offset_of(twice, key_usage("0780")) + key_usage("0780").size()) +
+             ",\"part\":\"extension keyUsage\"}"},
+        {"a distribution point with its reasons before its name", reasons_first,
+         "{\"field\":\"cRLDistributionPoints\",\"critical\":false,\"error\":\"a distribution "
+         "point with elements out of place\",\"offset\":" +
+             std::to_string(offset_of(reasons_first, hex("a000"))) +
+             ",\"part\":\"distribution point 2\"}"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = run({"--json"}, c.der);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(ends_with(r.out, ",\"fields\":[" + c.field + "]}\n")) << r.out;
+    }
 }
 
 TEST(Show, StrictRefusesValuesDerWouldNotHave) {
@@ -416,6 +821,77 @@ TEST(Show, JsonStringsParseWhateverTheObjectHolds) {
               "\"subject\":\"a\\u001b[2J\\\"\\\\\xef\xbf\xbd\\u007f\",\"fields\":["
               "{\"field\":\"keyUsage\",\"critical\":false,\"bits\":[0],"
               "\"names\":[\"digitalSignature\"]}]}\n");
+}
+
+// A file that exists but cannot be read is status 1 (not 2, which says the
+// input is bad), in either output.
+TEST(Show, AFileThatCannotBeReadExitsWithOne) {
+    const bitnames_test::Folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string secret = folder.file("secret.pem", pem("CERTIFICATE", certificate("")));
+    ASSERT_EQ(chmod(secret.c_str(), 0), 0);
+    for (const char *json : {"", "--json"}) {
+        SCOPED_TRACE(json);
+        bitnames_test::Invocation how;
+        how.tool = BITNAMES_TOOL;
+        how.args = {"show", secret};
+        if (json[0] != '\0') how.args.emplace_back(json);
+        const std::string skip = bitnames_test::run_unprivileged(how, folder);
+        if (!skip.empty()) GTEST_SKIP() << skip;
+        const Result r = bitnames_test::run_tool(how);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "bitnames: " + secret + ": Permission denied\n");
+        EXPECT_EQ(r.out, json[0] != '\0'
+                             ? "{\"file\":\"" + secret + "\",\"error\":\"Permission denied\"}\n"
+                             : "");
+    }
+}
+
+// Bytes from outside reach a terminal escaped, and JSON as strings that
+// parse: a file's name in a heading, in a message and in JSON, and an END
+// line's label quoted in the reason of a refusal.
+TEST(Show, NamesAndReasonsFromOutsideAreEscaped) {
+    const bitnames_test::Folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string block = pem("CERTIFICATE", certificate(""));
+    const std::string terminal = folder.file("x\x1b[2J.pem", block);
+    Result r = run({terminal});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, folder.path +
+                         "/x\\x1b[2J.pem #1 (line 1): certificate, serial 01, subject CN=Test\n"
+                         "  no named-bit fields\n");
+
+    const std::string missing = folder.path + "/\x7f\xff.pem";
+    r = run({missing});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "bitnames: " + folder.path + "/\\x7f\\xff.pem: No such file or directory\n");
+    r = run({"--json", missing});
+    EXPECT_EQ(r.out, "{\"file\":\"" + folder.path +
+                         "/\\u007f\xef\xbf\xbd.pem\",\"error\":\"No such file or directory\"}\n");
+
+    const std::string quoted = folder.file(
+        "q\"b\\c\x01.pem", block.substr(0, block.rfind("-----END")) + "-----END \x1b\"X-----\n");
+    r = run({quoted});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "bitnames: " + folder.path +
+                         "/q\"b\\\\c\\x01.pem:1: object 1: the END line's label is "
+                         "\"\\x1b\"X\", not \"CERTIFICATE\"\n");
+    r = run({"--json", quoted});
+    EXPECT_EQ(r.out, "{\"file\":\"" + folder.path +
+                         "/q\\\"b\\\\c\\u0001.pem\",\"index\":1,\"error\":\"the END line's label "
+                         "is \\\"\\u001b\\\"X\\\", not \\\"CERTIFICATE\\\"\"}\n");
+}
+
+// Set bits without a name: up to eight ranges are named, then how many
+// more bits there are.
+TEST(Show, UnnamedBitsPastEightRangesAreCounted) {
+    // bits 10, 12, ..., 26: nine ranges of one bit
+    const Result r = run({}, certificate(key_usage("05002aaaa0", false)));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "- #1: certificate, serial 01, subject CN=Test\n"
+              "  keyUsage: no named bits set (bits 10, 12, 14, 16, 18, 20, 22, 24 and 1 more are "
+              "set but have no name)\n");
 }
 
 TEST(Show, RunningOutOfMemoryExitsWithOne) {

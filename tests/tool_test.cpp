@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <initializer_list>
 #include <regex>
 #include <sstream>
@@ -26,6 +25,7 @@
 namespace {
 
 using Args = std::vector<std::string>;
+using bitnames_test::Folder;
 using bitnames_test::Invocation;
 using bitnames_test::Result;
 using bitnames_test::slurp;
@@ -860,7 +860,8 @@ TEST(Tool, HelpSaysWhatEachCommandTakes) {
           "\n  show    the named-bit fields",
           "\n  --der            values",
           "\n  --content        values",
-          "\n  --strict         refuse",
+          "\n  --strict         names, show: refuse values that break the size rule below;\n",
+          "\n                   show: also refuse every note",
           "\n  --json           show and names",
           "\n  -t, --type TYPE  the kind",
           "\n  --table FILE     the type defined in FILE",
@@ -1063,24 +1064,6 @@ TEST(Tool, KerberosFlagsKeepTheirSizeRule) {
 
 const char kKeyUsageFile[] = BITNAMES_SOURCE_DIR "/tests/tables/key_usage.asn1";
 
-// A fresh folder (0755) for the files of --table, removed with everything in it.
-struct Folder {
-    std::string path;
-    Folder() {
-        std::string name = bitnames_test::scratch("tables_XXXXXX");
-        if (mkdtemp(name.data()) != nullptr && chmod(name.c_str(), 0755) == 0) path = name;
-    }
-    ~Folder() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-    std::string file(const std::string &name, const std::string &text) const {
-        std::string at = path + "/" + name;
-        bitnames_test::spit(at, text);
-        return at;
-    }
-};
-
 // RFC 5280's KeyUsage definition, as the RFC prints it, in a file: its
 // table names the bits of -t key-usage by the same numbers, nonRepudiation
 // as bit 1 and the long names made by the rule. Every subset of its bits is
@@ -1246,33 +1229,18 @@ TEST(Tool, RefusesATableWithTheFileLineAndColumnOfTheFault) {
     }
 }
 
-// A file that exists but cannot be read is status 1, as for show. The tests
-// run as root, which reads any file: the tool runs as nobody then, a copy of
-// it in a folder nobody can enter.
+// A file that exists but cannot be read is status 1, as for show.
 TEST(Tool, ATableThatCannotBeReadExitsWithOne) {
     const Folder folder;
     ASSERT_FALSE(folder.path.empty());
     const std::string secret = folder.file("secret.asn1", "Secret ::= BIT STRING { hidden(0) }\n");
     ASSERT_EQ(chmod(secret.c_str(), 0), 0);
     Invocation how;
+    how.tool = BITNAMES_TOOL;
     how.args = {"list", "--table", secret};
-    if (geteuid() == 0) {
-        if (access("/usr/bin/setpriv", X_OK) != 0) {
-            GTEST_SKIP() << "running as root without setpriv(1), which runs the tool as nobody";
-        }
-        const std::string tool = folder.path + "/bitnames";
-        std::filesystem::copy_file(BITNAMES_TOOL, tool);
-        ASSERT_EQ(chmod(tool.c_str(), 0755), 0);
-        how.tool = "/usr/bin/setpriv";
-        how.args.insert(how.args.begin(),
-                        {"--reuid=65534", "--regid=65534", "--clear-groups", tool});
-        const Result r = bitnames_test::run_tool(how);
-        EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "bitnames: " + secret + ": Permission denied\n");
-        return;
-    }
-    const Result r = run_as(how);
+    const std::string skip = bitnames_test::run_unprivileged(how, folder);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    const Result r = bitnames_test::run_tool(how);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "bitnames: " + secret + ": Permission denied\n");

@@ -77,7 +77,8 @@ static const struct option_help option_table[] = {
      "values are content octets: unused-bits count, then bit octets"},
     {{"strict", no_argument, NULL, OPTION_STRICT},
      "--strict",
-     "refuse values that break the size rule below: show, names"},
+     "names, show: refuse values that break the size rule below;\n"
+     "                   show: also refuse every note (see NOTES in bitnames(1))"},
     {{"json", no_argument, NULL, OPTION_JSON},
      "--json",
      "show and names write one JSON object a line (see bitnames(1))"},

@@ -37,11 +37,15 @@ void list_command(const struct tool_options *o, struct report *report, int argc,
 /*
  * show reads each file of argv ("-", or none at all, being standard input)
  * as objects.h reads one, and writes for each object a heading and a line a
- * field, or with --json one JSON line; an object or a file that cannot be
- * read is bad input at its place ("FILE:LINE: object N", a DER file's
- * without LINE; "FILE" for the file), which --json also gives as a JSON
- * line, and the rest is still read. The tables are the fields' own (X.509's
- * key usage, certificate type and reasons), whatever o->type says.
+ * field and a line a note, or with --json one JSON line; an object or a
+ * file that cannot be read is bad input at its place ("FILE:LINE: object
+ * N", a DER file's without LINE; "FILE" for the file), which --json also
+ * gives as a JSON line, and the rest is still read. A note about the file
+ * is a message at "FILE:LINE" that leaves the status as it is (and a JSON
+ * line). With o->strict the reading is strict (x509.h): an object with a
+ * note is refused, and a note about the file is bad input. The tables are
+ * the fields' own (X.509's key usage, certificate type and reasons),
+ * whatever o->type says.
  */
 void show_command(const struct tool_options *o, struct report *report, int argc, char **argv);
 

@@ -9,7 +9,6 @@
 #include "commands.h"
 #include "listing.h"
 #include "value/bits.h"
-#include "value/content.h"
 #include "x509/display.h"
 #include "x509/objects.h"
 
@@ -35,9 +34,60 @@ struct show_run {
     struct text file_json; /* the file's path as a JSON string, for every JSON line */
 };
 
-/* With --json, the line {"file":F,["index":N,]"error":WHY} for what is
- * wrong at w. */
-static void json_error(struct show_run *r, const struct where *w, const char *why) {
+/* "at offset 131 in the subject: an empty RDN (...)". */
+static void describe_problem(struct text *what, const struct der_problem *problem) {
+    text_puts(what, "at offset ");
+    text_decimal(what, problem->offset);
+    if (problem->part[0] != '\0') {
+        text_puts(what, " in the ");
+        text_puts(what, problem->part);
+    }
+    text_puts(what, ": ");
+    text_puts(what, problem->why);
+}
+
+/* "and 1 more note", "and 3 more notes". */
+static void describe_lost_notes(struct text *what, size_t lost) {
+    text_puts(what, "and ");
+    text_decimal(what, lost);
+    text_puts(what, lost == 1 ? " more note" : " more notes");
+}
+
+/* The notes of an object (a refused one too) that are shown: none under
+ * --strict, which refuses an object at its first. */
+static const struct der_record *shown_notes(const struct show_run *r,
+                                            const struct der_record *record) {
+    return r->o->strict || record == NULL ? NULL : record;
+}
+
+/* ,"notes":[{"offset":O,"part":P,"note":WHY},...],"more_notes":N, each
+ * part only when there is one, and nothing for no notes. */
+static void append_json_notes(struct text *t, const struct der_record *record) {
+    if (record == NULL || record->note_count == 0) return;
+    text_puts(t, ",\"notes\":[");
+    for (size_t i = 0; i < record->note_count; i++) {
+        const struct der_problem *note = &record->notes[i];
+        text_puts(t, i > 0 ? ",{\"offset\":" : "{\"offset\":");
+        text_decimal(t, note->offset);
+        if (note->part[0] != '\0') {
+            text_puts(t, ",\"part\":");
+            text_json_string(t, note->part, strlen(note->part));
+        }
+        text_puts(t, ",\"note\":");
+        text_json_string(t, note->why, strlen(note->why));
+        text_puts(t, "}");
+    }
+    text_puts(t, "]");
+    if (record->notes_lost > 0) {
+        text_puts(t, ",\"more_notes\":");
+        text_decimal(t, record->notes_lost);
+    }
+}
+
+/* With --json, the line {"file":F,["index":N,]"error":WHY[,"notes":...]}
+ * for what is wrong at w, with the notes shown of the object refused. */
+static void json_error(struct show_run *r, const struct where *w, const char *why,
+                       const struct der_record *notes) {
     if (!r->o->json || r->report->stop) return;
     struct text *t = &r->line;
     text_clear(t);
@@ -49,13 +99,33 @@ static void json_error(struct show_run *r, const struct where *w, const char *wh
     }
     text_puts(t, ",\"error\":");
     text_json_string(t, why, strlen(why));
+    append_json_notes(t, notes);
     text_puts(t, "}\n");
     report_write_text(r->report, stdout, t, w);
 }
 
-/* Bad input at w, r->what saying why: its message, and its JSON line. What
- * is wrong may quote the file (a label), so it is escaped. */
-static void refuse(struct show_run *r, const struct where *w) {
+/* The message "bitnames: PLACE: note: WHAT" for each note shown of an
+ * object refused at w, and for the notes lost; the status stays. */
+static void say_notes(struct show_run *r, const struct where *w, const struct der_record *notes) {
+    if (notes == NULL) return;
+    for (size_t i = 0; i < notes->note_count && !r->report->stop; i++) {
+        struct text *t = report_begin(r->report, w);
+        text_puts(t, "note: ");
+        describe_problem(t, &notes->notes[i]);
+        report_end(r->report, EXIT_DONE);
+    }
+    if (notes->notes_lost > 0 && !r->report->stop) {
+        struct text *t = report_begin(r->report, w);
+        text_puts(t, "note: ");
+        describe_lost_notes(t, notes->notes_lost);
+        report_end(r->report, EXIT_DONE);
+    }
+}
+
+/* Bad input at w, r->what saying why: its message, and its JSON line, with
+ * the notes shown of the object refused. What is wrong may quote the file
+ * (a label), so it is escaped. */
+static void refuse(struct show_run *r, const struct where *w, const struct der_record *notes) {
     if (text_failed(&r->what)) {
         report_no_memory(r->report, w);
         return;
@@ -63,7 +133,30 @@ static void refuse(struct show_run *r, const struct where *w) {
     struct text *t = report_begin(r->report, w);
     text_escaped(t, r->what.data, r->what.length);
     report_end(r->report, EXIT_BAD_INPUT);
-    json_error(r, w, r->what.data);
+    say_notes(r, w, notes);
+    json_error(r, w, r->what.data, notes);
+}
+
+/* A note about the file at w: "bitnames: FILE:LINE: note: WHY", status 0,
+ * and with --json the line {"file":F,"line":L,"note":WHY}. Under --strict
+ * it is bad input, "bitnames: FILE:LINE: WHY" and "error" for "note". */
+static void note_file(struct show_run *r, const struct where *w, const char *why) {
+    const int strict = r->o->strict;
+    struct text *t = report_begin(r->report, w);
+    if (!strict) text_puts(t, "note: ");
+    text_puts(t, why);
+    report_end(r->report, strict ? EXIT_BAD_INPUT : EXIT_DONE);
+    if (!r->o->json || r->report->stop) return;
+    t = &r->line;
+    text_clear(t);
+    text_puts(t, "{\"file\":");
+    text_append(t, r->file_json.data, r->file_json.length);
+    text_puts(t, ",\"line\":");
+    text_decimal(t, w->line);
+    text_puts(t, strict ? ",\"error\":" : ",\"note\":");
+    text_json_string(t, why, strlen(why));
+    text_puts(t, "}\n");
+    report_write_text(r->report, stdout, t, w);
 }
 
 /* "keyUsage", "cRLDistributionPoints, point 2". */
@@ -75,42 +168,47 @@ static void append_field_name(struct text *t, const struct x509_field *f) {
     }
 }
 
-/* A field's bits, or why they cannot be read. */
-struct field_bits {
-    const unsigned char *bits;
-    size_t length;
-    const char *error; /* NULL, or why, which was reported */
-    char why[BITNAMES_WHY_SIZE];
-};
+/* Why a field's bits cannot be shown, or NULL: its value cannot be read
+ * (the walk's error, at its element, or the value's, read by the rule the
+ * walk was asked for), or holds more bits than the module's ints count. */
+static const char *field_error(const struct x509_field *f) {
+    if (f->error.why != NULL) return f->error.why;
+    if (f->value_error[0] != '\0') return f->value_error;
+    if (f->bits_length > (size_t)INT_MAX / 8) return "more bits than a bit number can count";
+    return NULL;
+}
 
-static void read_field_bits(struct show_run *r, const struct where *w, const struct x509_field *f,
-                            struct field_bits *b) {
-    b->error = NULL;
+/* "WHY", with " (at offset O)" for the walk's error. */
+static void append_field_error(struct text *t, const struct x509_field *f, const char *error) {
+    text_puts(t, error);
     if (f->error.why != NULL) {
-        snprintf(b->why, sizeof b->why, "%s (at offset %zu)", f->error.why, f->error.offset);
-        b->error = b->why;
-    } else if (bitnames_content_bits(f->content, f->length, r->o->strict, &b->bits, &b->length,
-                                     b->why, sizeof b->why) != BITNAMES_OK) {
-        b->error = b->why;
-    } else if (b->length > (size_t)INT_MAX / 8) {
-        b->error = "more bits than a bit number can count"; /* the module's are ints */
-    }
-    if (b->error != NULL) {
-        struct text *t = report_begin(r->report, w);
-        append_field_name(t, f);
-        text_puts(t, ": ");
-        text_puts(t, b->error);
-        report_end(r->report, EXIT_BAD_INPUT);
+        text_puts(t, " (at offset ");
+        text_decimal(t, f->error.offset);
+        text_puts(t, ")");
     }
 }
 
+/* The message "keyUsage: WHY" of a field whose bits cannot be shown.
+ * Returns the error, or NULL. */
+static const char *report_field_error(struct show_run *r, const struct where *w,
+                                      const struct x509_field *f) {
+    const char *error = field_error(f);
+    if (error == NULL) return NULL;
+    struct text *t = report_begin(r->report, w);
+    append_field_name(t, f);
+    text_puts(t, ": ");
+    append_field_error(t, f, error);
+    report_end(r->report, EXIT_BAD_INPUT);
+    return error;
+}
+
 /* {"field":NAME[,"point":P],"critical":C,"bits":[...],"names":[...]}, or
- * "error":WHY in place of the bits. */
+ * "error":WHY,"offset":O[,"part":P] in place of the bits: the element the
+ * walk's error is at, or the BIT STRING whose value cannot be read. */
 static void append_json_field(struct show_run *r, const struct where *w,
                               const struct x509_field *f) {
     struct text *t = &r->line;
-    struct field_bits b;
-    read_field_bits(r, w, f, &b);
+    const char *error = report_field_error(r, w, f);
     text_puts(t, "{\"field\":\"");
     text_puts(t, x509_field_label(f->name));
     text_puts(t, "\"");
@@ -119,14 +217,20 @@ static void append_json_field(struct show_run *r, const struct where *w,
         text_decimal(t, f->point);
     }
     text_puts(t, f->critical ? ",\"critical\":true" : ",\"critical\":false");
-    if (b.error != NULL) {
+    if (error != NULL) {
         text_puts(t, ",\"error\":");
-        text_json_string(t, b.error, strlen(b.error));
+        text_json_string(t, error, strlen(error));
+        text_puts(t, ",\"offset\":");
+        text_decimal(t, f->error.why != NULL ? f->error.offset : f->offset);
+        if (f->error.part[0] != '\0') {
+            text_puts(t, ",\"part\":");
+            text_json_string(t, f->error.part, strlen(f->error.part));
+        }
     } else {
         text_puts(t, ",\"bits\":[");
-        bits_append_numbers(t, b.bits, b.length);
+        bits_append_numbers(t, f->bits, f->bits_length);
         text_puts(t, "],\"names\":[");
-        bits_append_json_names(t, b.bits, b.length, r->listings[table_of(f->name)].table);
+        bits_append_json_names(t, f->bits, f->bits_length, r->listings[table_of(f->name)].table);
         text_puts(t, "]");
     }
     text_puts(t, "}");
@@ -137,21 +241,20 @@ static void append_json_field(struct show_run *r, const struct where *w,
 static void append_field_line(struct show_run *r, const struct where *w,
                               const struct x509_field *f) {
     struct text *t = &r->line;
-    struct field_bits b;
-    read_field_bits(r, w, f, &b);
+    const char *error = report_field_error(r, w, f);
     text_puts(t, "  ");
     append_field_name(t, f);
     text_puts(t, f->critical ? " (critical): " : ": ");
-    if (b.error != NULL) {
+    if (error != NULL) {
         text_puts(t, "cannot be read: ");
-        text_puts(t, b.error);
+        append_field_error(t, f, error);
         text_puts(t, "\n");
         return;
     }
     struct listing *l = &r->listings[table_of(f->name)];
     const char *names = NULL;
     size_t names_length = 0;
-    if (!listing_print(l, b.bits, b.length, &names, &names_length)) {
+    if (!listing_print(l, f->bits, f->bits_length, &names, &names_length)) {
         report_no_memory(r->report, w);
         return;
     }
@@ -163,7 +266,7 @@ static void append_field_line(struct show_run *r, const struct where *w,
         text_append(t, names, names_length - 1);
     }
     text_clear(&r->what);
-    if (bits_describe_unnamed(&r->what, b.bits, b.length, l->named, l->named_length,
+    if (bits_describe_unnamed(&r->what, f->bits, f->bits_length, l->named, l->named_length,
                               BITS_UNNAMED_RANGES) > 0) {
         if (text_failed(&r->what)) {
             report_no_memory(r->report, w);
@@ -180,9 +283,9 @@ static const char *name_role(enum x509_kind kind) {
     return kind == X509_CRL ? "issuer" : "subject";
 }
 
-/* One line of JSON for the object. */
+/* One line of JSON for the object, with its notes. */
 static void append_json_object(struct show_run *r, const struct where *w,
-                               const struct x509_object *o) {
+                               const struct x509_object *o, const struct der_record *notes) {
     struct text *t = &r->line;
     text_puts(t, "{\"file\":");
     text_append(t, r->file_json.data, r->file_json.length);
@@ -207,13 +310,16 @@ static void append_json_object(struct show_run *r, const struct where *w,
         if (i > 0) text_puts(t, ",");
         append_json_field(r, w, &o->fields[i]);
     }
-    text_puts(t, "]}\n");
+    text_puts(t, "]");
+    append_json_notes(t, notes);
+    text_puts(t, "}\n");
 }
 
 /* The heading "FILE #N (line L): certificate, serial S, subject CN=NAME",
- * then a line a field. */
+ * then a line a field, then a line a note ("  note: at offset O in the
+ * PART: WHY", and "  note: and N more notes"). */
 static void append_text_object(struct show_run *r, const struct where *w,
-                               const struct x509_object *o) {
+                               const struct x509_object *o, const struct der_record *notes) {
     struct text *t = &r->line;
     text_escaped(t, w->file, strlen(w->file));
     text_puts(t, " #");
@@ -227,6 +333,7 @@ static void append_text_object(struct show_run *r, const struct where *w,
     text_puts(t, x509_kind_label(o->kind));
     if (o->serial != NULL) {
         text_puts(t, ", serial ");
+        if (o->serial_length == 0) text_puts(t, "(empty)"); /* read with its note */
         display_hex(t, o->serial, o->serial_length);
     }
     if (o->name.value != NULL) {
@@ -247,18 +354,30 @@ static void append_text_object(struct show_run *r, const struct where *w,
         append_field_line(r, w, &o->fields[i]);
     }
     if (o->count == 0) text_puts(t, "  no named-bit fields\n");
+    if (notes == NULL) return;
+    for (size_t i = 0; i < notes->note_count; i++) {
+        text_puts(t, "  note: ");
+        describe_problem(t, &notes->notes[i]);
+        text_puts(t, "\n");
+    }
+    if (notes->notes_lost > 0) {
+        text_puts(t, "  note: ");
+        describe_lost_notes(t, notes->notes_lost);
+        text_puts(t, "\n");
+    }
 }
 
 /* A certificate, request or CRL, walked, written as one piece. */
-static void show_object(struct show_run *r, const struct where *w, const struct x509_object *o) {
+static void show_object(struct show_run *r, const struct where *w, const struct x509_object *o,
+                        const struct der_record *notes) {
     text_clear(&r->value);
     text_puts(&r->value, ""); /* an empty value is an empty string */
     if (o->name.value != NULL) display_value(&r->value, &o->name);
     text_clear(&r->line);
     if (r->o->json) {
-        append_json_object(r, w, o);
+        append_json_object(r, w, o, notes);
     } else {
-        append_text_object(r, w, o);
+        append_text_object(r, w, o, notes);
     }
     if (r->report->stop) return;
     if (text_failed(&r->value)) {
@@ -268,23 +387,11 @@ static void show_object(struct show_run *r, const struct where *w, const struct 
     }
 }
 
-/* "at offset 313 in the subject: an empty name part". */
-static void describe_failure(struct text *what, const struct der_problem *failure) {
-    text_puts(what, "at offset ");
-    text_decimal(what, failure->offset);
-    if (failure->part[0] != '\0') {
-        text_puts(what, " in the ");
-        text_puts(what, failure->part);
-    }
-    text_puts(what, ": ");
-    text_puts(what, failure->why);
-}
-
 /* Why an item that is no object cannot be shown, into what. */
 static void describe_refusal(struct text *what, enum x509_found found,
                              const struct x509_item *item) {
     switch (found) {
-        case X509_FOUND_REFUSED: describe_failure(what, &item->record->failure); break;
+        case X509_FOUND_REFUSED: describe_problem(what, &item->record->failure); break;
         case X509_FOUND_MISLABELED:
             text_printf(what, "the label says %s but this is %s", pem_label_name(item->label),
                         item->kind == X509_PKCS7 ? "PKCS #7" : x509_kind_label(item->kind));
@@ -296,16 +403,20 @@ static void describe_refusal(struct text *what, enum x509_found found,
     }
 }
 
-/* One item of a file: an object, or why it cannot be read. */
+/* One item of a file: an object, why it cannot be read, or a note about
+ * the file. */
 static void show_item(struct show_run *r, const char *file, enum x509_found found,
                       const struct x509_item *item) {
     const struct where w = {.file = file, .line = item->line, .object = item->index};
-    if (found == X509_FOUND_OBJECT) {
-        show_object(r, &w, &item->object);
+    const struct der_record *notes = shown_notes(r, item->record);
+    if (found == X509_FOUND_NOTE) {
+        note_file(r, &w, item->why);
+    } else if (found == X509_FOUND_OBJECT) {
+        show_object(r, &w, &item->object, notes);
     } else {
         text_clear(&r->what);
         describe_refusal(&r->what, found, item);
-        refuse(r, &w);
+        refuse(r, &w, notes);
     }
 }
 
@@ -322,13 +433,13 @@ static void show_file_end(struct show_run *r, const struct where *w, enum x509_f
         case X509_FILE_READ_ERROR: {
             const int error = errno;
             report_file_failed(r->report, w, error);
-            json_error(r, w, strerror(error));
+            json_error(r, w, strerror(error), NULL);
             return;
         }
         case X509_FILE_NO_MEMORY: report_no_memory(r->report, w); return;
         default: return;
     }
-    refuse(r, w);
+    refuse(r, w, NULL);
 }
 
 static void show_file(struct show_run *r, const char *file) {
@@ -342,11 +453,12 @@ static void show_file(struct show_run *r, const char *file) {
     if (in == NULL) {
         const int error = errno;
         report_file_failed(r->report, &w, error);
-        json_error(r, &w, strerror(error));
+        json_error(r, &w, strerror(error), NULL);
         return;
     }
     struct x509_objects objects;
     x509_objects_open(&objects, in);
+    objects.strict = r->o->strict;
     enum x509_found found = X509_FILE_END;
     while (!r->report->stop && !x509_objects_ended(found = x509_objects_next(&objects))) {
         show_item(r, file, found, &objects.item);

@@ -7,10 +7,12 @@
  * offset of the faulty element's first octet, the part of the object it is
  * in), and after it every read of any of those cursors fails too, so that no
  * failure is ever carried outward by hand. The record also keeps notes:
- * defects that do not stop the walk.
+ * defects that do not stop the walk, which a strict caller may refuse
+ * (x509.h).
  *
- * Headers are read by der_read; der_check checks every header of an element
- * at every depth, so that a walk after it meets no bad header.
+ * Headers are read by der_read_ber: der_check checks every header of an
+ * element at every depth and notes the BER forms of lengths, so that a walk
+ * after it meets no bad header and notes none twice.
  *
  * A cursor points into the caller's octets and at its record; it holds
  * nothing else, allocates nothing, and is copied freely (a copy reads on from
@@ -30,7 +32,6 @@ extern "C" {
 enum {
     DER_PART_SIZE = 48, /* "extension issuingDistributionPoint" and a number fit */
     DER_NOTES = 8,      /* notes kept; more are counted */
-    DER_MAX_DEPTH = 32, /* der_check refuses constructed elements nested deeper */
 };
 
 /* What is wrong, and where. */
@@ -49,6 +50,9 @@ struct der_record {
     struct der_problem notes[DER_NOTES];
     size_t note_count; /* notes kept in notes[] */
     size_t notes_lost; /* notes that did not fit */
+    /* elements inside [quiet[i][0], quiet[i][1]) are not noted (NULL for
+     * none; der_start keeps them): a PKCS #7's members, walks of their own */
+    const unsigned char *quiet[2][2];
 };
 
 struct der_cursor {
@@ -113,11 +117,21 @@ int der_skip(struct der_cursor *c, unsigned identifier, const char *missing);
 /* Passes over the next element if it has the identifier given. */
 int der_skip_optional(struct der_cursor *c, unsigned identifier);
 
-/* An INTEGER, its content in the shortest form (X.690 8.3.2). */
+/* An INTEGER; noted when it has no content (X.690 8.3.1) or is not in its
+ * shortest form (8.3.2: its first nine bits neither all 0 nor all 1). */
 int der_take_integer(struct der_cursor *c, struct der_cursor *content, const char *missing);
 
-/* A BOOLEAN, its one content octet 00 or ff (X.690 11.1); *value 0 or 1. */
-int der_take_boolean(struct der_cursor *c, int *value, const char *missing);
+/*
+ * A BOOLEAN of the identifier given (DER_BOOLEAN, or an implicit tag): one
+ * content octet, 00 being FALSE and any other TRUE (X.690 8.2.2), noted when
+ * TRUE is not ff (11.1); *value 0 or 1.
+ */
+int der_take_boolean(struct der_cursor *c, unsigned identifier, int *value, const char *missing);
+
+/* An optional BOOLEAN DEFAULT FALSE of the identifier given: *value 0 when
+ * it is absent; noted when present and FALSE, which DER leaves out (X.690
+ * 11.5). */
+int der_take_default_false(struct der_cursor *c, unsigned identifier, int *value);
 
 /* Whether the content c walks equals oid[0..length): content octets of an
  * OBJECT IDENTIFIER, compared to the octet. */
@@ -138,6 +152,11 @@ int der_fail_at(struct der_cursor *c, const unsigned char *element, const char *
  */
 void der_note(struct der_cursor *c, const unsigned char *element, const char *why);
 
+/* Puts the notes of another walk, as they are (offsets and parts), before
+ * the record's own; those that do not fit are counted. */
+void der_notes_first(struct der_record *record, const struct der_problem *notes, size_t count,
+                     size_t lost);
+
 /*
  * Puts c, and the cursors taken from it from then on, in a part of the
  * object: name is static, number (0 for none) follows it ("distribution
@@ -154,9 +173,11 @@ int der_recover(struct der_record *record, struct der_problem *failure);
 
 /*
  * Checks that c holds exactly one element, and every header of it at every
- * depth (to DER_MAX_DEPTH levels): DER lengths and tags, and universal types
- * in the form DER gives them (SEQUENCE and SET constructed, strings and
- * simple types primitive, no end-of-contents marker). Reads nothing off c.
+ * depth (to DER_MAX_DEPTH levels): tags, lengths in DER's form or noted in
+ * one of BER's (der_read_ber), and universal types in the form DER gives
+ * them (SEQUENCE and SET constructed, strings and simple types primitive,
+ * no end-of-contents marker but those that close an indefinite length).
+ * Reads nothing off c.
  */
 int der_check(struct der_cursor *c);
 

@@ -3,6 +3,10 @@
 
 #include <string.h>
 
+static const char among_text[] =
+    "a DER object among PEM blocks or text (RFC 7468 2: a PEM file holds its objects as base64 "
+    "blocks)";
+
 void x509_objects_open(struct x509_objects *objects, FILE *in) {
     memset(objects, 0, sizeof *objects);
     objects->pem.in = in;
@@ -29,6 +33,18 @@ static int label_fits(enum pem_label label, enum x509_kind kind) {
     return 0;
 }
 
+/* A new item at the reader's position: numbered next in the file unless
+ * it is a note. */
+static struct x509_item *next_item(struct x509_objects *objects, int numbered) {
+    struct x509_item *item = &objects->item;
+    x509_object_free(&item->object);
+    memset(item, 0, sizeof *item);
+    if (numbered) item->index = ++objects->count;
+    item->line = objects->pem.line;
+    item->label = objects->pem.label;
+    return item;
+}
+
 /* The item is the element at der[0..length) of the block's DER, walked
  * into record. */
 static void set_object(struct x509_objects *objects, struct der_record *record,
@@ -42,8 +58,14 @@ static void set_object(struct x509_objects *objects, struct der_record *record,
     item->record = record;
 }
 
+/* A refusal: under strict, of the first note if there is one. */
+static enum x509_found refused(struct x509_objects *objects, struct der_record *record) {
+    if (objects->strict) x509_refuse_notes(record);
+    return X509_FOUND_REFUSED;
+}
+
 static enum x509_found walk(struct x509_objects *objects, const struct x509_checked *checked) {
-    switch (x509_walk(checked, &objects->item.object)) {
+    switch (x509_walk(checked, objects->strict, &objects->item.object)) {
         case X509_OK: return X509_FOUND_OBJECT;
         case X509_BAD: return X509_FOUND_REFUSED;
         case X509_NO_MEMORY: break;
@@ -52,71 +74,112 @@ static enum x509_found walk(struct x509_objects *objects, const struct x509_chec
 }
 
 /* A certificate or CRL of a PKCS #7: an object of its own, whose offsets
- * count in the PKCS #7. */
-static enum x509_found read_member(struct x509_objects *objects, const struct der_tlv *member) {
+ * count in the PKCS #7, with the notes about the PKCS #7 first. The first
+ * is the item the PKCS #7's block began. */
+static enum x509_found read_member(struct x509_objects *objects, const struct der_tlv *member,
+                                   int first) {
+    struct der_record *wrapper = &objects->block, *record = &objects->member;
     struct x509_checked checked;
-    set_object(objects, &objects->member, member->start, der_size(member));
-    if (!x509_check(&objects->member, objects->pem.der, member->start, der_size(member),
-                    &checked)) {
-        return X509_FOUND_REFUSED;
+    if (!first) next_item(objects, 1);
+    set_object(objects, record, member->start, der_size(member));
+    const int checks =
+        x509_check(record, objects->pem.der, member->start, der_size(member), &checked);
+    if (wrapper->note_count > 0) {
+        der_notes_first(record, wrapper->notes, wrapper->note_count, wrapper->notes_lost);
     }
+    if (!checks) return refused(objects, record);
     objects->item.kind = checked.kind;
     if (checked.kind == X509_PKCS7) {
         der_fail(&checked.object, "PKCS #7 inside PKCS #7");
-        return X509_FOUND_REFUSED;
+        return refused(objects, record);
     }
     return walk(objects, &checked);
 }
 
-/* The object of a block or DER file; a PKCS #7 gives its first member. */
-static enum x509_found read_block(struct x509_objects *objects) {
-    struct x509_item *item = &objects->item;
-    struct x509_checked checked;
-    struct der_tlv member;
-    set_object(objects, &objects->block, objects->pem.der, objects->pem.der_length);
-    if (!x509_check(&objects->block, objects->pem.der, objects->pem.der, objects->pem.der_length,
-                    &checked)) {
-        return X509_FOUND_REFUSED;
+/* Opens the PKCS #7 that checked holds. When its check noted anything, it
+ * is checked again with its members quiet, so that its record keeps the
+ * notes about the PKCS #7 around them alone: each member notes its own. */
+static int open_pkcs7(struct x509_objects *objects, struct x509_checked *checked) {
+    struct der_record *record = &objects->block;
+    struct pkcs7_members *members = &objects->members;
+    if (!pkcs7_open(checked, members)) return 0;
+    if (record->note_count == 0) return 1;
+    for (int i = 0; i < 2; i++) {
+        record->quiet[i][0] = members->lists[i].at;
+        record->quiet[i][1] = members->lists[i].end;
     }
-    item->kind = checked.kind;
-    if (!label_fits(item->label, checked.kind)) return X509_FOUND_MISLABELED;
-    if (checked.kind != X509_PKCS7) return walk(objects, &checked);
-    if (!pkcs7_open(&checked, &objects->members)) return X509_FOUND_REFUSED;
-    if (!pkcs7_next(&objects->members, &member)) return X509_FOUND_EMPTY_PKCS7;
-    objects->in_pkcs7 = 1;
-    return read_member(objects, &member);
+    const struct pem_reader *pem = &objects->pem;
+    const int opened = x509_check(record, pem->der, pem->der, pem->der_length, checked) &&
+                       pkcs7_open(checked, members);
+    memset(record->quiet, 0, sizeof record->quiet);
+    return opened;
 }
 
-/* A new item, numbered next in the file. */
-static void next_item(struct x509_objects *objects) {
-    struct x509_item *item = &objects->item;
-    const unsigned long index = item->index;
-    x509_object_free(&item->object);
-    memset(item, 0, sizeof *item);
-    item->index = index + 1;
-    item->line = objects->pem.line;
-    item->label = objects->pem.label;
+/* The object of a block or DER object; a PKCS #7 gives its first member.
+ * Returns 0, giving no item, for a DER object among text that is none: not
+ * one whose headers check and whose kind is found, or a PKCS #7 that does
+ * not open. */
+static int read_block(struct x509_objects *objects, enum x509_found *found) {
+    struct pem_reader *pem = &objects->pem;
+    struct der_record *record = &objects->block;
+    struct x509_checked checked;
+    struct der_tlv member;
+    const int from_text = pem->label == PEM_DER && pem->der_among_text;
+    const int checks = x509_check(record, pem->der, pem->der, pem->der_length, &checked);
+    const int pkcs7 = checks && checked.kind == X509_PKCS7 && label_fits(pem->label, X509_PKCS7);
+    const int opens = pkcs7 && open_pkcs7(objects, &checked);
+    if (from_text && (!checks || (pkcs7 && !opens))) {
+        pem_reject(pem);
+        return 0;
+    }
+    struct x509_item *item = next_item(objects, 1);
+    set_object(objects, record, pem->der, pem->der_length);
+    *found = X509_FOUND_REFUSED;
+    if (!checks) {
+        refused(objects, record);
+        return 1;
+    }
+    item->kind = checked.kind;
+    if (from_text) der_note(&checked.object, pem->der, among_text);
+    if (!label_fits(item->label, checked.kind)) {
+        *found = X509_FOUND_MISLABELED;
+    } else if (!pkcs7) {
+        *found = walk(objects, &checked);
+    } else if (!opens || (objects->strict && x509_refuse_notes(record))) {
+        refused(objects, record);
+    } else if (!pkcs7_next(&objects->members, &member)) {
+        *found = X509_FOUND_EMPTY_PKCS7;
+    } else {
+        objects->in_pkcs7 = 1;
+        *found = read_member(objects, &member, 1);
+    }
+    return 1;
 }
 
 enum x509_found x509_objects_next(struct x509_objects *objects) {
     if (x509_objects_ended(objects->ended)) return objects->ended;
     struct der_tlv member;
     if (objects->in_pkcs7 && pkcs7_next(&objects->members, &member)) {
-        next_item(objects);
-        return read_member(objects, &member);
+        return read_member(objects, &member, 0);
     }
     objects->in_pkcs7 = 0;
-    switch (pem_next(&objects->pem)) {
-        case PEM_OBJECT: next_item(objects); return read_block(objects);
-        case PEM_BAD:
-            next_item(objects);
-            objects->item.why = objects->pem.why;
-            return X509_FOUND_BAD_BLOCK;
-        case PEM_END: break;
-        case PEM_READ_ERROR: return end_file(objects, X509_FILE_READ_ERROR);
-        case PEM_NO_MEMORY: return end_file(objects, X509_FILE_NO_MEMORY);
+    for (;;) {
+        enum x509_found found = X509_FOUND_REFUSED;
+        switch (pem_next(&objects->pem)) {
+            case PEM_OBJECT:
+                if (read_block(objects, &found)) return found;
+                continue;
+            case PEM_BAD:
+                next_item(objects, 1)->why = objects->pem.why;
+                return X509_FOUND_BAD_BLOCK;
+            case PEM_NOTE: next_item(objects, 0)->why = objects->pem.why; return X509_FOUND_NOTE;
+            case PEM_END: break;
+            case PEM_READ_ERROR: return end_file(objects, X509_FILE_READ_ERROR);
+            case PEM_NO_MEMORY: return end_file(objects, X509_FILE_NO_MEMORY);
+        }
+        break;
     }
-    if (objects->item.index > 0) return end_file(objects, X509_FILE_END);
+    if (objects->count > 0) return end_file(objects, X509_FILE_END);
     if (objects->pem.empty) return end_file(objects, X509_FILE_EMPTY);
     objects->item.passed = objects->pem.passed.length > 0 ? objects->pem.passed.data : "";
     return end_file(objects, X509_FILE_NOTHING);

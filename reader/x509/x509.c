@@ -4,8 +4,11 @@
 #include "x509/x509.h"
 
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include "value/content.h"
 
 enum { FIRST_FIELD_CAPACITY = 4 };
 
@@ -24,6 +27,11 @@ static const unsigned char oid_ns_cert_type[] =
 static const unsigned char oid_common_name[] = OID(0x55, 0x04, 0x03);
 static const unsigned char oid_extension_request[] =
     OID(0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d, 0x01, 0x09, 0x0e);
+/* id-ce (2.5.29), the arc of nearly every extension */
+static const unsigned char oid_id_ce[] = OID(0x55, 0x1d);
+
+static const char repeated[] =
+    "an extension that appears twice (RFC 5280 4.2: an extension appears at most once)";
 
 /* Where the fields read from one extension's value go. */
 struct site {
@@ -81,7 +89,8 @@ static struct x509_field *add_field(struct der_cursor *c, const struct site *s,
     return f;
 }
 
-/* A field of the BIT STRING content that `bits` walks. */
+/* A field of the BIT STRING content that `bits` walks, its bits read as
+ * the record's strictness asks. */
 static void add_bits(struct der_cursor *c, const struct site *s, unsigned long point,
                      const struct der_cursor *bits) {
     struct x509_field *f = add_field(c, s, point);
@@ -89,6 +98,11 @@ static void add_bits(struct der_cursor *c, const struct site *s, unsigned long p
     f->content = bits->at;
     f->length = (size_t)(bits->end - bits->at);
     f->offset = der_offset(c, bits->element);
+    if (bitnames_content_bits(f->content, f->length, s->o->strict, &f->bits, &f->bits_length,
+                              f->value_error, sizeof f->value_error) != BITNAMES_OK) {
+        f->bits = NULL;
+        f->bits_length = 0;
+    }
 }
 
 /* ---- the values of the extensions read ---- */
@@ -141,16 +155,16 @@ static void read_distribution_points(struct der_cursor *value, const struct site
  *      onlyContainsAttributeCerts [5] BOOLEAN DEFAULT FALSE } */
 static void read_issuing_distribution_point(struct der_cursor *value, const struct site *s) {
     struct der_cursor idp, reasons;
-    int present = 0;
+    int present = 0, flag = 0;
     if (!der_take(value, DER_SEQUENCE, &idp, "not a SEQUENCE")) return;
     der_skip_optional(&idp, DER_CONSTRUCTED_CONTEXT(0));
-    der_skip_optional(&idp, DER_CONTEXT | 1);
-    der_skip_optional(&idp, DER_CONTEXT | 2);
+    der_take_default_false(&idp, DER_CONTEXT | 1, &flag);
+    der_take_default_false(&idp, DER_CONTEXT | 2, &flag);
     if (der_take_optional(&idp, DER_CONTEXT | 3, &reasons, &present) && present) {
         add_bits(&idp, s, 0, &reasons);
     }
-    der_skip_optional(&idp, DER_CONTEXT | 4);
-    der_skip_optional(&idp, DER_CONTEXT | 5);
+    der_take_default_false(&idp, DER_CONTEXT | 4, &flag);
+    der_take_default_false(&idp, DER_CONTEXT | 5, &flag);
     der_end(&idp, "an element out of place");
 }
 
@@ -180,12 +194,70 @@ static const struct known_extension *known_extension(const struct der_cursor *id
     return NULL;
 }
 
+/* The extensions of one object met so far, to find one that appears twice:
+ * those of id-ce by their last arc, the others by their OID. Only id_ce,
+ * other_count and known start zeroed (seen_start). */
+enum { MAX_OTHER_EXTENSIONS = 16 };
+struct seen_extensions {
+    unsigned char id_ce[256 / 8];
+    int known[EXTENSION_COUNT];
+    size_t other_count;
+    struct {
+        const unsigned char *oid;
+        size_t length;
+    } others[MAX_OTHER_EXTENSIONS];
+};
+
+static void seen_start(struct seen_extensions *seen) {
+    memset(seen->id_ce, 0, sizeof seen->id_ce);
+    memset(seen->known, 0, sizeof seen->known);
+    seen->other_count = 0;
+}
+
+/* Whether the extension of OID id was met before in the object; counts it.
+ * Past MAX_OTHER_EXTENSIONS outside id-ce, later ones are not compared. */
+static int seen_before(struct seen_extensions *seen, const struct der_cursor *id) {
+    const size_t length = (size_t)(id->end - id->at);
+    if (length == sizeof oid_id_ce + 1 && memcmp(id->at, oid_id_ce, sizeof oid_id_ce) == 0) {
+        const unsigned arc = id->at[sizeof oid_id_ce];
+        const unsigned char bit = (unsigned char)(1u << (arc % 8));
+        const int before = (seen->id_ce[arc / 8] & bit) != 0;
+        seen->id_ce[arc / 8] |= bit;
+        return before;
+    }
+    for (size_t i = 0; i < seen->other_count; i++) {
+        if (der_is_oid(id, seen->others[i].oid, seen->others[i].length)) return 1;
+    }
+    if (seen->other_count < MAX_OTHER_EXTENSIONS) {
+        seen->others[seen->other_count].oid = id->at;
+        seen->others[seen->other_count++].length = length;
+    }
+    return 0;
+}
+
+/* A known extension met a second time: its field gives way to one field
+ * with the error, at that second extension. */
+static void refuse_repeated(struct der_cursor *extension, const struct known_extension *e,
+                            int critical, struct x509_object *o) {
+    const struct site s = {o, e->name, critical};
+    size_t kept = 0;
+    for (size_t i = 0; i < o->count; i++) {
+        if (o->fields[i].name != e->name) o->fields[kept++] = o->fields[i];
+    }
+    o->count = kept;
+    struct x509_field *f = add_field(extension, &s, 0);
+    if (f == NULL) return;
+    f->error.why = repeated;
+    f->error.offset = f->offset = der_offset(extension, extension->element);
+    snprintf(f->error.part, sizeof f->error.part, "%s", e->part);
+}
+
 /* Extension ::= SEQUENCE {
  *      extnID      OBJECT IDENTIFIER,
  *      critical    BOOLEAN DEFAULT FALSE,
  *      extnValue   OCTET STRING } */
-static void read_extension(struct der_cursor *list, int seen[EXTENSION_COUNT],
-                           struct x509_object *o) {
+static void read_extension(struct der_cursor *list, unsigned long position,
+                           struct seen_extensions *seen, struct x509_object *o) {
     struct der_cursor extension, id, value;
     int critical = 0;
     if (!der_take(list, DER_SEQUENCE, &extension, "an extension that is not a SEQUENCE") ||
@@ -193,24 +265,35 @@ static void read_extension(struct der_cursor *list, int seen[EXTENSION_COUNT],
         return;
     }
     const struct known_extension *e = known_extension(&id);
-    if (e != NULL) der_in_part(&extension, e->part, 0);
-    if (der_peek(&extension, DER_BOOLEAN)) der_take_boolean(&extension, &critical, NULL);
+    if (e != NULL) {
+        der_in_part(&extension, e->part, 0);
+    } else {
+        der_in_part(&extension, "extension", position);
+    }
+    der_take_default_false(&extension, DER_BOOLEAN, &critical);
     if (!der_take(&extension, DER_OCTET_STRING, &value, "an extension without its value") ||
-        !der_end(&extension, "more than an extension holds") || e == NULL) {
+        !der_end(&extension, "more than an extension holds")) {
         return;
     }
-    if (seen[e - extensions]++) {
-        der_fail_at(&extension, extension.element, "an extension that appears twice");
+    if (e == NULL) {
+        if (seen_before(seen, &id)) der_note(&extension, extension.element, repeated);
         return;
     }
-    read_value(&value, e, critical, o);
+    const int times = ++seen->known[e - extensions];
+    if (times == 1) {
+        read_value(&value, e, critical, o);
+    } else if (times == 2) {
+        refuse_repeated(&extension, e, critical, o);
+    }
 }
 
 /* Extensions ::= SEQUENCE SIZE (1..MAX) OF Extension */
-static void read_extensions(struct der_cursor *list, struct x509_object *o) {
-    int seen[EXTENSION_COUNT] = {0};
+static void read_extensions(struct der_cursor *list, struct seen_extensions *seen,
+                            struct x509_object *o) {
     der_in_part(list, "extensions", 0);
-    while (der_more(list)) read_extension(list, seen, o);
+    for (unsigned long position = 1; der_more(list); position++) {
+        read_extension(list, position, seen, o);
+    }
 }
 
 /* extensions [3] EXPLICIT Extensions OPTIONAL (a certificate's), or
@@ -218,11 +301,13 @@ static void read_extensions(struct der_cursor *list, struct x509_object *o) {
 static void read_explicit_extensions(struct der_cursor *c, unsigned identifier,
                                      struct x509_object *o) {
     struct der_cursor wrapped, list;
+    struct seen_extensions seen;
     int present = 0;
     if (!der_take_optional(c, identifier, &wrapped, &present) || !present) return;
     if (der_take(&wrapped, DER_SEQUENCE, &list, "extensions that are not a SEQUENCE") &&
         der_end(&wrapped, "more than the extensions")) {
-        read_extensions(&list, o);
+        seen_start(&seen);
+        read_extensions(&list, &seen, o);
     }
 }
 
@@ -246,12 +331,15 @@ static int read_attribute_type_and_value(struct der_cursor *avas, struct x509_at
     return 1;
 }
 
+static const char empty_rdn[] =
+    "an empty RDN (RFC 5280 4.1.2.4: an RDN has at least one attribute)";
+
 /* RelativeDistinguishedName ::= SET SIZE (1..MAX) OF AttributeTypeAndValue */
 static void read_rdn(struct der_cursor *rdns, struct x509_attribute *first,
                      struct x509_attribute *common) {
     struct der_cursor avas;
     if (!der_take(rdns, DER_SET, &avas, "a name part that is not a SET")) return;
-    if (!der_more(&avas)) der_fail(&avas, "an empty name part");
+    if (!der_more(&avas)) der_note(rdns, avas.element, empty_rdn);
     for (int i = 0; der_more(&avas); i++) {
         struct x509_attribute a;
         if (!read_attribute_type_and_value(&avas, &a)) return;
@@ -265,15 +353,81 @@ static void read_rdn(struct der_cursor *rdns, struct x509_attribute *first,
 
 /* Name ::= CHOICE { rdnSequence RDNSequence }
  * RDNSequence ::= SEQUENCE OF RelativeDistinguishedName
- * The attribute shown is the common name, or the first one of the last RDN. */
+ * The attribute shown is the common name, or the first one of the last RDN;
+ * of a name not shown (shown NULL), each RDN is only taken whole. */
 static void read_name(struct der_cursor *c, const char *part, const char *missing,
                       struct x509_attribute *shown) {
     struct der_cursor rdns;
     struct x509_attribute first_of_last = {0}, common = {0};
+    struct der_tlv rdn;
     if (!der_take(c, DER_SEQUENCE, &rdns, missing)) return;
     der_in_part(&rdns, part, 0);
-    while (der_more(&rdns)) read_rdn(&rdns, &first_of_last, &common);
-    *shown = common.value != NULL ? common : first_of_last;
+    while (shown != NULL && der_more(&rdns)) read_rdn(&rdns, &first_of_last, &common);
+    while (shown == NULL && der_more(&rdns) && der_take_element(&rdns, &rdn, NULL)) {
+        if (rdn.identifier != DER_SET) {
+            der_fail_at(&rdns, rdn.start, "a name part that is not a SET");
+        } else if (rdn.length == 0) {
+            der_note(&rdns, rdn.start, empty_rdn);
+        }
+    }
+    if (shown != NULL) *shown = common.value != NULL ? common : first_of_last;
+}
+
+/* ---- times ---- */
+
+static int digits(const unsigned char *s, size_t count) {
+    for (size_t i = 0; i < count; i++) {
+        if (s[i] < '0' || s[i] > '9') return 0;
+    }
+    return 1;
+}
+
+/* UTCTime in DER: YYMMDDHHMMSSZ (X.690 11.8). GeneralizedTime in DER:
+ * YYYYMMDDHHMMSS, a fraction without trailing zeros, Z (X.690 11.7). */
+static int is_der_time(const unsigned char *s, size_t length, int utc) {
+    if (utc) return length == 13 && digits(s, 12) && s[12] == 'Z';
+    if (length < 15 || !digits(s, 14) || s[length - 1] != 'Z') return 0;
+    if (length == 15) return 1;
+    return length > 16 && s[14] == '.' && digits(s + 15, length - 16) && s[length - 2] != '0';
+}
+
+static int peek_time(const struct der_cursor *c) {
+    return der_peek(c, DER_UTC_TIME) || der_peek(c, DER_GENERALIZED_TIME);
+}
+
+/* Notes a time not in its DER form. */
+static void check_time(struct der_cursor *c, const struct der_tlv *time) {
+    const int utc = time->identifier == DER_UTC_TIME;
+    if (is_der_time(time->content, time->length, utc)) return;
+    der_note(c, time->start,
+             utc ? "a UTCTime not in its DER form (X.690 11.8: YYMMDDHHMMSSZ)"
+                 : "a GeneralizedTime not in its DER form (X.690 11.7: YYYYMMDDHHMMSS, a "
+                   "fraction without trailing zeros, Z)");
+}
+
+/* Time ::= CHOICE { utcTime UTCTime, generalTime GeneralizedTime } */
+static void read_time(struct der_cursor *c, const char *missing) {
+    struct der_tlv time;
+    if (!peek_time(c)) {
+        der_fail(c, missing);
+    } else if (der_take_element(c, &time, missing)) {
+        check_time(c, &time);
+    }
+}
+
+/* Validity ::= SEQUENCE { notBefore Time, notAfter Time }
+ * Not interpreted: its times are noted when not in DER's form, and nothing
+ * else is asked of it. */
+static void read_validity(struct der_cursor *c) {
+    struct der_cursor validity;
+    struct der_tlv element;
+    if (!der_take(c, DER_SEQUENCE, &validity, "no validity")) return;
+    der_in_part(&validity, "validity", 0);
+    while (der_more(&validity) && der_take_element(&validity, &element, NULL)) {
+        if (element.identifier == DER_UTC_TIME || element.identifier == DER_GENERALIZED_TIME) {
+            check_time(&validity, &element);
+        }
+    }
 }
 
 /* ---- certificates, CRLs and requests ---- */
@@ -295,31 +449,26 @@ static void read_tbs_certificate(struct der_cursor *c, struct x509_object *o) {
     struct der_cursor version, number, serial;
     int present = 0;
     if (der_take_optional(c, DER_CONSTRUCTED_CONTEXT(0), &version, &present) && present &&
-        der_take_integer(&version, &number, "a version that is not an INTEGER")) {
-        der_end(&version, "more than a version");
+        der_take_integer(&version, &number, "a version that is not an INTEGER") &&
+        der_end(&version, "more than a version") && number.end - number.at == 1 &&
+        *number.at == 0) {
+        der_note(c, version.element,
+                 "a DEFAULT value encoded: version v1 (X.690 11.5: DER leaves out a value equal "
+                 "to its DEFAULT)");
     }
     if (der_take_integer(c, &serial, "no serial number")) {
         o->serial = serial.at;
         o->serial_length = (size_t)(serial.end - serial.at);
     }
     der_skip(c, DER_SEQUENCE, "no signature algorithm");
-    der_skip(c, DER_SEQUENCE, "no issuer");
-    der_skip(c, DER_SEQUENCE, "no validity");
+    read_name(c, "issuer", "no issuer", NULL);
+    read_validity(c);
     read_name(c, "subject", "no subject", &o->name);
     der_skip(c, DER_SEQUENCE, "no subject public key");
     der_skip_optional(c, DER_CONTEXT | 1);
     der_skip_optional(c, DER_CONTEXT | 2);
     read_explicit_extensions(c, DER_CONSTRUCTED_CONTEXT(3), o);
     der_end(c, "more than a certificate holds");
-}
-
-static int peek_time(const struct der_cursor *c) {
-    return der_peek(c, DER_UTC_TIME) || der_peek(c, DER_GENERALIZED_TIME);
-}
-
-/* Time ::= CHOICE { utcTime UTCTime, generalTime GeneralizedTime } */
-static void skip_time(struct der_cursor *c, const char *missing) {
-    der_skip(c, der_peek(c, DER_UTC_TIME) ? DER_UTC_TIME : DER_GENERALIZED_TIME, missing);
 }
 
 /* TBSCertList  ::=  SEQUENCE  {
@@ -335,8 +484,11 @@ static void read_tbs_cert_list(struct der_cursor *c, struct x509_object *o) {
     if (der_peek(c, DER_INTEGER)) der_take_integer(c, &version, NULL);
     der_skip(c, DER_SEQUENCE, "no signature algorithm");
     read_name(c, "issuer", "no issuer", &o->name);
-    skip_time(c, "no thisUpdate time");
-    if (peek_time(c)) skip_time(c, NULL);
+    der_in_part(c, "thisUpdate", 0);
+    read_time(c, "no thisUpdate time");
+    der_in_part(c, "nextUpdate", 0);
+    if (peek_time(c)) read_time(c, NULL);
+    der_in_part(c, NULL, 0);
     der_skip_optional(c, DER_SEQUENCE);
     read_explicit_extensions(c, DER_CONSTRUCTED_CONTEXT(0), o);
     der_end(c, "more than a CRL holds");
@@ -347,7 +499,8 @@ static void read_tbs_cert_list(struct der_cursor *c, struct x509_object *o) {
  *      values SET SIZE(1..MAX) OF ATTRIBUTE.&Type({IOSet}{@type}) }
  * of which the extensionRequest of PKCS #9 has one value:
  * ExtensionRequest ::= Extensions */
-static void read_attribute(struct der_cursor *attributes, struct x509_object *o) {
+static void read_attribute(struct der_cursor *attributes, struct seen_extensions *seen,
+                           struct x509_object *o) {
     struct der_cursor attribute, type, values, list;
     if (!der_take(attributes, DER_SEQUENCE, &attribute, "an attribute that is not a SEQUENCE") ||
         !der_take(&attribute, DER_OID, &type, "an attribute without its type") ||
@@ -358,7 +511,7 @@ static void read_attribute(struct der_cursor *attributes, struct x509_object *o)
     }
     if (der_take(&values, DER_SEQUENCE, &list, "extensions that are not a SEQUENCE") &&
         der_end(&values, "more than one value of the extension request")) {
-        read_extensions(&list, o);
+        read_extensions(&list, seen, o);
     }
 }
 
@@ -371,6 +524,7 @@ static void read_attribute(struct der_cursor *attributes, struct x509_object *o)
  * The attributes are required, but some writers leave an empty set out. */
 static void read_certification_request_info(struct der_cursor *c, struct x509_object *o) {
     struct der_cursor version, attributes;
+    struct seen_extensions seen;
     int present = 0;
     der_take_integer(c, &version, "no version");
     read_name(c, "subject", "no subject", &o->name);
@@ -378,7 +532,8 @@ static void read_certification_request_info(struct der_cursor *c, struct x509_ob
     der_take_optional(c, DER_CONSTRUCTED_CONTEXT(0), &attributes, &present);
     if (!der_end(c, "more than a request holds")) return;
     der_in_part(&attributes, "attributes", 0);
-    while (der_more(&attributes)) read_attribute(&attributes, o);
+    seen_start(&seen);
+    while (der_more(&attributes)) read_attribute(&attributes, &seen, o);
 }
 
 /* Certificate  ::=  SEQUENCE  {
@@ -393,9 +548,10 @@ static void read_certification_request_info(struct der_cursor *c, struct x509_ob
  *      tbsCertList          TBSCertList,
  *      signatureAlgorithm   AlgorithmIdentifier,
  *      signatureValue       BIT STRING  } */
-enum x509_result x509_walk(const struct x509_checked *checked, struct x509_object *o) {
+enum x509_result x509_walk(const struct x509_checked *checked, int strict, struct x509_object *o) {
     struct der_cursor c = checked->object, signed_object, tbs;
     o->kind = checked->kind;
+    o->strict = strict;
     if (der_take(&c, DER_SEQUENCE, &signed_object, "not a SEQUENCE") &&
         der_take(&signed_object, DER_SEQUENCE, &tbs, "no content to be signed")) {
         switch (o->kind) {
@@ -408,8 +564,15 @@ enum x509_result x509_walk(const struct x509_checked *checked, struct x509_objec
     der_skip(&signed_object, DER_SEQUENCE, "no signature algorithm");
     der_skip(&signed_object, DER_BIT_STRING, "no signature");
     der_end(&signed_object, "more than a signed object holds");
-    if (!der_failed(c.record)) return X509_OK;
-    return c.record->failure.why == no_memory ? X509_NO_MEMORY : X509_BAD;
+    if (c.record->failure.why == no_memory) return X509_NO_MEMORY;
+    if (strict) x509_refuse_notes(c.record);
+    return der_failed(c.record) ? X509_BAD : X509_OK;
+}
+
+int x509_refuse_notes(struct der_record *record) {
+    /* a walk stops at its failure: every note came before it */
+    if (record->note_count > 0) record->failure = record->notes[0];
+    return der_failed(record);
 }
 
 void x509_object_free(struct x509_object *o) {

@@ -9,14 +9,36 @@
  *
  * x509_check checks every header of the object at every depth (der_check)
  * and finds its kind; only what it accepted is walked, by x509_walk (or
- * pkcs7_open). Content rules are applied to what is interpreted (the serial
- * number, the criticality, the structure of the extensions read). What a
- * BIT STRING value holds is the caller's to check. Signatures are not
- * checked. objects.h reads the objects of a file in this order.
+ * pkcs7_open). Signatures are not checked. objects.h reads the objects of a
+ * file in this order.
  *
- * Failures go to the walk's record (der/cursor.h): why, the offset of the
- * faulty element's first octet from the record's base, and the part.
- * Results point into the caller's octets, which must outlive them.
+ * The walk is lenient where the tool does not interpret: a defect that
+ * leaves the structure walkable is a note of the record (der/cursor.h), and
+ * the object is read with it. The notes, each naming its rule:
+ *   - the BER forms of a length (der_read_ber), anywhere in the object;
+ *   - an empty RDN in a subject or issuer;
+ *   - an INTEGER empty or not in its shortest form (versions, the serial);
+ *   - a BOOLEAN TRUE other than ff (extensions' criticality, the flags of
+ *     an issuingDistributionPoint);
+ *   - a DEFAULT value encoded: an explicit FALSE there, version v1;
+ *   - an extension that the tool does not read appearing twice;
+ *   - a UTCTime or GeneralizedTime of a validity or a CRL's updates not in
+ *     its DER form.
+ * What breaks the framing (a length past what holds it, an element missing)
+ * refuses the object, or the field alone inside a field's value; so does a
+ * repeated keyUsage, nsCertType or distribution-points extension, whose
+ * field gets the error. A note made inside a field's value is the object's,
+ * as every note is.
+ *
+ * Strict reading (--strict) is defined here, once: an object with a note is
+ * refused at its first note (x509_refuse_notes: its phrase, offset and part
+ * become the failure), and the named bits of its fields are read by DER's
+ * rule for them (X.690 11.2.2, bitnames_content_bits strict), a value
+ * without it being a field error.
+ *
+ * Failures and notes go to the walk's record: why, the offset of the faulty
+ * element's first octet from the record's base, and the part. Results point
+ * into the caller's octets, which must outlive them.
  */
 #ifndef BITNAMES_READER_X509_H
 #define BITNAMES_READER_X509_H
@@ -39,6 +61,8 @@ enum x509_field_name {
     X509_ISSUING_DISTRIBUTION_POINT,
 };
 
+enum { X509_VALUE_ERROR_SIZE = 96 };
+
 struct x509_field {
     enum x509_field_name name;
     unsigned long point; /* position of the distribution point, from 1; 0 for the others */
@@ -50,6 +74,13 @@ struct x509_field {
     /* error.why NULL, or why the extension's value cannot be read, where,
      * and in which part; then the field has no content */
     struct der_problem error;
+    /* the named bits of the content, bit 0 the high bit of bits[0], as
+     * bitnames_content_bits reads them (value/content.h; strictly, X.690
+     * 11.2.2, under a strict record): bits[0..bits_length), value_error
+     * ""; or value_error says why not. Both empty when error.why is set. */
+    const unsigned char *bits;
+    size_t bits_length;
+    char value_error[X509_VALUE_ERROR_SIZE];
 };
 
 /* An attribute of a name: its type (OID content octets) and its value. */
@@ -70,6 +101,7 @@ struct x509_object {
     struct x509_attribute name;
     struct x509_field *fields; /* malloc'd */
     size_t count, capacity;
+    int strict; /* as x509_walk was asked */
 };
 
 enum x509_result { X509_OK, X509_BAD, X509_NO_MEMORY };
@@ -90,10 +122,16 @@ int x509_check(struct der_record *record, const unsigned char *base, const unsig
 
 /*
  * Walks a certificate, request or CRL that x509_check accepted, filling *o
- * (which starts zeroed; release it with x509_object_free). X509_BAD leaves
- * the failure in the checked object's record.
+ * (which starts zeroed; release it with x509_object_free), strictly when
+ * strict is non-zero. X509_BAD leaves the failure in the checked object's
+ * record.
  */
-enum x509_result x509_walk(const struct x509_checked *checked, struct x509_object *o);
+enum x509_result x509_walk(const struct x509_checked *checked, int strict, struct x509_object *o);
+
+/* Strict reading's refusal: when the record holds a note, its first note
+ * becomes the failure (a walk stops at a failure, so every note came before
+ * it). Returns whether the record failed. */
+int x509_refuse_notes(struct der_record *record);
 
 void x509_object_free(struct x509_object *o);
 

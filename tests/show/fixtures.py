@@ -3,8 +3,10 @@ with asn1crypto alone: dummy keys and signature bytes, nothing signed."""
 
 import datetime
 import random
+import sys
 
-from asn1crypto import cms, core, crl, csr, keys, pem, x509
+sys.modules['_hashlib'] = None  # asn1crypto must not reach a system library
+from asn1crypto import cms, core, crl, csr, keys, pem, x509  # noqa: E402
 
 ZERO_SIGNATURE = b"\x00" * 32
 NOT_BEFORE_DT = datetime.datetime(2025, 1, 1, tzinfo=datetime.timezone.utc)
@@ -62,16 +64,18 @@ def distribution_points(points):
 
 
 def certificate(serial, subject, extensions=None, version="v3", unique_ids=False,
-                issuer=None, key=None):
+                issuer=None, key=None, not_before=None):
+    """serial: a number, or an INTEGER as loaded; not_before: a Time."""
     tbs = {
         "version": version,
         "serial_number": serial,
         "signature": {"algorithm": "sha256_rsa"},
         "issuer": issuer if issuer is not None else name("bitnames test CA"),
-        "validity": {"not_before": x509.Time(name="general_time", value=NOT_BEFORE_DT),
+        "validity": {"not_before": not_before if not_before is not None
+                     else x509.Time(name="general_time", value=NOT_BEFORE_DT),
                      "not_after": x509.Time(name="general_time", value=NOT_AFTER_DT)},
         "subject": subject,
-        "subject_public_key_info": key if key is not None else public_key(serial),
+        "subject_public_key_info": key if key is not None else public_key(int(serial)),
     }
     if unique_ids:
         tbs["issuer_unique_id"] = b"\x01\x02"
@@ -194,3 +198,59 @@ def random_extensions(rng, for_crl=False):
         chosen.append(extension("freshest_crl", distribution_points(points), rng.random() < 0.2))
     rng.shuffle(chosen)
     return chosen
+
+
+# ---- BER and other defects a reader reads through, written by hand ----
+
+def tlv(identifier, content):
+    """A DER element of the one-octet identifier given."""
+    length = len(content)
+    if length < 0x80:
+        return bytes([identifier, length]) + content
+    octets = length.to_bytes((length.bit_length() + 7) // 8, "big")
+    return bytes([identifier, 0x80 | len(octets)]) + octets + content
+
+
+def _length_at(der):
+    """Where the length octets of the element der start."""
+    at = 1
+    if der[0] & 0x1F == 0x1F:
+        while der[at] & 0x80:
+            at += 1
+        at += 1
+    return at
+
+
+def _element(der, at):
+    """The content's start and the end of the DER element at der[at:]."""
+    start = at + _length_at(der[at:])
+    length = der[start]
+    start += 1
+    if length & 0x80:
+        count = length & 0x7F
+        length = int.from_bytes(der[start:start + count], "big")
+        start += count
+    return start, start + length
+
+
+def indefinite(der, depth):
+    """The DER element der written again with the constructed elements of
+    its first `depth` levels in BER's indefinite form, as some exporters
+    write PKCS #7."""
+    if depth == 0 or not der[0] & 0x20:
+        return der
+    content_start, end = _element(der, 0)
+    inner, at = b"", content_start
+    while at < end:
+        _, element_end = _element(der, at)
+        inner += indefinite(der[at:element_end], depth - 1)
+        at = element_end
+    return der[:_length_at(der)] + b"\x80" + inner + b"\x00\x00"
+
+
+def long_form(der):
+    """The element der, of fewer than 128 content octets, with its length in
+    the long form."""
+    at = _length_at(der)
+    assert der[at] < 0x80
+    return der[:at] + b"\x81" + der[at:]

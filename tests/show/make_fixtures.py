@@ -1,13 +1,16 @@
 """Writes the fixtures of the `bitnames show` tests into a directory:
-good/ holds objects whose every field both readers must agree on, bad/ one
-that carries a value the tool refuses. Run by the build (see
-tests/CMakeLists.txt) with the distribution's Python and its asn1crypto."""
+good/ holds objects whose every field both readers must agree on, noted/
+objects with defects the tool reads through, each with its note (and the
+peer reads them too), bad/ the objects of tests that look at one value or
+one offset. Run by the build (see tests/CMakeLists.txt) with the
+distribution's Python and its asn1crypto."""
 
 import os
 import random
 import sys
 
-from asn1crypto import core, x509
+sys.modules['_hashlib'] = None  # asn1crypto must not reach a system library
+from asn1crypto import core, x509  # noqa: E402
 
 import fixtures as f
 
@@ -52,9 +55,9 @@ def write(directory, file_name, data):
 
 
 def main(out):
-    good, bad = os.path.join(out, "good"), os.path.join(out, "bad")
-    os.makedirs(good, exist_ok=True)
-    os.makedirs(bad, exist_ok=True)
+    good, bad, noted = (os.path.join(out, part) for part in ("good", "bad", "noted"))
+    for directory in (good, bad, noted):
+        os.makedirs(directory, exist_ok=True)
     ca = f.name("bitnames test CA")
     full = full_certificate()
     write(good, "full.pem", f.armor("CERTIFICATE", full))
@@ -133,6 +136,44 @@ def main(out):
     empty_rdn = f.certificate(0x4007, x509.Name(name="", value=x509.RDNSequence(rdns)))
     write(bad, "empty_rdn.der", empty_rdn.dump())
     write(bad, "empty_rdn_p7b.der", f.pkcs7([v1, empty_rdn]).dump())
+
+    # Defects the tool reads through, each object with its notes.
+    key_usage = f.tlv(0x03, bytes.fromhex("05a0"))
+
+    def key_usage_with(critical):
+        """keyUsage, its criticality the octets given."""
+        return x509.Extension.load(f.tlv(0x30, f.tlv(0x06, bytes.fromhex("551d0f")) + critical +
+                                         f.tlv(0x04, key_usage)))
+
+    def noted_certificate(serial, common_name, extensions=None, **more):
+        return f.armor("CERTIFICATE", f.certificate(serial, f.name(common_name), extensions,
+                                                    **more))
+
+    write(noted, "boolean_01.pem", noted_certificate(0x6001, "BOOLEAN 01", [
+        key_usage_with(f.tlv(0x01, b"\x01"))]))
+    write(noted, "explicit_false.pem", noted_certificate(0x6002, "Explicit FALSE", [
+        key_usage_with(f.tlv(0x01, b"\x00"))]))
+    write(noted, "serial_0001.pem", noted_certificate(
+        core.Integer.load(f.tlv(0x02, b"\x00\x01")), "Serial 0001",
+        [f.extension("key_usage", x509.KeyUsage({"key_cert_sign"}), True)]))
+    write(noted, "basic_constraints_twice.pem", noted_certificate(0x6004, "Twice", [
+        f.extension("basic_constraints", x509.BasicConstraints({"ca": True}), True),
+        f.extension("key_usage", x509.KeyUsage({"crl_sign"}), True),
+        f.extension("basic_constraints", x509.BasicConstraints({"ca": True}), True)]))
+    write(noted, "utc_time_minutes.pem", noted_certificate(
+        0x6005, "No seconds", [f.extension("key_usage", x509.KeyUsage({"digital_signature"}))],
+        not_before=x509.Time.load(f.tlv(0x17, b"2501010000Z"))))
+    long_subject = x509.Name.load(f.long_form(f.name("Long form").dump()))
+    write(noted, "long_form.pem", f.armor("CERTIFICATE", f.certificate(0x6006, long_subject, [
+        f.extension("netscape_certificate_type", x509.NetscapeCertificateType({"ssl_server"}))])))
+    empty_issuer_rdn = x509.Name(name="", value=x509.RDNSequence(
+        list(ca.chosen) + [x509.RelativeDistinguishedName([])]))
+    write(noted, "empty_issuer_rdn.pem", f.armor("X509 CRL", f.revocation_list(
+        empty_issuer_rdn, [f.extension("freshest_crl", f.distribution_points([
+            ({"key_compromise"}, False)]))])))
+    # a PKCS #7 with indefinite lengths, as some exporters write it: its
+    # ContentInfo, the [0] around its SignedData, and the SignedData
+    write(noted, "indefinite_p7b.der", f.indefinite(f.pkcs7([full, v1], [crl_v2]).dump(), 3))
 
 
 if __name__ == "__main__":

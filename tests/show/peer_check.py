@@ -3,8 +3,10 @@ reading, object by object: the set of (field, point, critical, bits).
 
     peer_check.py TOOL FILE...    (a directory stands for its files)
 
-Prints, per file and in all, how many objects and fields were read and how
-many agreed; exits 1 on any disagreement, 77 (skipped) when a FILE is absent.
+Prints, per file and in all, how many objects bitnames read (and how many of
+them with notes, the defects it reads through) and refused, how many fields,
+and how many of each agreed; exits 1 on any disagreement or refusal, 77
+(skipped) when a FILE is absent.
 """
 
 import json
@@ -12,7 +14,8 @@ import os
 import subprocess
 import sys
 
-from asn1crypto import cms, crl, csr, pem, x509
+sys.modules['_hashlib'] = None  # asn1crypto must not reach a system library
+from asn1crypto import cms, crl, csr, pem, x509  # noqa: E402
 
 FIELDS = {
     "key_usage": "keyUsage",
@@ -105,47 +108,61 @@ def peer_reading(path):
 
 
 def tool_reading(tool, path):
+    """(kind, fields) for each object bitnames shows or refuses, the number
+    of them read with notes, and its exit status. Notes about the file are
+    no objects."""
     run = subprocess.run([tool, "show", "--json", path], capture_output=True, check=False)
     objects = []
+    noted = 0
     for line in run.stdout.decode("utf-8").splitlines():
         record = json.loads(line)
+        if "index" not in record:
+            continue
         if "error" in record:
             objects.append(("error: " + record["error"], set()))
             continue
+        noted += "notes" in record
         fields = set()
         for field in record["fields"]:
             bits = tuple(field["bits"]) if "bits" in field else ("error", field["error"])
             fields.add((field["field"], field.get("point", 0), field["critical"], bits))
         objects.append((record["kind"], fields))
-    return objects, run.returncode
+    return objects, noted, run.returncode
 
 
 def main(tool, paths):
-    total_objects = total_fields = agreed_objects = agreed_fields = 0
+    total_objects = total_noted = total_refused = total_fields = 0
+    agreed_objects = agreed_fields = 0
     failed = False
     for path in paths:
         if not os.path.exists(path):
             print("%s is absent: skipped" % path)
             return 77
-        ours, status = tool_reading(tool, path)
+        ours, noted, status = tool_reading(tool, path)
         theirs = peer_reading(path)
+        refused = sum(1 for kind, _ in ours if kind.startswith("error: "))
         agreed = sum(1 for a, b in zip(ours, theirs) if a == b)
         fields = sum(len(fields) for _, fields in ours)
         fields_agreed = sum(len(a[1] & b[1]) for a, b in zip(ours, theirs))
-        print("%s: %d objects (peer: %d), %d agree; %d fields (peer: %d), %d agree; status %d"
-              % (path, len(ours), len(theirs), agreed, fields,
-                 sum(len(f) for _, f in theirs), fields_agreed, status))
+        print("%s: %d objects (peer: %d): %d read, %d of them noted, %d refused; %d agree; "
+              "%d fields (peer: %d), %d agree; status %d"
+              % (path, len(ours), len(theirs), len(ours) - refused, noted, refused, agreed,
+                 fields, sum(len(f) for _, f in theirs), fields_agreed, status))
         for index, (a, b) in enumerate(zip(ours, theirs), 1):
             if a != b:
                 print("  object %d: bitnames %r, asn1crypto %r" % (index, a, b))
         if len(ours) != len(theirs) or agreed != len(ours) or status != 0:
             failed = True
         total_objects += len(ours)
+        total_noted += noted
+        total_refused += refused
         total_fields += fields
         agreed_objects += agreed
         agreed_fields += fields_agreed
-    print("in all: %d objects, %d agree; %d fields, %d agree"
-          % (total_objects, agreed_objects, total_fields, agreed_fields))
+    print("in all: %d objects: %d read, %d of them noted, %d refused; %d agree; "
+          "%d fields, %d agree"
+          % (total_objects, total_objects - total_refused, total_noted, total_refused,
+             agreed_objects, total_fields, agreed_fields))
     return 1 if failed else 0
 
 

@@ -9,10 +9,12 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -122,6 +124,48 @@ inline Result run_tool(const Invocation &how) {
     r.err = how.stderr_to.empty() ? slurp(err) : "";
     for (const std::string &path : {in, out, err}) remove(path.c_str());
     return r;
+}
+
+// A folder of its own, which any user may enter (0755), removed with what it
+// holds; path is "" when it could not be made.
+struct Folder {
+    std::string path;
+    Folder() {
+        std::string name = scratch("folder_XXXXXX");
+        if (mkdtemp(name.data()) != nullptr && chmod(name.c_str(), 0755) == 0) path = name;
+    }
+    ~Folder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+    std::string file(const std::string &name, const std::string &text) const {
+        std::string at = path + "/" + name;
+        spit(at, text);
+        return at;
+    }
+};
+
+// Makes `how` run its tool as a user who cannot read a file made
+// unreadable (chmod 0), which root, as the tests run, still reads: as it is
+// when not root, else as nobody (uid 65534, through setpriv), from a copy
+// of the tool in folder. Returns "", or why it cannot (for GTEST_SKIP).
+inline std::string run_unprivileged(Invocation &how, const Folder &folder) {
+    if (geteuid() != 0) return "";
+    if (access("/usr/bin/setpriv", X_OK) != 0) {
+        return "running as root without setpriv(1), which runs the tool as nobody";
+    }
+    if (folder.path.empty()) return "no folder for the tool's copy";
+    const std::string tool =
+        folder.path + "/" + std::filesystem::path(how.tool).filename().string();
+    std::error_code failed;
+    std::filesystem::copy_file(how.tool, tool, std::filesystem::copy_options::overwrite_existing,
+                               failed);
+    if (failed || chmod(tool.c_str(), 0755) != 0) return "the tool cannot be copied for nobody";
+    how.tool = "/usr/bin/setpriv";
+    how.args.insert(how.args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", tool});
+    return "";
 }
 
 }  // namespace bitnames_test
