@@ -1,6 +1,7 @@
 """Writes the fixtures of the `bitnames show` tests into a directory:
 good/ holds objects whose every field both readers must agree on, bad/ one
-that carries a value the tool refuses. Run by the build (see
+that carries a value the tool refuses, timestamp/ RFC 3161 timestamp
+responses and a token (timestamps.py). Run by the build (see
 tests/CMakeLists.txt) with the distribution's Python and its asn1crypto."""
 
 import os
@@ -11,6 +12,7 @@ sys.modules['_hashlib'] = None  # asn1crypto must not reach a system library
 from asn1crypto import core, x509  # noqa: E402
 
 import fixtures as f
+import timestamps
 
 KEY_USAGE_OID_INSIDE = "2.5.29.15"
 
@@ -134,6 +136,7 @@ def main(out):
     empty_rdn = f.certificate(0x4007, x509.Name(name="", value=x509.RDNSequence(rdns)))
     write(bad, "empty_rdn.der", empty_rdn.dump())
     write(bad, "empty_rdn_p7b.der", f.pkcs7([v1, empty_rdn]).dump())
+    timestamps.write(os.path.join(out, "timestamp"))
 
 
 if __name__ == "__main__":
