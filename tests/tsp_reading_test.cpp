@@ -4,6 +4,7 @@
 // after the response with offsets counted in it, the notes and refusals,
 // strict reading, and the kind told apart from the other kinds.
 
+#include <limits.h>
 #include <stdio.h>
 
 #include <algorithm>
@@ -202,6 +203,20 @@ TEST(TimestampResponses, EachStatusWithItsIdentifier) {
         SCOPED_TRACE(c.status);
         EXPECT_EQ(read_all(response(status_info(c.status))), "#1 offset 0: "s + c.read + "\n");
     }
+    // the widest a long holds, and one above it
+    const std::string widest = "80" + std::string(2 * (sizeof(long) - 1), '0');
+    EXPECT_EQ(read_all(response(status_info(widest))),
+              "#1 offset 0: timestamp " + std::to_string(LONG_MIN) + " [" +
+                  kind_of(kUnknownStatus) + " at 4 in 'status']\n");
+    EXPECT_EQ(read_all(response(status_info("00" + widest))),
+              "#1 offset 0: refused: a status beyond any number the tool reads (RFC 3161 2.4.2: a "
+              "PKIStatus is 0 to 5) at 4 in 'status'\n");
+    // RFC 3161 gives a token to a status of 0 or 1 alone, one it defines or not
+    const std::string unknown_with_token = response(status_info("06"), token(""));
+    EXPECT_EQ(read_all(unknown_with_token),
+              "#1 offset 0: timestamp 6 [" + kind_of(kUnknownStatus) +
+                  " at 4 in 'status'] [a token in a response that is not granted at 7 in "
+                  "'timeStampToken']\n");
     EXPECT_EQ(tsp_status_name(-1), nullptr);
     EXPECT_EQ(tsp_status_name(6), nullptr);
     EXPECT_STREQ(tsp_status_name(TSP_REVOCATION_NOTIFICATION), "revocationNotification");
@@ -260,6 +275,10 @@ TEST(TimestampResponses, TheTokensMembersFollowTheResponse) {
                                      at(granted.find(one)) + ": certificate 11\n#3 offset " +
                                      at(granted.find(two)) + ": certificate 22\n#4 offset " +
                                      at(granted.find(crl)) + ": crl\n");
+    const std::string crl_alone = response(status_info("00"), token("", crl));
+    EXPECT_EQ(read_all(crl_alone),
+              "#1 offset 0: timestamp 0/granted\n#2 offset " + at(crl_alone.find(crl)) + ": crl\n")
+        << "a token with a CRL alone";
     EXPECT_EQ(read_all(granted + certificate("After", "33")),
               read_all(granted) + "#5 offset 0: certificate 33\n")
         << "the next object of the file is numbered after them";

@@ -12,8 +12,12 @@
 static const char no_memory[] = "out of memory";
 
 static const char *const status_names[] = {
-    "granted", "grantedWithMods",   "rejection",
-    "waiting", "revocationWarning", "revocationNotification",
+    [TSP_GRANTED] = "granted",
+    [TSP_GRANTED_WITH_MODS] = "grantedWithMods",
+    [TSP_REJECTION] = "rejection",
+    [TSP_WAITING] = "waiting",
+    [TSP_REVOCATION_WARNING] = "revocationWarning",
+    [TSP_REVOCATION_NOTIFICATION] = "revocationNotification",
 };
 enum { STATUS_COUNT = sizeof status_names / sizeof status_names[0] };
 
