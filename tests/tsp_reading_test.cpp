@@ -313,11 +313,11 @@ std::string heads(const std::string &transcript, unsigned long earlier, size_t b
     std::istringstream lines(transcript);
     std::string out;
     for (std::string line; std::getline(lines, line);) {
-        unsigned long index = 0;
-        size_t offset = 0;
-        int rest = 0;
-        if (sscanf(line.c_str(), "#%lu offset %zu: %n", &index, &offset, &rest) != 2) return line;
-        const std::string read = line.substr(static_cast<size_t>(rest));
+        // "#N offset O: KIND SERIAL ..."
+        const size_t offset_at = line.find(" offset ") + 8, read_at = line.find(": ") + 2;
+        const unsigned long index = std::stoul(line.substr(1));
+        const size_t offset = std::stoul(line.substr(offset_at));
+        const std::string read = line.substr(read_at);
         out += "#" + std::to_string(index - earlier) + " offset " + at(offset - before) + ": " +
                read.substr(0, read.find(' ', read.find(' ') + 1)) + "\n";
     }
@@ -397,8 +397,10 @@ TEST(TimestampResponses, EachNoteAndStrictReading) {
         const std::string notes = first.substr(std::min(first.find(" ["), first.size()));
         EXPECT_EQ(notes, " [" + kind_of(c.note) + " at " + at(offset) + " in '" + c.part + "']");
         EXPECT_EQ(lenient.substr(first.size() + 1), member);
-        EXPECT_EQ(read_all(c.der, true), "#1 offset 0: refused: "s + c.note + " at " + at(offset) +
-                                             " in '" + c.part + "'" + notes + "\n" + member);
+        std::string refused = "#1 offset 0: refused: "s + c.note + " at " + at(offset);
+        refused.append(" in '").append(c.part).append("'").append(notes).append("\n");
+        refused += member;
+        EXPECT_EQ(read_all(c.der, true), refused);
     }
 }
 

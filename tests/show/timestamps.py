@@ -6,10 +6,11 @@ timestamp/; timestamp_peer_check.py compares their reading with
 asn1crypto's."""
 
 import datetime
+import os
 import sys
 
 sys.modules['_hashlib'] = None  # asn1crypto must not reach a system library
-from asn1crypto import cms, core, tsp, x509  # noqa: E402
+from asn1crypto import cms, core, parser, tsp, x509  # noqa: E402
 
 import fixtures as f
 
@@ -74,14 +75,14 @@ def token(certificates, serial=1):
 
 
 def status_info(status, texts=None, fail_info=None):
-    """A PKIStatusInfo's DER; fail_info is the BIT STRING's content octets."""
+    """A PKIStatusInfo's DER. fail_info is the BIT STRING's content octets,
+    put in by hand: asn1crypto drops the bits its map does not name."""
     info = tsp.PKIStatusInfo({"status": status})
     if texts is not None:
         info["status_string"] = texts
-    der = info.dump()
     if fail_info is None:
-        return der
-    return tlv(0x30, info.contents + tlv(0x03, fail_info))
+        return info.dump()
+    return tlv(0x30, parser.parse(info.dump())[4] + tlv(0x03, fail_info))
 
 
 def response(status, texts=None, fail_info=None, with_token=None):
@@ -99,8 +100,7 @@ def granted(status, texts, certificates):
 
 
 def write(directory):
-    """The responses, by file name."""
-    import os
+    """The responses and a token alone, by file name, into directory."""
     os.makedirs(directory, exist_ok=True)
     tsa, ca = authority_certificates()
     bad_alg_request = tsp.PKIFailureInfo({"bad_alg", "bad_request"}).contents
