@@ -219,16 +219,16 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
         std::string out{};  // the object, shown with its field's error; "" for none
     } cases[] = {
         {"an empty file", "", ": the file is empty"},
-        {"no block at all", "just some text\n", ": no certificate, request or CRL"},
+        {"no block at all", "just some text\n", ": no certificate, request, CRL or timestamp response"},
         {"only other labels",
          "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n"
          "-----BEGIN DH PARAMETERS-----\nAAAA\n-----END DH PARAMETERS-----\n",
-         ": no certificate, request or CRL (passed over: PRIVATE KEY, DH PARAMETERS)"},
+         ": no certificate, request, CRL or timestamp response (passed over: PRIVATE KEY, DH PARAMETERS)"},
         {"a block cut short", "-----BEGIN CERTIFICATE-----\n" + base64(good) + "\n",
          ":1: object 1: the block has no END line"},
         {"control bytes of a label are escaped",
          "-----BEGIN \x1b[2J-----\nAAAA\n-----END \x1b[2J-----\n",
-         ": no certificate, request or CRL (passed over: \\x1b[2J)"},
+         ": no certificate, request, CRL or timestamp response (passed over: \\x1b[2J)"},
         {"an END line of another label",
          "-----BEGIN CERTIFICATE-----\n" + base64(good) + "\n-----END X509 CRL-----\n",
          ":1: object 1: the END line's label is \"X509 CRL\", not \"CERTIFICATE\""},
@@ -630,7 +630,7 @@ TEST(Show, NotesAboutTheFileAndUnderStrictErrors) {
     const Result r = run({}, "-----END CERTIFICATE-----\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "bitnames: -:1: note: " + std::string(kStrayEnd) +
-                         "\nbitnames: -: no certificate, request or CRL\n");
+                         "\nbitnames: -: no certificate, request, CRL or timestamp response\n");
 }
 
 // Shapes people produce, in which no object may be lost: each is shown or

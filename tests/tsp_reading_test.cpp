@@ -517,13 +517,13 @@ TEST(TimestampResponses, WhereAResponseIsRead) {
         << "a label the tool does not read is passed over";
     const std::string bundle = token(rejection + one);
     EXPECT_EQ(read_all(bundle), "#1 offset " + at(bundle.find(rejection)) +
-                                    ": refused: a timestamp response inside PKCS #7 at " +
+                                    ": refused: timestamp response inside PKCS #7 at " +
                                     at(bundle.find(rejection)) + " in ''\n#2 offset " +
                                     at(bundle.find(one)) + ": certificate 11\n");
     const std::string nested = response(status_info("00"), token(rejection));
     EXPECT_EQ(read_all(nested), "#1 offset 0: timestamp 0/granted\n#2 offset " +
                                     at(nested.rfind(rejection)) +
-                                    ": refused: a timestamp response inside PKCS #7 at " +
+                                    ": refused: timestamp response inside PKCS #7 at " +
                                     at(nested.rfind(rejection)) + " in ''\n");
 }
 

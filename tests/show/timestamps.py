@@ -109,7 +109,10 @@ def write(directory):
         "granted_with_mods.tsr": granted("granted_with_mods", ["policy changed"], [tsa]),
         "granted_no_certificates.tsr": granted("granted", ["Operation Okay"], []),
         "rejection.tsr": response("rejection", ["unsupported algorithm"], bad_alg_request),
-        # bits 1 and 26, which only RFC 4210 names, besides 5, 14 and 25
+        # 12 octets, whose first line is "0" (30 0a): a DER file all the same
+        "rejection_short.tsr": response("rejection", None,
+                                        tsp.PKIFailureInfo({"time_not_available"}).contents),
+        # bits 1 and 26, which only RFC 4210 names, besides 2, 5, 14, 15 and 25
         "rejection_rfc4210_bits.tsr": response("rejection", None,
                                                bytes.fromhex("05") + bytes.fromhex("64030060")),
         "waiting.tsr": response("waiting", ["come back later"]),
