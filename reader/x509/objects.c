@@ -97,9 +97,8 @@ static enum x509_found read_member(struct x509_objects *objects, const struct de
     if (!checks) return refused(objects, record);
     objects->item.kind = checked.kind;
     if (checked.kind == X509_PKCS7 || checked.kind == X509_TIMESTAMP) {
-        der_fail(&checked.object, checked.kind == X509_PKCS7
-                                      ? "PKCS #7 inside PKCS #7"
-                                      : "timestamp response inside PKCS #7");
+        der_fail(&checked.object, checked.kind == X509_PKCS7 ? "PKCS #7 inside PKCS #7"
+                                                             : "timestamp response inside PKCS #7");
         return refused(objects, record);
     }
     return walk(objects, &checked);
