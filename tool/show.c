@@ -25,6 +25,24 @@ static int table_of(enum x509_field_name name) {
     }
 }
 
+/* Whether the field is marked critical; failInfo has no criticality. */
+static int is_critical(const struct x509_field *f) {
+    return f->critical != X509_NO_CRITICALITY && f->critical != 0;
+}
+
+/* A timestamp response's status: RFC 3161's identifier, quoted for JSON,
+ * or the number of a status it does not define. */
+static void append_status(struct text *t, long status, int quoted) {
+    const char *identifier = tsp_status_name(status);
+    if (identifier == NULL) {
+        text_printf(t, "%ld", status);
+    } else {
+        text_puts(t, quoted ? "\"" : "");
+        text_puts(t, identifier);
+        text_puts(t, quoted ? "\"" : "");
+    }
+}
+
 /* A run of show: its options, and buffers reused from object to object. */
 struct show_run {
     const struct tool_options *o;
@@ -204,11 +222,6 @@ static const char *report_field_error(struct show_run *r, const struct where *w,
     return error;
 }
 
-/* Whether the field is marked critical; failInfo has no criticality. */
-static int is_critical(const struct x509_field *f) {
-    return f->critical != X509_NO_CRITICALITY && f->critical != 0;
-}
-
 /* {"field":NAME[,"point":P][,"critical":C],"bits":[...],"names":[...]}, or
  * "error":WHY,"offset":O[,"part":P] in place of the bits: the element the
  * walk's error is at, or the BIT STRING whose value cannot be read. */
@@ -286,19 +299,6 @@ static void append_field_line(struct show_run *r, const struct where *w,
         text_puts(t, ")");
     }
     text_puts(t, "\n");
-}
-
-/* A timestamp response's status: RFC 3161's identifier, quoted for JSON,
- * or the number of a status it does not define. */
-static void append_status(struct text *t, long status, int quoted) {
-    const char *identifier = tsp_status_name(status);
-    if (identifier == NULL) {
-        text_printf(t, "%ld", status);
-    } else {
-        text_puts(t, quoted ? "\"" : "");
-        text_puts(t, identifier);
-        text_puts(t, quoted ? "\"" : "");
-    }
 }
 
 static const char *name_role(enum x509_kind kind) {
