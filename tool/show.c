@@ -25,13 +25,15 @@ static int table_of(enum x509_field_name name) {
     }
 }
 
-/* Whether the field is marked critical; failInfo has no criticality. */
+/* Whether the field is marked critical; failInfo has no criticality, and
+ * no "critical" in JSON. */
 static int is_critical(const struct x509_field *f) {
     return f->critical != X509_NO_CRITICALITY && f->critical != 0;
 }
 
-/* A timestamp response's status: RFC 3161's identifier, quoted for JSON,
- * or the number of a status it does not define. */
+/* A timestamp response's status, after its kind in the heading and the
+ * JSON: RFC 3161's identifier, quoted for JSON, or the number of a status
+ * it does not define. */
 static void append_status(struct text *t, long status, int quoted) {
     const char *identifier = tsp_status_name(status);
     if (identifier == NULL) {
@@ -222,7 +224,7 @@ static const char *report_field_error(struct show_run *r, const struct where *w,
     return error;
 }
 
-/* {"field":NAME[,"point":P][,"critical":C],"bits":[...],"names":[...]}, or
+/* {"field":NAME[,"point":P],"critical":C,"bits":[...],"names":[...]}, or
  * "error":WHY,"offset":O[,"part":P] in place of the bits: the element the
  * walk's error is at, or the BIT STRING whose value cannot be read. */
 static void append_json_field(struct show_run *r, const struct where *w,
@@ -316,6 +318,10 @@ static void append_json_object(struct show_run *r, const struct where *w,
     text_puts(t, ",\"kind\":\"");
     text_puts(t, x509_kind_label(o->kind));
     text_puts(t, "\"");
+    if (o->kind == X509_TIMESTAMP) {
+        text_puts(t, ",\"status\":");
+        append_status(t, o->status, 1);
+    }
     if (o->serial != NULL) {
         text_puts(t, ",\"serial\":\"");
         display_hex(t, o->serial, o->serial_length);
@@ -327,10 +333,6 @@ static void append_json_object(struct show_run *r, const struct where *w,
         text_puts(t, "\":");
         text_json_string(t, r->value.data, r->value.length);
     }
-    if (o->kind == X509_TIMESTAMP) {
-        text_puts(t, ",\"status\":");
-        append_status(t, o->status, 1);
-    }
     text_puts(t, ",\"fields\":[");
     for (size_t i = 0; i < o->count && !r->report->stop; i++) {
         if (i > 0) text_puts(t, ",");
@@ -341,8 +343,7 @@ static void append_json_object(struct show_run *r, const struct where *w,
     text_puts(t, "}\n");
 }
 
-/* The heading "FILE #N (line L): certificate, serial S, subject CN=NAME"
- * ("FILE #N: timestamp, status granted"),
+/* The heading "FILE #N (line L): certificate, serial S, subject CN=NAME",
  * then a line a field, then a line a note ("  note: at offset O in the
  * PART: WHY", and "  note: and N more notes"). */
 static void append_text_object(struct show_run *r, const struct where *w,
