@@ -1,6 +1,7 @@
 // Fuzzer of what bitnames show reads from outside: the objects of a file, in
 // turn (PEM and DER, PKCS #7 members, the walk through certificates,
-// requests and CRLs) and the text shown of them. The input is a file, read
+// requests and CRLs, timestamp responses and their tokens' members) and the
+// text shown of them. The input is a file, read
 // leniently and then strictly. Whatever is accepted must be exactly what
 // was there:
 //   - an accepted PEM block's DER, written as base64 again, is the block's
@@ -14,7 +15,9 @@
 //   - every field found, every refusal and every note lies inside its
 //     object (a PKCS #7's notes, inside the PKCS #7), at the first octet of
 //     an element, and the distribution points of an extension come in
-//     order;
+//     order; a timestamp response's one field is its failInfo, the one
+//     field without criticality, and a status without RFC 3161's
+//     identifier is noted;
 //   - read strictly, no object is given with a note, and the objects given
 //     are as many as the ones read leniently without one;
 //   - a name's value in UTF-16 or UTF-32 is shown as UTF-8, and an OID as
@@ -40,6 +43,7 @@
 #include "text/text.h"
 #include "x509/display.h"
 #include "x509/objects.h"
+#include "x509/tsp.h"
 
 namespace {
 
@@ -143,12 +147,30 @@ bool inside(const x509_item &item, size_t offset) {
     return offset >= item.offset && offset < item.offset + item.length;
 }
 
+// Whether the record holds a note that starts so.
+bool noted(const der_record &record, const char *start) {
+    for (size_t i = 0; i < record.note_count; i++) {
+        if (strncmp(record.notes[i].why, start, strlen(start)) == 0) return true;
+    }
+    return record.notes_lost > 0;
+}
+
 void check_fields(const x509_item &item) {
     const x509_object &o = item.object;
     unsigned long last_point = 0;
+    if (o.kind == X509_TIMESTAMP) {
+        expect(o.count <= 1 && (o.count == 0 || o.fields[0].name == X509_FAIL_INFO),
+               "a timestamp response's one field is its failInfo");
+        expect(tsp_status_name(o.status) != nullptr ||
+                   noted(*item.record, "a status that RFC 3161 does not define"),
+               "a status RFC 3161 does not define is noted");
+    }
     for (size_t i = 0; i < o.count; i++) {
         const x509_field &f = o.fields[i];
         expect(strcmp(x509_field_label(f.name), "?") != 0, "every field has its label");
+        expect((f.name == X509_FAIL_INFO) == (f.critical == X509_NO_CRITICALITY) &&
+                   (o.kind == X509_TIMESTAMP) == (f.name == X509_FAIL_INFO),
+               "failInfo, a timestamp response's, is the one field without criticality");
         if (f.error.why == nullptr) {
             expect(f.content >= item.der && f.content + f.length <= item.der + item.length,
                    "a field lies inside its object");

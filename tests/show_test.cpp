@@ -219,16 +219,18 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
         std::string out{};  // the object, shown with its field's error; "" for none
     } cases[] = {
         {"an empty file", "", ": the file is empty"},
-        {"no block at all", "just some text\n", ": no certificate, request or CRL"},
+        {"no block at all", "just some text\n",
+         ": no certificate, request, CRL or timestamp response"},
         {"only other labels",
          "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n"
          "-----BEGIN DH PARAMETERS-----\nAAAA\n-----END DH PARAMETERS-----\n",
-         ": no certificate, request or CRL (passed over: PRIVATE KEY, DH PARAMETERS)"},
+         ": no certificate, request, CRL or timestamp response (passed over: PRIVATE KEY, DH "
+         "PARAMETERS)"},
         {"a block cut short", "-----BEGIN CERTIFICATE-----\n" + base64(good) + "\n",
          ":1: object 1: the block has no END line"},
         {"control bytes of a label are escaped",
          "-----BEGIN \x1b[2J-----\nAAAA\n-----END \x1b[2J-----\n",
-         ": no certificate, request or CRL (passed over: \\x1b[2J)"},
+         ": no certificate, request, CRL or timestamp response (passed over: \\x1b[2J)"},
         {"an END line of another label",
          "-----BEGIN CERTIFICATE-----\n" + base64(good) + "\n-----END X509 CRL-----\n",
          ":1: object 1: the END line's label is \"X509 CRL\", not \"CERTIFICATE\""},
@@ -630,7 +632,7 @@ TEST(Show, NotesAboutTheFileAndUnderStrictErrors) {
     const Result r = run({}, "-----END CERTIFICATE-----\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "bitnames: -:1: note: " + std::string(kStrayEnd) +
-                         "\nbitnames: -: no certificate, request or CRL\n");
+                         "\nbitnames: -: no certificate, request, CRL or timestamp response\n");
 }
 
 // Shapes people produce, in which no object may be lost: each is shown or
@@ -769,6 +771,139 @@ TEST(Show, StrictRefusesValuesDerWouldNotHave) {
         EXPECT_EQ(r.err, c.strict_err.empty()
                              ? ""
                              : "bitnames: -: object 1: keyUsage: " + c.strict_err + "\n");
+    }
+}
+
+// ---- timestamp responses ----
+
+std::string timestamp(const std::string &file) { return slurp(fixture("timestamp/" + file)); }
+
+// A timestamp response is an object of its own: its status in the heading
+// and the JSON (RFC 3161's identifier, or the number of a status it does
+// not define), its failInfo a field named by the 27-bit table, with no
+// criticality, and the certificates of its token after it.
+TEST(Show, TimestampResponsesWithTheirStatusAndFailInfo) {
+    const std::string json_head = "{\"file\":\"-\",\"index\":1,\"kind\":\"timestamp\",\"status\":";
+    // the authority's certificate, the token's first
+    const std::string tsa =
+        "- #2: certificate, serial 7001, subject CN=bitnames TSA\n"
+        "  keyUsage (critical): Digital Signature, Content Commitment\n";
+    const std::string tsa_json =
+        "{\"file\":\"-\",\"index\":2,\"kind\":\"certificate\",\"serial\":\"7001\","
+        "\"subject\":\"bitnames TSA\",\"fields\":[{\"field\":\"keyUsage\",\"critical\":true,"
+        "\"bits\":[0,1],\"names\":[\"digitalSignature\",\"contentCommitment\"]}]}\n";
+    const std::string unknown =
+        "a status that RFC 3161 does not define (2.4.2: a PKIStatus is 0 to 5)";
+    const struct {
+        const char *what;
+        std::string input;
+        std::string text, json;  // show's standard output, and show --json's
+        int status = 0;
+        std::string err{};  // of either
+    } cases[] = {
+        {"a rejection", timestamp("rejection.tsr"),
+         "- #1: timestamp, status rejection\n  failInfo: Bad Alg, Bad Request\n",
+         json_head + "\"rejection\",\"fields\":[{\"field\":\"failInfo\",\"bits\":[0,2],"
+                     "\"names\":[\"badAlg\",\"badRequest\"]}]}\n"},
+        {"a granted response and the certificates of its token", timestamp("granted.tsr"),
+         "- #1: timestamp, status granted\n  no named-bit fields\n" + tsa +
+             "- #3: certificate, serial 7002, subject CN=bitnames timestamp CA\n"
+             "  keyUsage (critical): Certificate Sign, CRL Sign\n",
+         json_head + "\"granted\",\"fields\":[]}\n" + tsa_json +
+             "{\"file\":\"-\",\"index\":3,\"kind\":\"certificate\",\"serial\":\"7002\","
+             "\"subject\":\"bitnames timestamp CA\",\"fields\":[{\"field\":\"keyUsage\","
+             "\"critical\":true,\"bits\":[5,6],\"names\":[\"keyCertSign\",\"cRLSign\"]}]}\n"},
+        {"grantedWithMods", timestamp("granted_with_mods.tsr"),
+         "- #1: timestamp, status grantedWithMods\n  no named-bit fields\n" + tsa,
+         json_head + "\"grantedWithMods\",\"fields\":[]}\n" + tsa_json},
+        {"bits that RFC 4210 alone names", timestamp("rejection_rfc4210_bits.tsr"),
+         "- #1: timestamp, status rejection\n  failInfo: Bad Message Check, Bad Request, Bad "
+         "Data Format, Time Not Available, Unaccepted Policy, System Failure, Duplicate Cert "
+         "Req\n",
+         json_head + "\"rejection\",\"fields\":[{\"field\":\"failInfo\","
+                     "\"bits\":[1,2,5,14,15,25,26],\"names\":[\"badMessageCheck\",\"badRequest\","
+                     "\"badDataFormat\",\"timeNotAvailable\",\"unacceptedPolicy\","
+                     "\"systemFailure\",\"duplicateCertReq\"]}]}\n"},
+        {"an unknown status, with its note", timestamp("unknown_status.tsr"),
+         "- #1: timestamp, status 7\n  failInfo: System Failure\n"
+         "  note: at offset 4 in the status: " +
+             unknown + "\n",
+         json_head +
+             "7,\"fields\":[{\"field\":\"failInfo\",\"bits\":[25],"
+             "\"names\":[\"systemFailure\"]}],\"notes\":[{\"offset\":4,"
+             "\"part\":\"status\",\"note\":\"" +
+             unknown + "\"}]}\n"},
+        {"a failInfo that cannot be read: a field error", timestamp("bad_fail_info.tsr"),
+         "- #1: timestamp, status rejection\n"
+         "  failInfo: cannot be read: the 7 unused bits are not zero\n",
+         json_head + "\"rejection\",\"fields\":[{\"field\":\"failInfo\","
+                     "\"error\":\"the 7 unused bits are not zero\",\"offset\":7}]}\n",
+         2, "bitnames: -: object 1: failInfo: the 7 unused bits are not zero\n"},
+        {"12 octets whose first line is \"0\"", timestamp("rejection_short.tsr"),
+         "- #1: timestamp, status rejection\n  failInfo: Time Not Available\n",
+         json_head + "\"rejection\",\"fields\":[{\"field\":\"failInfo\",\"bits\":[14],"
+                     "\"names\":[\"timeNotAvailable\"]}]}\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Result r = run({}, c.input);
+        EXPECT_EQ(r.out, c.text);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.status);
+        r = run({"--json"}, c.input);
+        EXPECT_EQ(r.out, c.json);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.status);
+    }
+}
+
+// Under --strict a response is refused at its first note, the members of
+// its token still shown, and a failInfo that DER would not have is an error
+// of its field.
+TEST(Show, StrictRefusesATimestampResponsesNotesAndNonDerFailInfo) {
+    const std::string unknown =
+        "at offset 4 in the status: a status that RFC 3161 does not define (2.4.2: a PKIStatus "
+        "is 0 to 5)";
+    const std::string token =
+        "at offset 14 in the timeStampToken: a token in a response that is not granted (RFC "
+        "3161 2.4.2: only a status of 0 or 1 comes with a timeStampToken)";
+    const std::string trailing_zeros = seq(seq(tlv(0x02, "\x02") + tlv(0x03, hex("0680"))));
+    const struct {
+        const char *what;
+        std::string input;
+        std::string text, json, err;
+    } cases[] = {
+        {"an unknown status", timestamp("unknown_status.tsr"), "",
+         "{\"file\":\"-\",\"index\":1,\"error\":\"" + unknown + "\"}\n",
+         "bitnames: -: object 1: " + unknown + "\n"},
+        {"a rejection with a token", timestamp("rejection_with_token.tsr"),
+         "- #2: certificate, serial 7001, subject CN=bitnames TSA\n"
+         "  keyUsage (critical): Digital Signature, Content Commitment\n",
+         "{\"file\":\"-\",\"index\":1,\"error\":\"" + token +
+             "\"}\n{\"file\":\"-\",\"index\":2,\"kind\":\"certificate\",\"serial\":\"7001\","
+             "\"subject\":\"bitnames TSA\",\"fields\":[{\"field\":\"keyUsage\","
+             "\"critical\":true,\"bits\":[0,1],"
+             "\"names\":[\"digitalSignature\",\"contentCommitment\"]}]}\n",
+         "bitnames: -: object 1: " + token + "\n"},
+        {"a failInfo with a trailing zero bit", trailing_zeros,
+         "- #1: timestamp, status rejection\n"
+         "  failInfo: cannot be read: 6 unused bits where DER has 7\n",
+         "{\"file\":\"-\",\"index\":1,\"kind\":\"timestamp\",\"status\":\"rejection\","
+         "\"fields\":[{\"field\":\"failInfo\",\"error\":\"6 unused bits where DER has 7\","
+         "\"offset\":7}]}\n",
+         "bitnames: -: object 1: failInfo: 6 unused bits where DER has 7\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run({}, c.input).status, 0);
+        Result r = run({"--strict"}, c.input);
+        EXPECT_EQ(r.out, c.text);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, 2);
+        r = run({"--strict", "--json"}, c.input);
+        EXPECT_EQ(r.out, c.json);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, 2);
     }
 }
 

@@ -324,6 +324,8 @@ TEST(X509Objects, NothingIsLost) {
     // the line after a DER object's octets, which may hold line feeds
     const auto after = [&](size_t line, const std::string &der) { return line + lines(der); };
     const std::string request = der_builder::request(""), crl = der_builder::crl("");
+    // a timestamp response of 12 octets, rejection and a statusString: 30 0a, a line "0"
+    const std::string short_der = seq(seq(tlv(0x02, "\x02") + seq(tlv(0x0c, "x"))));
     const struct {
         const char *what;
         std::string file;
@@ -344,6 +346,12 @@ TEST(X509Objects, NothingIsLost) {
         {"a PEM file that starts with a blank line", "\n" + p1, "#1 line 2 offset 0: 0\n"},
         {"a first line 0 is text", "0\n" + p1, "#1 line 2 offset 0: 0\n"},
         {"a first line 0 and nothing else", "0\n", "", X509_FILE_NOTHING},
+        {"one element to the file's end is DER, though its first line is text", short_der,
+         "#1 line 0 offset 0: 4\n"},
+        {"the same and one octet more is text", short_der + "\n", "note line 2: " + not_text + "\n",
+         X509_FILE_NOTHING},
+        {"a DER object, then one element to the file's end whose first line is text",
+         one + short_der, "#1 line 0 offset 0: 0\n#2 line 0 offset 0: 4\n"},
         {"CRLF, blanks after the boundaries, no last line feed",
          with_crlf("-----BEGIN CERTIFICATE-----  \n" + body + "\n" + end_line + " \t"),
          "#1 line 1 offset 0: 0\n"},

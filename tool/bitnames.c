@@ -42,7 +42,8 @@ struct command {
 static const struct command commands[] = {
     {"show", show_command, "[FILE...]",
      "the named-bit fields of the certificates, requests and CRLs in FILEs,\n"
-     "          PKCS #7 included, PEM or DER (standard input without FILE)",
+     "          PKCS #7 included, PEM or DER (standard input without FILE), and\n"
+     "          the status and failInfo of RFC 3161 timestamp responses (.tsr)",
      TAKES_STRICT | TAKES_JSON},
     {"names", names_command, "[VALUE...]",
      "for each VALUE, one line with the long names of its set bits",

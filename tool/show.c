@@ -1,5 +1,5 @@
 /* The show command declared in commands.h: the named-bit fields of the
- * certificates, requests and CRLs in files. */
+ * certificates, requests, CRLs and timestamp responses in files. */
 #include <errno.h>
 #include <limits.h>
 #include <stdio.h>
@@ -11,15 +11,37 @@
 #include "value/bits.h"
 #include "x509/display.h"
 #include "x509/objects.h"
+#include "x509/tsp.h"
 
 /* The tables of the fields' bits. */
-enum { KEY_USAGE_BITS, CERT_TYPE_BITS, REASON_BITS, TABLE_COUNT };
+enum { KEY_USAGE_BITS, CERT_TYPE_BITS, REASON_BITS, FAIL_INFO_BITS, TABLE_COUNT };
 
 static int table_of(enum x509_field_name name) {
     switch (name) {
         case X509_KEY_USAGE: return KEY_USAGE_BITS;
         case X509_NS_CERT_TYPE: return CERT_TYPE_BITS;
+        case X509_FAIL_INFO: return FAIL_INFO_BITS;
         default: return REASON_BITS;
+    }
+}
+
+/* Whether the field is marked critical; failInfo has no criticality, and
+ * no "critical" in JSON. */
+static int is_critical(const struct x509_field *f) {
+    return f->critical != X509_NO_CRITICALITY && f->critical != 0;
+}
+
+/* A timestamp response's status, after its kind in the heading and the
+ * JSON: RFC 3161's identifier, quoted for JSON, or the number of a status
+ * it does not define. */
+static void append_status(struct text *t, long status, int quoted) {
+    const char *identifier = tsp_status_name(status);
+    if (identifier == NULL) {
+        text_printf(t, "%ld", status);
+    } else {
+        text_puts(t, quoted ? "\"" : "");
+        text_puts(t, identifier);
+        text_puts(t, quoted ? "\"" : "");
     }
 }
 
@@ -216,7 +238,9 @@ static void append_json_field(struct show_run *r, const struct where *w,
         text_puts(t, ",\"point\":");
         text_decimal(t, f->point);
     }
-    text_puts(t, f->critical ? ",\"critical\":true" : ",\"critical\":false");
+    if (f->critical != X509_NO_CRITICALITY) {
+        text_puts(t, is_critical(f) ? ",\"critical\":true" : ",\"critical\":false");
+    }
     if (error != NULL) {
         text_puts(t, ",\"error\":");
         text_json_string(t, error, strlen(error));
@@ -244,7 +268,7 @@ static void append_field_line(struct show_run *r, const struct where *w,
     const char *error = report_field_error(r, w, f);
     text_puts(t, "  ");
     append_field_name(t, f);
-    text_puts(t, f->critical ? " (critical): " : ": ");
+    text_puts(t, is_critical(f) ? " (critical): " : ": ");
     if (error != NULL) {
         text_puts(t, "cannot be read: ");
         append_field_error(t, f, error);
@@ -294,6 +318,10 @@ static void append_json_object(struct show_run *r, const struct where *w,
     text_puts(t, ",\"kind\":\"");
     text_puts(t, x509_kind_label(o->kind));
     text_puts(t, "\"");
+    if (o->kind == X509_TIMESTAMP) {
+        text_puts(t, ",\"status\":");
+        append_status(t, o->status, 1);
+    }
     if (o->serial != NULL) {
         text_puts(t, ",\"serial\":\"");
         display_hex(t, o->serial, o->serial_length);
@@ -336,6 +364,10 @@ static void append_text_object(struct show_run *r, const struct where *w,
         if (o->serial_length == 0) text_puts(t, "(empty)"); /* read with its note */
         display_hex(t, o->serial, o->serial_length);
     }
+    if (o->kind == X509_TIMESTAMP) {
+        text_puts(t, ", status ");
+        append_status(t, o->status, 0);
+    }
     if (o->name.value != NULL) {
         text_puts(t, ", ");
         text_puts(t, name_role(o->kind));
@@ -367,7 +399,8 @@ static void append_text_object(struct show_run *r, const struct where *w,
     }
 }
 
-/* A certificate, request or CRL, walked, written as one piece. */
+/* A certificate, request, CRL or timestamp response, walked, written as
+ * one piece. */
 static void show_object(struct show_run *r, const struct where *w, const struct x509_object *o,
                         const struct der_record *notes) {
     text_clear(&r->value);
@@ -427,7 +460,7 @@ static void show_file_end(struct show_run *r, const struct where *w, enum x509_f
     switch (found) {
         case X509_FILE_EMPTY: text_puts(&r->what, "the file is empty"); break;
         case X509_FILE_NOTHING:
-            text_puts(&r->what, "no certificate, request or CRL");
+            text_puts(&r->what, "no certificate, request, CRL or timestamp response");
             if (item->passed[0] != '\0') text_printf(&r->what, " (passed over: %s)", item->passed);
             break;
         case X509_FILE_READ_ERROR: {
@@ -474,6 +507,7 @@ void show_command(const struct tool_options *o, struct report *report, int argc,
         [KEY_USAGE_BITS] = bitnames_key_usage,
         [CERT_TYPE_BITS] = bitnames_cert_type,
         [REASON_BITS] = bitnames_crl_reasons,
+        [FAIL_INFO_BITS] = bitnames_pki_failure_info,
     };
     int started = 1;
     for (int i = 0; i < TABLE_COUNT; i++) started &= listing_start(&r.listings[i], tables[i]);

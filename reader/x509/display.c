@@ -98,6 +98,7 @@ const char *x509_field_label(enum x509_field_name name) {
         case X509_CRL_DISTRIBUTION_POINTS: return "cRLDistributionPoints";
         case X509_FRESHEST_CRL: return "freshestCRL";
         case X509_ISSUING_DISTRIBUTION_POINT: return "issuingDistributionPoint";
+        case X509_FAIL_INFO: return "failInfo";
     }
     return "?";
 }
@@ -108,6 +109,7 @@ const char *x509_kind_label(enum x509_kind kind) {
         case X509_REQUEST: return "request";
         case X509_CRL: return "crl";
         case X509_PKCS7: return "pkcs7";
+        case X509_TIMESTAMP: return "timestamp";
     }
     return "?";
 }

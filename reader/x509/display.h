@@ -48,10 +48,12 @@ const char *display_oid(struct text *t, const unsigned char *oid, size_t length)
 /* The octets as lower-case hex, two digits each. */
 int display_hex(struct text *t, const unsigned char *octets, size_t length);
 
-/* The field's name as RFC 5280 writes it ("keyUsage", "nsCertType", ...). */
+/* The field's name as its RFC writes it ("keyUsage", "nsCertType", ...,
+ * RFC 3161's "failInfo"). */
 const char *x509_field_label(enum x509_field_name name);
 
-/* The kind as the tool writes it: "certificate", "request", "crl", "pkcs7". */
+/* The kind as the tool writes it: "certificate", "request", "crl", "pkcs7",
+ * "timestamp". */
 const char *x509_kind_label(enum x509_kind kind);
 
 /* A short name of a common attribute type ("CN", "O"), or NULL. */

@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "x509/tsp.h"
+
 static const char among_text[] =
     "a DER object among PEM blocks or text (RFC 7468 2: a PEM file holds its objects as base64 "
     "blocks)";
@@ -64,8 +66,8 @@ static enum x509_found refused(struct x509_objects *objects, struct der_record *
     return X509_FOUND_REFUSED;
 }
 
-static enum x509_found walk(struct x509_objects *objects, const struct x509_checked *checked) {
-    switch (x509_walk(checked, objects->strict, &objects->item.object)) {
+static enum x509_found walked(struct x509_objects *objects, enum x509_result result) {
+    switch (result) {
         case X509_OK: return X509_FOUND_OBJECT;
         case X509_BAD: return X509_FOUND_REFUSED;
         case X509_NO_MEMORY: break;
@@ -73,9 +75,14 @@ static enum x509_found walk(struct x509_objects *objects, const struct x509_chec
     return end_file(objects, X509_FILE_NO_MEMORY);
 }
 
-/* A certificate or CRL of a PKCS #7: an object of its own, whose offsets
- * count in the PKCS #7, with the notes about the PKCS #7 first. The first
- * is the item the PKCS #7's block began. */
+static enum x509_found walk(struct x509_objects *objects, const struct x509_checked *checked) {
+    return walked(objects, x509_walk(checked, objects->strict, &objects->item.object));
+}
+
+/* A certificate or CRL of a PKCS #7 or of a timestamp response's token: an
+ * object of its own, whose offsets count in the PKCS #7 or the response,
+ * with the notes about the PKCS #7 first (a response has its own). The
+ * first is the item the PKCS #7's block began. */
 static enum x509_found read_member(struct x509_objects *objects, const struct der_tlv *member,
                                    int first) {
     struct der_record *wrapper = &objects->block, *record = &objects->member;
@@ -84,13 +91,14 @@ static enum x509_found read_member(struct x509_objects *objects, const struct de
     set_object(objects, record, member->start, der_size(member));
     const int checks =
         x509_check(record, objects->pem.der, member->start, der_size(member), &checked);
-    if (wrapper->note_count > 0) {
+    if (objects->in_pkcs7 && wrapper->note_count > 0) {
         der_notes_first(record, wrapper->notes, wrapper->note_count, wrapper->notes_lost);
     }
     if (!checks) return refused(objects, record);
     objects->item.kind = checked.kind;
-    if (checked.kind == X509_PKCS7) {
-        der_fail(&checked.object, "PKCS #7 inside PKCS #7");
+    if (checked.kind == X509_PKCS7 || checked.kind == X509_TIMESTAMP) {
+        der_fail(&checked.object, checked.kind == X509_PKCS7 ? "PKCS #7 inside PKCS #7"
+                                                             : "timestamp response inside PKCS #7");
         return refused(objects, record);
     }
     return walk(objects, &checked);
@@ -113,6 +121,46 @@ static int open_pkcs7(struct x509_objects *objects, struct x509_checked *checked
                        pkcs7_open(checked, members);
     memset(record->quiet, 0, sizeof record->quiet);
     return opened;
+}
+
+static int has_members(const struct pkcs7_members *m) {
+    return m->lists[0].at < m->lists[0].end || m->lists[1].at < m->lists[1].end;
+}
+
+/* A timestamp response, an object of its own; the members of its token
+ * follow it. When its check noted anything and the token has members, it
+ * is checked and walked again with them quiet, so that its record keeps its
+ * own notes alone: each member notes its own. The token's lists then read
+ * on in a record of their own, so that the members are given also when the
+ * response is refused after its walk opened the token (--strict, at a
+ * note): they are objects of their own. */
+static enum x509_found read_timestamp(struct x509_objects *objects, struct x509_checked *checked,
+                                      int from_text) {
+    const struct pem_reader *pem = &objects->pem;
+    struct der_record *record = &objects->block;
+    struct pkcs7_members *members = &objects->members;
+    struct x509_object *o = &objects->item.object;
+    enum x509_result result = tsp_walk(checked, objects->strict, o, members);
+    if (result != X509_NO_MEMORY && has_members(members) &&
+        (record->note_count > 0 || record->notes_lost > 0)) {
+        for (int i = 0; i < 2; i++) {
+            record->quiet[i][0] = members->lists[i].at;
+            record->quiet[i][1] = members->lists[i].end;
+        }
+        x509_object_free(o);
+        memset(o, 0, sizeof *o);
+        if (x509_check(record, pem->der, pem->der, pem->der_length, checked)) {
+            if (from_text) der_note(&checked->object, pem->der, among_text);
+            result = tsp_walk(checked, objects->strict, o, members);
+        }
+        memset(record->quiet, 0, sizeof record->quiet);
+    }
+    if (result != X509_NO_MEMORY && has_members(members)) {
+        der_start(&objects->token, pem->der, pem->der, 0);
+        members->lists[0].record = members->lists[1].record = &objects->token;
+        objects->in_token = 1;
+    }
+    return walked(objects, result);
 }
 
 /* The object of a block or DER object; a PKCS #7 gives its first member.
@@ -143,6 +191,8 @@ static int read_block(struct x509_objects *objects, enum x509_found *found) {
     if (from_text) der_note(&checked.object, pem->der, among_text);
     if (!label_fits(item->label, checked.kind)) {
         *found = X509_FOUND_MISLABELED;
+    } else if (checked.kind == X509_TIMESTAMP) {
+        *found = read_timestamp(objects, &checked, from_text);
     } else if (!pkcs7) {
         *found = walk(objects, &checked);
     } else if (!opens || (objects->strict && x509_refuse_notes(record))) {
@@ -159,10 +209,10 @@ static int read_block(struct x509_objects *objects, enum x509_found *found) {
 enum x509_found x509_objects_next(struct x509_objects *objects) {
     if (x509_objects_ended(objects->ended)) return objects->ended;
     struct der_tlv member;
-    if (objects->in_pkcs7 && pkcs7_next(&objects->members, &member)) {
+    if ((objects->in_pkcs7 || objects->in_token) && pkcs7_next(&objects->members, &member)) {
         return read_member(objects, &member, 0);
     }
-    objects->in_pkcs7 = 0;
+    objects->in_pkcs7 = objects->in_token = 0;
     for (;;) {
         enum x509_found found = X509_FOUND_REFUSED;
         switch (pem_next(&objects->pem)) {

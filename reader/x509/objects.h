@@ -1,10 +1,11 @@
 /*
- * The objects of one file, in turn: every certificate, request and CRL of its
- * PEM blocks and DER objects (pem.h says where they are found), the members
- * of a PKCS #7 included, each checked (every header), its kind found and
- * compared with its PEM label, and walked (x509.h) -- or refused with why;
- * the notes about the file between them; then what became of the file. A
- * caller's loop is a loop over x509_objects_next:
+ * The objects of one file, in turn: every certificate, request, CRL and
+ * timestamp response of its PEM blocks and DER objects (pem.h says where
+ * they are found), the members of a PKCS #7 included, each checked (every
+ * header), its kind found and compared with its PEM label, and walked
+ * (x509.h, tsp.h) -- or refused with why; the notes about the file between
+ * them; then what became of the file. A caller's loop is a loop over
+ * x509_objects_next:
  *
  *     struct x509_objects objects;
  *     x509_objects_open(&objects, in);
@@ -20,8 +21,16 @@
  * and notes_lost more that did not fit. A DER object found among PEM blocks
  * or text is read with a note that says so; the members of a PKCS #7 each
  * carry the notes about the PKCS #7 around them (its wrapper), which the
- * PKCS #7 is not given for. Under strict, an object with a note is refused
- * at its first (x509_refuse_notes); notes about the file stay notes.
+ * PKCS #7 is not given for. A timestamp response is an object, numbered
+ * before the certificates and CRLs of its token, which follow it as objects
+ * of their own (offsets counted in the response, as a PKCS #7 member's are
+ * in the PKCS #7, and with their own notes alone: the response has its
+ * own); they are given when the response's walk opened its token, also when
+ * the response is then refused. No PEM label is a response's: a response is
+ * read from DER (a file, or among text); in a block of a label read here it
+ * is mislabeled, and other labels are passed over. Under strict, an object
+ * with a note is refused at its first (x509_refuse_notes); notes about the
+ * file stay notes.
  *
  * Memory grows with the largest object, never with the file (pem.h).
  */
@@ -42,7 +51,8 @@ extern "C" {
 
 enum x509_found {
     /* an item of the file, in objects.item */
-    X509_FOUND_OBJECT,      /* a certificate, request or CRL, walked: item.object */
+    X509_FOUND_OBJECT,      /* a certificate, request, CRL or timestamp response, walked:
+                             * item.object */
     X509_FOUND_REFUSED,     /* an object or a PKCS #7 that is not DER, none of the kinds, or
                              * whose walk failed: item.record->failure */
     X509_FOUND_MISLABELED,  /* an object whose PEM label (item.label) says another kind */
@@ -87,8 +97,10 @@ struct x509_objects {
     struct pem_reader pem;
     struct der_record block, member; /* the walks of the block's DER and of a PKCS #7 member */
     struct pkcs7_members members;
-    int in_pkcs7;        /* members of a PKCS #7 are given before the next block */
-    unsigned long count; /* items numbered so far */
+    int in_pkcs7;            /* members of a PKCS #7 are given before the next block */
+    int in_token;            /* or members of a timestamp response's token, */
+    struct der_record token; /* whose lists read on in this record */
+    unsigned long count;     /* items numbered so far */
     enum x509_found ended;
 };
 

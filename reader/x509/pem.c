@@ -528,6 +528,27 @@ static int starts_der(struct pem_reader *r, int sequence) {
     return why == NULL || der_is_cut_short(why);
 }
 
+/*
+ * Whether the rest of the file, from the window's position, is one BER
+ * element, a SEQUENCE or SET, to its last octet: a DER object even when its
+ * first line is text, as a short one's is ("0\n" opens a SEQUENCE of 10
+ * octets). The element is read to its end and one octet more at most.
+ */
+static int rest_is_one_element(struct pem_reader *r) {
+    ensure(r, 1);
+    if (at_hand(r) == 0) return 0;
+    const unsigned char first = r->chunk[r->chunk_at];
+    size_t size = 0;
+    if ((first != DER_SEQUENCE && first != DER_SET) || der_extent(r, &size, 0) != NULL) return 0;
+    ensure(r, size + 1);
+    return at_hand(r) == size;
+}
+
+/* Whether a DER file's next object starts at the window's position. */
+static int der_file_goes_on(struct pem_reader *r) {
+    return starts_der(r, 0) || rest_is_one_element(r);
+}
+
 /* Whether a DER object stands among text at the window's position, all
  * there; *size is its octets. */
 static int der_among_text(struct pem_reader *r, size_t *size) {
@@ -569,7 +590,7 @@ static void pass_offered(struct pem_reader *r) {
     r->der_offered = 0;
     if (rejected) return;
     r->noted_binary = 0;
-    if (r->in_der_file) r->in_der_file = starts_der(r, 0);
+    if (r->in_der_file) r->in_der_file = der_file_goes_on(r);
 }
 
 void pem_reject(struct pem_reader *r) { r->rejected = 1; }
@@ -592,7 +613,7 @@ static int start(struct pem_reader *r) {
         memcmp(r->chunk, byte_order_mark, sizeof byte_order_mark) == 0) {
         r->chunk_at += sizeof byte_order_mark;
     }
-    r->in_der_file = starts_der(r, 0);
+    r->in_der_file = der_file_goes_on(r);
     return !r->out_of_memory;
 }
 

@@ -12,12 +12,14 @@
  *     After an END line's dashes, the line is text between blocks.
  *   - a DER object. The file is DER when it starts (after a UTF-8 byte-order
  *     mark, which is skipped) with a SEQUENCE or SET whose header reads,
- *     lengths in BER's forms too, and its first line is not text (a first
- *     line of text never makes a file DER): then it holds DER objects one
- *     after another,
- *     for as long as one starts so where the last ended (one that is none is
- *     given all the octets to the file's end, for the caller to refuse);
- *     what follows is read as text. Among
+ *     lengths in BER's forms too, and its first line is not text; or when
+ *     it is one BER element, a SEQUENCE or SET, to its last octet, whatever
+ *     its first line (a short object's, `30 0a` and ten octets, is "0"). A
+ *     first line of text makes no other file DER. A DER file holds DER
+ *     objects one after another, for as long as one starts so where the
+ *     last ended, or the rest of the file is one such element (one that is
+ *     none is given all the octets to the file's end, for the caller to
+ *     refuse); what follows is read as text. Among
  *     text and blocks, a SEQUENCE on a line that is not text from there on,
  *     whose element is all there, is offered as a DER object
  *     (der_among_text), which the caller checks: one it rejects

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "value/content.h"
+#include "x509/tsp.h"
 
 enum { FIRST_FIELD_CAPACITY = 4 };
 
@@ -559,6 +560,9 @@ enum x509_result x509_walk(const struct x509_checked *checked, int strict, struc
             case X509_REQUEST: read_certification_request_info(&tbs, o); break;
             case X509_CRL: read_tbs_cert_list(&tbs, o); break;
             case X509_PKCS7: der_fail(&tbs, "a PKCS #7 structure where an object belongs"); break;
+            case X509_TIMESTAMP:
+                der_fail(&tbs, "a timestamp response where an object belongs");
+                break;
         }
     }
     der_skip(&signed_object, DER_SEQUENCE, "no signature algorithm");
@@ -592,6 +596,8 @@ static int is_kind(enum x509_kind *kind, enum x509_kind found) {
  *   SEQUENCE { OBJECT IDENTIFIER, ...                   a PKCS #7 ContentInfo
  *   SEQUENCE { SEQUENCE { [0] version, ...              a certificate
  *   SEQUENCE { SEQUENCE { SEQUENCE signature, ...       a CRL of version 1
+ *   SEQUENCE { SEQUENCE { INTEGER, then at most a
+ *       SEQUENCE, then at most a BIT STRING }, ...      a timestamp response (tsp.h)
  *   SEQUENCE { SEQUENCE { INTEGER, any, any, then
  *       [0] attributes, or nothing                      a request
  *       SEQUENCE validity                               a certificate of version 1
@@ -608,6 +614,7 @@ static int find_kind(struct der_cursor c, enum x509_kind *kind) {
     if (der_peek(&tbs, DER_CONSTRUCTED_CONTEXT(0))) return is_kind(kind, X509_CERTIFICATE);
     if (der_peek(&tbs, DER_SEQUENCE)) return is_kind(kind, X509_CRL);
     if (der_peek(&tbs, DER_INTEGER)) {
+        if (tsp_is_status_info(tbs)) return is_kind(kind, X509_TIMESTAMP);
         for (int i = 0; i < 3 && der_more(&tbs); i++) der_take_element(&tbs, &skipped, NULL);
         if (!der_more(&tbs) || der_peek(&tbs, DER_CONSTRUCTED_CONTEXT(0))) {
             return is_kind(kind, X509_REQUEST);

@@ -9,8 +9,9 @@
  *
  * x509_check checks every header of the object at every depth (der_check)
  * and finds its kind; only what it accepted is walked, by x509_walk (or
- * pkcs7_open). Signatures are not checked. objects.h reads the objects of a
- * file in this order.
+ * pkcs7_open, or tsp_walk for an RFC 3161 timestamp response: tsp.h).
+ * Signatures are not checked. objects.h reads the objects of a file in this
+ * order.
  *
  * The walk is lenient where the tool does not interpret: a defect that
  * leaves the structure walkable is a note of the record (der/cursor.h), and
@@ -51,7 +52,7 @@
 extern "C" {
 #endif
 
-enum x509_kind { X509_CERTIFICATE, X509_REQUEST, X509_CRL, X509_PKCS7 };
+enum x509_kind { X509_CERTIFICATE, X509_REQUEST, X509_CRL, X509_PKCS7, X509_TIMESTAMP };
 
 enum x509_field_name {
     X509_KEY_USAGE,
@@ -59,14 +60,18 @@ enum x509_field_name {
     X509_CRL_DISTRIBUTION_POINTS,
     X509_FRESHEST_CRL,
     X509_ISSUING_DISTRIBUTION_POINT,
+    X509_FAIL_INFO, /* a timestamp response's PKIFailureInfo (tsp.h) */
 };
+
+/* The criticality of a field outside every extension (failInfo). */
+enum { X509_NO_CRITICALITY = -1 };
 
 enum { X509_VALUE_ERROR_SIZE = 96 };
 
 struct x509_field {
     enum x509_field_name name;
     unsigned long point; /* position of the distribution point, from 1; 0 for the others */
-    int critical;
+    int critical;        /* 1 or 0; X509_NO_CRITICALITY for failInfo, which has none */
     /* the BIT STRING's content octets, the unused-bits count first */
     const unsigned char *content;
     size_t length;
@@ -101,7 +106,8 @@ struct x509_object {
     struct x509_attribute name;
     struct x509_field *fields; /* malloc'd */
     size_t count, capacity;
-    int strict; /* as x509_walk was asked */
+    long status; /* a timestamp response's PKIStatus (tsp.h); 0 for the other kinds */
+    int strict;  /* as x509_walk was asked */
 };
 
 enum x509_result { X509_OK, X509_BAD, X509_NO_MEMORY };

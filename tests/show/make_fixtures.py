@@ -2,7 +2,8 @@
 good/ holds objects whose every field both readers must agree on, noted/
 objects with defects the tool reads through, each with its note (and the
 peer reads them too), bad/ the objects of tests that look at one value or
-one offset. Run by the build (see tests/CMakeLists.txt) with the
+one offset, timestamp/ RFC 3161 timestamp responses and a token
+(timestamps.py). Run by the build (see tests/CMakeLists.txt) with the
 distribution's Python and its asn1crypto."""
 
 import os
@@ -13,6 +14,7 @@ sys.modules['_hashlib'] = None  # asn1crypto must not reach a system library
 from asn1crypto import core, x509  # noqa: E402
 
 import fixtures as f
+import timestamps
 
 KEY_USAGE_OID_INSIDE = "2.5.29.15"
 
@@ -136,6 +138,7 @@ def main(out):
     empty_rdn = f.certificate(0x4007, x509.Name(name="", value=x509.RDNSequence(rdns)))
     write(bad, "empty_rdn.der", empty_rdn.dump())
     write(bad, "empty_rdn_p7b.der", f.pkcs7([v1, empty_rdn]).dump())
+    timestamps.write(os.path.join(out, "timestamp"))
 
     # Defects the tool reads through, each object with its notes.
     key_usage = f.tlv(0x03, bytes.fromhex("05a0"))
