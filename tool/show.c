@@ -343,7 +343,10 @@ static void show_object(struct run *r, const char *file, const struct x509_item 
             text_json_string(t, r->scratch.data, r->scratch.length);
         }
         text_puts(t, ", \"fields\": [");
-        for (size_t i = 0; i < o->count && !r->stop; i++) show_field(r, &o->fields[i], i == 0);
+        for (size_t i = 0, shown = 0; i < o->count && !r->stop; i++) {
+            /* a point of every reason waits for the locations, which show does not write yet */
+            if (!o->fields[i].all_reasons) show_field(r, &o->fields[i], shown++ == 0);
+        }
         text_puts(t, "]}");
         emit(r);
     } else {
@@ -364,8 +367,11 @@ static void show_object(struct run *r, const char *file, const struct x509_item 
             text_escaped(t, r->scratch.data, r->scratch.length);
         }
         emit(r);
-        for (size_t i = 0; i < o->count && !r->stop; i++) show_field(r, &o->fields[i], 1);
-        if (o->count == 0) {
+        size_t shown = 0;
+        for (size_t i = 0; i < o->count && !r->stop; i++) {
+            if (!o->fields[i].all_reasons) show_field(r, &o->fields[i], shown++ == 0);
+        }
+        if (shown == 0) {
             text_puts(t, "  no named-bit fields");
             emit(r);
         }

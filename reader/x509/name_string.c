@@ -62,6 +62,14 @@ static void truncate_to(struct text *t, size_t length) {
     t->data[length] = '\0';
 }
 
+/* Every header is read as BER allows it: a name comes from an object whose
+ * headers were checked, and whose BER forms were noted there (x509.h). */
+static const char *read_element(const unsigned char **at, const unsigned char *end,
+                                struct der_tlv *tlv) {
+    const char *ber;
+    return der_read_ber(at, end, tlv, &ber);
+}
+
 /* The end of every public function: nothing of a name that failed stays. */
 static const char *finish(struct text *t, size_t start, const char *why) {
     if (why != NULL || text_failed(t)) truncate_to(t, start);
@@ -70,6 +78,7 @@ static const char *finish(struct text *t, size_t start, const char *why) {
 
 static void append_hex(struct text *t, const unsigned char *bytes, size_t length) {
     static const char digits[] = "0123456789abcdef";
+    if (text_failed(t)) return;
     for (size_t i = 0; i < length; i++) {
         const char pair[2] = {digits[bytes[i] >> 4], digits[bytes[i] & 0x0f]};
         text_append(t, pair, 2);
@@ -91,8 +100,8 @@ static const char *append_dotted_oid(struct text *t, const unsigned char *oid, s
         if (oid[i] & 0x80) continue;
         if (first) {
             const unsigned long long top = arc < 80 ? arc / 40 : 2;
-            text_printf(t, "%llu.%llu", top, arc - 40 * top);
-        } else {
+            if (!text_failed(t)) text_printf(t, "%llu.%llu", top, arc - 40 * top);
+        } else if (!text_failed(t)) {
             text_printf(t, ".%llu", arc);
         }
         first = 0;
@@ -220,6 +229,7 @@ static int append_string_value(struct text *t, const struct der_tlv *value) {
     const size_t length = value->length;
     if (e == NOT_A_STRING) return 0;
     if ((e == UTF16BE || e == UTF32BE) && !is_well_formed(e, s, length)) return 0;
+    if (text_failed(t)) return 1; /* a check: every string is written, none refused */
     for (size_t i = 0; i < length;) {
         unsigned long c;
         size_t bad;
@@ -239,15 +249,15 @@ static int append_string_value(struct text *t, const struct der_tlv *value) {
 static const char *append_attribute(struct text *t, const unsigned char **at,
                                     const unsigned char *end) {
     struct der_tlv attribute, type, value;
-    const char *why = der_read(at, end, &attribute);
+    const char *why = read_element(at, end, &attribute);
     if (why != NULL) return why;
     if (attribute.identifier != DER_SEQUENCE) return "an attribute that is not a SEQUENCE";
     const unsigned char *p = attribute.content, *stop = p + attribute.length;
     if (p == stop) return "an attribute without its type";
-    if ((why = der_read(&p, stop, &type)) != NULL) return why;
+    if ((why = read_element(&p, stop, &type)) != NULL) return why;
     if (type.identifier != DER_OID) return "an attribute type that is not an OID";
     if (p == stop) return "an attribute without its value";
-    if ((why = der_read(&p, stop, &value)) != NULL) return why;
+    if ((why = read_element(&p, stop, &value)) != NULL) return why;
     if (p != stop) return "an attribute with more than a type and a value";
     const char *name = short_name_of(type.content, type.length);
     if (name != NULL) {
@@ -303,7 +313,7 @@ static void put_last_first(struct text *t, size_t start) {
 static const char *append_name(struct text *t, const unsigned char *der, size_t length) {
     const unsigned char *at = der, *end = end_of(der, length);
     struct der_tlv name;
-    const char *why = der_read(&at, end, &name);
+    const char *why = read_element(&at, end, &name);
     if (why != NULL) return why;
     if (name.identifier != DER_SEQUENCE) return "a name that is not a SEQUENCE";
     if (at != end) return "bytes after the name";
@@ -312,7 +322,7 @@ static const char *append_name(struct text *t, const unsigned char *der, size_t 
     while (p != stop) {
         struct der_tlv rdn;
         if (p != name.content) text_append(t, "", 1);
-        if ((why = der_read(&p, stop, &rdn)) != NULL) return why;
+        if ((why = read_element(&p, stop, &rdn)) != NULL) return why;
         if (rdn.identifier != DER_SET) return "an RDN that is not a SET";
         if ((why = append_rdn(t, rdn.content, rdn.length)) != NULL) return why;
     }
@@ -327,6 +337,7 @@ const char *dn_append(struct text *t, const unsigned char *der, size_t length) {
 
 /* Octets of an IA5String, safe for a terminal. */
 static void append_ia5(struct text *t, const unsigned char *s, size_t length) {
+    if (text_failed(t)) return;
     for (size_t i = 0; i < length; i++) {
         if (s[i] == '\\') {
             text_append(t, "\\\\", 2);
@@ -365,6 +376,7 @@ static void append_ipv6(struct text *t, const unsigned char *a) {
 }
 
 static void append_ip(struct text *t, const unsigned char *a, size_t length) {
+    if (text_failed(t)) return;
     if (length == 4) {
         text_printf(t, "%u.%u.%u.%u", a[0], a[1], a[2], a[3]);
     } else if (length == 16) {
@@ -380,11 +392,11 @@ static const char *append_other_name(struct text *t, const struct der_tlv *name)
     const unsigned char *p = name->content, *stop = p + name->length;
     struct der_tlv type, value;
     if (p == stop) return "an otherName without its type";
-    const char *why = der_read(&p, stop, &type);
+    const char *why = read_element(&p, stop, &type);
     if (why != NULL) return why;
     if (type.identifier != DER_OID) return "an otherName type that is not an OID";
     if (p == stop) return "an otherName without its value";
-    if ((why = der_read(&p, stop, &value)) != NULL) return why;
+    if ((why = read_element(&p, stop, &value)) != NULL) return why;
     if (value.identifier != OTHER_NAME_VALUE) return "an otherName value that is not [0]";
     if (p != stop) return "an otherName with more than a type and a value";
     text_puts(t, "othername:");
@@ -394,7 +406,7 @@ static const char *append_other_name(struct text *t, const struct der_tlv *name)
 static const char *append_general_name(struct text *t, const unsigned char *der, size_t length) {
     const unsigned char *at = der, *end = end_of(der, length);
     struct der_tlv name;
-    const char *why = der_read(&at, end, &name);
+    const char *why = read_element(&at, end, &name);
     if (why != NULL) return why;
     if (at != end) return "bytes after the general name";
     switch (name.identifier) {
@@ -435,7 +447,7 @@ const char *general_name_append(struct text *t, const unsigned char *der, size_t
 static const char *append_relative_name(struct text *t, const unsigned char *der, size_t length) {
     const unsigned char *at = der, *end = end_of(der, length);
     struct der_tlv name;
-    const char *why = der_read(&at, end, &name);
+    const char *why = read_element(&at, end, &name);
     if (why != NULL) return why;
     if (name.identifier != RELATIVE_NAME) return "a relative name that is not [1]";
     if (at != end) return "bytes after the relative name";
@@ -449,4 +461,39 @@ static const char *append_relative_name(struct text *t, const unsigned char *der
 const char *relative_name_append(struct text *t, const unsigned char *der, size_t length) {
     const size_t start = t->length;
     return finish(t, start, append_relative_name(t, der, length));
+}
+
+/* ---- checks ---- */
+
+/* What a writer says of der[0..length) when it writes into a text that
+ * takes nothing: the text is failed from the start, so every append is
+ * refused, nothing is allocated, and the writers pass over the work of
+ * output (the early returns on text_failed above). */
+static const char *check(const char *(*writer)(struct text *, const unsigned char *, size_t),
+                         const unsigned char *der, size_t length) {
+    struct text dry = {0};
+    dry.failed = 1;
+    return writer(&dry, der, length);
+}
+
+const char *dn_check(const unsigned char *der, size_t length) {
+    return check(append_name, der, length);
+}
+
+const char *general_name_check(const unsigned char *der, size_t length) {
+    return check(append_general_name, der, length);
+}
+
+const char *relative_name_check(const unsigned char *der, size_t length) {
+    return check(append_relative_name, der, length);
+}
+
+int general_names_next(const unsigned char **at, const unsigned char *end,
+                       const unsigned char **name, size_t *length) {
+    const unsigned char *start = *at;
+    struct der_tlv t;
+    if (start == end || read_element(at, end, &t) != NULL) return 0;
+    *name = start;
+    *length = (size_t)(*at - start);
+    return 1;
 }
