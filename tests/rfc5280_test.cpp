@@ -138,6 +138,8 @@ TEST(Rfc5280, EachRuleAndItsAbsence) {
         // criticality (4.2.1.3)
         {"a keyUsage not critical", key_usage("0780", false),
          "keyUsage: keyUsage not marked critical\n"},
+        {"a keyUsage that cannot be read, not critical: its error alone",
+         ext(der_builder::key_usage_oid(), false, tlv(0x04, "")), ""},
         // a purpose without its key usages (4.2.1.12)
         {"serverAuth with keyAgreement alone", key_usage("0308") + extended_key_usage(purpose(1)),
          ""},
@@ -249,6 +251,9 @@ TEST(Rfc5280, TheWordsOfEachNote) {
         {crl_points(kReasons),
          "a distribution point with neither distributionPoint nor cRLIssuer (RFC 5280 4.2.1.13: "
          "it MUST NOT consist of only the reasons field)"},
+        {crl_points(""),
+         "a distribution point with neither distributionPoint nor cRLIssuer (RFC 5280 4.2.1.13: "
+         "it MUST NOT consist of only the reasons field)"},
     };
     for (const auto &c : cases) {
         const std::string der = der_builder::certificate(c.extensions);
@@ -265,8 +270,13 @@ TEST(Rfc5280, TheWordsOfEachNote) {
         ASSERT_NE(noted, nullptr) << c.note;
         ASSERT_EQ(noted->note_count, size_t{1}) << c.note;
         EXPECT_STREQ(noted->notes[0].why, c.note);
-        // at the field, in its part
-        EXPECT_EQ(noted->notes[0].offset, noted->offset) << c.note;
+        // at the field (its BIT STRING, or the SEQUENCE of a point of every reason), in its
+        // part
+        const std::string bits(reinterpret_cast<const char *>(noted->content), noted->length);
+        const std::string field = noted->all_reasons ? seq("")
+                                  : noted->point > 0 ? tlv(0x81, bits)
+                                                     : tlv(0x03, bits);
+        EXPECT_EQ(noted->notes[0].offset, der.find(field, der.find(hex("551d")))) << c.note;
         EXPECT_STREQ(noted->notes[0].part,
                      noted->point > 0 ? "distribution point 1" : "extension keyUsage");
         EXPECT_EQ(objects.item.record->note_count, size_t{0}) << "no note on the object";

@@ -323,7 +323,7 @@ TEST(X509Context, BasicConstraints) {
     const std::string ff = tlv(0x01, hex("ff"));
     const std::string explicit_false = tlv(0x01, hex("00"));
     const std::string path_00 = tlv(0x02, hex("0001"));
-    const std::string negative = tlv(0x02, hex("ff"));
+    const std::string negative = tlv(0x02, hex("80"));
     const std::string extra = tlv(0x05, "");
     const std::string cut = hex("3004") + ff;  // claims a byte more than it holds
     const std::string twice = basic_constraints(seq(ff)) + basic_constraints(seq(ff));
@@ -341,7 +341,8 @@ TEST(X509Context, BasicConstraints) {
         {"cA TRUE", basic_constraints(seq(ff)), "true", ""},
         {"cA TRUE and a pathLenConstraint", basic_constraints(seq(ff + tlv(0x02, hex("00")))),
          "true", ""},
-        {"a pathLenConstraint alone", basic_constraints(seq(tlv(0x02, hex("05")))), "false", ""},
+        {"a pathLenConstraint alone, of 64", basic_constraints(seq(tlv(0x02, hex("40")))), "false",
+         ""},
         {"cA FALSE written out: a DEFAULT encoded", basic_constraints(seq(explicit_false)), "false",
          "note at @ in 'extension basicConstraints': a DEFAULT value encoded: FALSE",
          explicit_false},
@@ -442,6 +443,8 @@ TEST(X509Context, SubjectAndIssuer) {
     const std::string with_bad_oid = der_builder::certificate_of(bad_oid, "");
     const std::string with_long_form = der_builder::certificate_of(long_form, "");
     const std::string empty_subject = der_builder::certificate_of(seq(""), "");
+    const std::string long_subject =
+        der_builder::certificate_of(der_builder::name(std::string(200, 'a')), "");
     EXPECT_EQ(read_all(certificate_no_value),
               "certificate subject CN=T issuer - ca absent purposes -\n  note at " +
                   at(certificate_no_value, no_value) +
@@ -455,6 +458,9 @@ TEST(X509Context, SubjectAndIssuer) {
                   at(with_long_form, long_form) + " in '': a length below 128 in the long form\n");
     EXPECT_EQ(read_all(empty_subject),
               "certificate subject \"\" issuer CN=CA ca absent purposes -\n");
+    EXPECT_EQ(read_all(long_subject), "certificate subject CN=" + std::string(200, 'a') +
+                                          " issuer CN=CA ca absent purposes -\n")
+        << "a name of more than 127 octets, its length in two";
     EXPECT_EQ(read_all(certificate_no_value, true), "refused: an attribute without its value\n");
     EXPECT_EQ(read_all(der_builder::crl("")), "crl subject - issuer CN=CA ca absent purposes -\n");
     EXPECT_EQ(read_all(der_builder::request("")),

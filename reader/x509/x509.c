@@ -54,11 +54,11 @@ static void read_extended_key_usage(struct der_cursor *value, const struct site 
 static void lose_ca(struct x509_object *o);
 static void lose_key_purposes(struct x509_object *o);
 
-/* The extensions the walk reads. Those of fields give each a field, and
- * one that cannot be read or appears twice gives its field the error;
- * the others (`lost` not NULL) set what the object holds of them, and one
- * that cannot be read or appears twice is noted and lost: what it said is
- * unknown. */
+/* The extensions the walk reads. One of named bits gives a field for each
+ * value it holds, or a field with the error when it cannot be read or
+ * appears twice; the others (`lost` not NULL) set what the object holds of
+ * them, and one that cannot be read or appears again is noted and lost, for
+ * what it says is then unknown. */
 static const struct known_extension {
     const unsigned char *oid;
     size_t length;

@@ -88,9 +88,9 @@ struct Case {
 
 // The check that says, without writing, what the writer says.
 const char *check(Writer writer, const Bytes &der) {
-    const auto checker = writer == dn_append              ? dn_check
+    const auto checker = writer == dn_append             ? dn_check
                          : writer == general_name_append ? general_name_check
-                                                          : relative_name_check;
+                                                         : relative_name_check;
     const FailingAllocations none(0);  // a check allocates nothing
     return checker(der.data(), der.size());
 }
@@ -446,7 +446,8 @@ TEST(GeneralName, RefusesWhatCannotBeRead) {
          tlv(0xa4, name({cn("a"), set({seq({common_name()})})})), "an attribute without its value"},
         {"a registeredID that is no OID", tlv(0x88, {}), "an OID with no arc"},
         {"a registeredID cut inside an arc", tlv(0x88, {0x2b, 0x86}), "an OID cut inside an arc"},
-        {"an IA5 name indefinite", {0x86, 0x80, 0x00, 0x00},
+        {"an IA5 name indefinite",
+         {0x86, 0x80, 0x00, 0x00},
          "an indefinite length on a primitive element"},
     };
     for (const Refusal &r : refusals) expect_refused(general_name_append, r);
@@ -461,11 +462,17 @@ TEST(GeneralName, TheNamesOfGeneralNamesInTurn) {
         std::vector<std::string> names;
     } cases[] = {
         {"none", {}, {}},
-        {"a URI and a DirName", cat({tlv(0x86, bytes("u")), tlv(0xa4, name({cn("a")}))}),
+        {"a URI and a DirName",
+         cat({tlv(0x86, bytes("u")), tlv(0xa4, name({cn("a")}))}),
          {"URI:u", "DirName:CN=a"}},
-        {"a long-form length", cat({Bytes{0x82, 0x81, 0x01, 'd'}, tlv(0x81, bytes("e"))}),
+        {"a long-form length",
+         cat({Bytes{0x82, 0x81, 0x01, 'd'}, tlv(0x81, bytes("e"))}),
          {"DNS:d", "email:e"}},
-        {"an element cut short after a name", cat({tlv(0x82, bytes("d")), Bytes{0x86, 0x05}}),
+        {"an indefinite length, its end-of-contents octets with it",
+         cat({Bytes{0xa4, 0x80}, name({cn("a")}), Bytes{0x00, 0x00}, tlv(0x82, bytes("d"))}),
+         {"DirName:CN=a", "DNS:d"}},
+        {"an element cut short after a name",
+         cat({tlv(0x82, bytes("d")), Bytes{0x86, 0x05}}),
          {"DNS:d"}},
     };
     for (const auto &c : cases) {
