@@ -165,8 +165,8 @@ bool lies_inside(const x509_item &item, const unsigned char *octets, size_t leng
 
 // Whether a writer of name_string.h writes der[0..length); memory that ran
 // out is no refusal.
-bool written(const char *(*writer)(text *, const unsigned char *, size_t),
-             const unsigned char *der, size_t length) {
+bool written(const char *(*writer)(text *, const unsigned char *, size_t), const unsigned char *der,
+             size_t length) {
     text t{};
     const char *why = writer(&t, der, length);
     text_free(&t);
@@ -176,7 +176,7 @@ bool written(const char *(*writer)(text *, const unsigned char *, size_t),
 void check_location(const x509_item &item, const x509_field &f) {
     const bool given = f.location_form != X509_NO_LOCATION;
     expect(given == (f.location != nullptr), "a location is given with its form");
-    expect(!given || f.has_distribution_point, "a location comes from a distributionPoint");
+    expect(!given || f.has_distribution_point != 0, "a location comes from a distributionPoint");
     if (!given) return;
     expect(lies_inside(item, f.location, f.location_length), "a location lies inside its object");
     if (f.location_form == X509_RELATIVE_NAME) {
@@ -193,8 +193,7 @@ void check_location(const x509_item &item, const x509_field &f) {
     expect(at == end && names > 0, "a fullName given is one or more general names");
 }
 
-void check_field_notes(const x509_item &item, const x509_field &f,
-                       const std::set<size_t> &starts) {
+void check_field_notes(const x509_item &item, const x509_field &f, const std::set<size_t> &starts) {
     expect(f.note_count <= X509_FIELD_NOTES, "a field keeps the notes it has room for");
     for (size_t i = 0; i < f.note_count; i++) {
         const der_problem &n = f.notes[i];
@@ -202,7 +201,8 @@ void check_field_notes(const x509_item &item, const x509_field &f,
         expect(starts.count(n.offset) == 1 && inside(item, n.offset),
                "a field's note points at an element of its object");
     }
-    const bool location_noted = f.has_distribution_point && f.location_form == X509_NO_LOCATION;
+    const bool location_noted =
+        f.has_distribution_point != 0 && f.location_form == X509_NO_LOCATION;
     expect(!location_noted || f.note_count > 0, "a location not given is noted");
     if (item.object.kind != X509_CERTIFICATE) {
         expect(f.note_count + f.notes_lost == (location_noted ? 1u : 0u),
@@ -216,7 +216,7 @@ void check_fields(const x509_item &item, const std::set<size_t> &starts) {
     for (size_t i = 0; i < o.count; i++) {
         const x509_field &f = o.fields[i];
         expect(strcmp(x509_field_label(f.name), "?") != 0, "every field has its label");
-        if (f.all_reasons) {
+        if (f.all_reasons != 0) {
             expect(f.error.why == nullptr && f.content == nullptr && f.bits == nullptr &&
                        (f.name == X509_ISSUING_DISTRIBUTION_POINT || f.point > 0),
                    "a field of every reason is a point's, without bits");
@@ -284,7 +284,8 @@ void check_object(const x509_item &item) {
     }
     expect(o.ca != X509_CA_UNKNOWN || noted, "a cA lost is noted");
     expect(o.extended_key_usage != -1 || noted, "key purposes lost are noted");
-    expect(o.extended_key_usage == 1 || o.key_purposes == 0, "key purposes come from the extension");
+    expect(o.extended_key_usage == 1 || o.key_purposes == 0,
+           "key purposes come from the extension");
 }
 
 // The notes of an item lie inside its block, at elements' first octets;

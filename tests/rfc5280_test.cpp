@@ -38,9 +38,10 @@ std::string extended_key_usage(const std::string &purposes) {
     return ext(tlv(0x06, hex("551d25")), false, seq(purposes));
 }
 
-const std::string kUri = tlv(0xa0, tlv(0xa0, tlv(0x86, "http://crl.example/ca.crl")));
-const std::string kReasons = tlv(0x81, hex("0560"));
-const std::string kCrlIssuer = tlv(0xa2, tlv(0x82, "ca.example"));
+// A point's pieces: a URI as its location, reasons, a cRLIssuer.
+std::string uri() { return tlv(0xa0, tlv(0xa0, tlv(0x86, "http://crl.example/ca.crl"))); }
+std::string reasons() { return tlv(0x81, hex("0560")); }
+std::string crl_issuer() { return tlv(0xa2, tlv(0x82, "ca.example")); }
 
 std::string points(const std::string &oid, const std::string &each_content_a,
                    const std::string &each_content_b = "") {
@@ -93,9 +94,11 @@ std::string notes_of(const std::string &der, bool strict = false) {
     return out;
 }
 
-const std::string kCa = basic_constraints(true) + key_usage("0106") + crl_points(kUri);
-const std::string kLeaf = key_usage("05a0") + extended_key_usage(purpose(1) + purpose(2)) +
-                          crl_points(kUri, kUri + kReasons);
+std::string clean_ca() { return basic_constraints(true) + key_usage("0106") + crl_points(uri()); }
+std::string clean_leaf() {
+    return key_usage("05a0") + extended_key_usage(purpose(1) + purpose(2)) +
+           crl_points(uri(), uri() + reasons());
+}
 
 TEST(Rfc5280, EachRuleAndItsAbsence) {
     const struct {
@@ -104,9 +107,9 @@ TEST(Rfc5280, EachRuleAndItsAbsence) {
         const char *notes;
         bool der = true;  // strict reading reads its bits too
     } cases[] = {
-        {"a CA that keeps the rules", kCa, ""},
-        {"a leaf that keeps the rules", kLeaf, ""},
-        {"a leaf with cA FALSE", basic_constraints(false) + kLeaf, ""},
+        {"a CA that keeps the rules", clean_ca(), ""},
+        {"a leaf that keeps the rules", clean_leaf(), ""},
+        {"a leaf with cA FALSE", basic_constraints(false) + clean_leaf(), ""},
         {"no extension at all", "", ""},
         // keyCertSign without cA (4.2.1.3, 4.2.1.9)
         {"keyCertSign without basicConstraints", key_usage("0284"),
@@ -154,7 +157,7 @@ TEST(Rfc5280, EachRuleAndItsAbsence) {
         {"codeSigning with nonRepudiation alone",
          key_usage("0640") + extended_key_usage(purpose(3)),
          "keyUsage: extendedKeyUsage codeSigning with none of its key usages\n"},
-        {"emailProtection with keyCertSign alone", kCa + extended_key_usage(purpose(4)),
+        {"emailProtection with keyCertSign alone", clean_ca() + extended_key_usage(purpose(4)),
          "keyUsage: extendedKeyUsage emailProtection with none of its key usages\n"},
         {"emailProtection with keyAgreement alone",
          key_usage("0308") + extended_key_usage(purpose(4)), ""},
@@ -163,7 +166,7 @@ TEST(Rfc5280, EachRuleAndItsAbsence) {
          "keyUsage: extendedKeyUsage timeStamping with none of its key usages\n"},
         {"timeStamping with nonRepudiation alone",
          key_usage("0640") + extended_key_usage(purpose(8)), ""},
-        {"OCSPSigning with cRLSign alone", kCa + extended_key_usage(purpose(9)),
+        {"OCSPSigning with cRLSign alone", clean_ca() + extended_key_usage(purpose(9)),
          "keyUsage: extendedKeyUsage OCSPSigning with none of its key usages\n"},
         {"two purposes without their key usages, one note each",
          key_usage("0410") + extended_key_usage(purpose(1) + purpose(3)),
@@ -178,18 +181,18 @@ TEST(Rfc5280, EachRuleAndItsAbsence) {
          key_usage("0410") + extended_key_usage(purpose(1)) + extended_key_usage(purpose(1)),
          "object: an extension that appears twice\n"},
         // a distribution point of reasons alone (4.2.1.13)
-        {"a point of reasons alone, second", crl_points(kUri, kReasons),
+        {"a point of reasons alone, second", crl_points(uri(), reasons()),
          "cRLDistributionPoints 2: a distribution point with neither distributionPoint nor "
          "cRLIssuer\n"},
         {"an empty point", crl_points(""),
          "cRLDistributionPoints 1: a distribution point with neither distributionPoint nor "
          "cRLIssuer\n"},
-        {"a point of reasons and cRLIssuer", crl_points(kReasons + kCrlIssuer), ""},
-        {"a point of cRLIssuer alone", crl_points(kCrlIssuer), ""},
-        {"freshestCRL's point of reasons alone", points(tlv(0x06, hex("551d2e")), kReasons),
+        {"a point of reasons and cRLIssuer", crl_points(reasons() + crl_issuer()), ""},
+        {"a point of cRLIssuer alone", crl_points(crl_issuer()), ""},
+        {"freshestCRL's point of reasons alone", points(tlv(0x06, hex("551d2e")), reasons()),
          "freshestCRL 1: a distribution point with neither distributionPoint nor cRLIssuer\n"},
         {"a point whose location cannot be read has a distributionPoint",
-         crl_points(tlv(0xa0, tlv(0xa0, "")) + kReasons),
+         crl_points(tlv(0xa0, tlv(0xa0, "")) + reasons()),
          "cRLDistributionPoints 1: a fullName of no general name\n"},
         // several rules on one field
         {"every keyUsage rule at once, past the field's room",
@@ -248,7 +251,7 @@ TEST(Rfc5280, TheWordsOfEachNote) {
         {key_usage("0520") + extended_key_usage(purpose(9)),
          "extendedKeyUsage OCSPSigning with none of its key usages (RFC 5280 4.2.1.12: "
          "digitalSignature and/or nonRepudiation)"},
-        {crl_points(kReasons),
+        {crl_points(reasons()),
          "a distribution point with neither distributionPoint nor cRLIssuer (RFC 5280 4.2.1.13: "
          "it MUST NOT consist of only the reasons field)"},
         {crl_points(""),
@@ -273,9 +276,9 @@ TEST(Rfc5280, TheWordsOfEachNote) {
         // at the field (its BIT STRING, or the SEQUENCE of a point of every reason), in its
         // part
         const std::string bits(reinterpret_cast<const char *>(noted->content), noted->length);
-        const std::string field = noted->all_reasons ? seq("")
-                                  : noted->point > 0 ? tlv(0x81, bits)
-                                                     : tlv(0x03, bits);
+        const std::string field = noted->all_reasons != 0 ? seq("")
+                                  : noted->point > 0      ? tlv(0x81, bits)
+                                                          : tlv(0x03, bits);
         EXPECT_EQ(noted->notes[0].offset, der.find(field, der.find(hex("551d")))) << c.note;
         EXPECT_STREQ(noted->notes[0].part,
                      noted->point > 0 ? "distribution point 1" : "extension keyUsage");
@@ -289,10 +292,10 @@ TEST(Rfc5280, TheWordsOfEachNote) {
 // has no note.
 TEST(Rfc5280, OnlyCertificates) {
     const std::string breaking =
-        key_usage("0025", false) + extended_key_usage(purpose(3)) + crl_points(kReasons);
+        key_usage("0025", false) + extended_key_usage(purpose(3)) + crl_points(reasons());
     EXPECT_NE(notes_of(der_builder::certificate(breaking)), "");
     EXPECT_EQ(notes_of(der_builder::request(breaking)), "");
-    EXPECT_EQ(notes_of(der_builder::crl(points(tlv(0x06, hex("551d2e")), kReasons))), "");
+    EXPECT_EQ(notes_of(der_builder::crl(points(tlv(0x06, hex("551d2e")), reasons()))), "");
 }
 
 // Read strictly, a keyUsage whose value DER would not have loses its bits:

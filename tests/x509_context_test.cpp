@@ -112,7 +112,7 @@ std::string describe(const x509_item &item) {
         if (f.error.why != nullptr) {
             out += ": error " + kind_of(f.error.why);
         } else {
-            out += f.all_reasons ? ": all reasons" : ": " + hex_of(f.content, f.length);
+            out += f.all_reasons != 0 ? ": all reasons" : ": " + hex_of(f.content, f.length);
         }
         out += location(f) + "\n";
         for (size_t n = 0; n < f.note_count; n++) out += "    " + problem(f.notes[n]) + "\n";
@@ -149,7 +149,7 @@ std::string at(const std::string &der, const std::string &piece, size_t delta = 
     return found == std::string::npos ? "(not found)" : std::to_string(found + delta);
 }
 
-const std::string kUri = tlv(0x86, "http://crl.example/ca.crl");
+std::string uri() { return tlv(0x86, "http://crl.example/ca.crl"); }
 
 std::string full_name(const std::string &names) { return tlv(0xa0, tlv(0xa0, names)); }
 
@@ -217,7 +217,7 @@ TEST(X509Context, DistributionPointsAndTheirLocations) {
     const std::string dir_name = tlv(0xa4, der_builder::name("CA"));
     const std::string relative =
         tlv(0xa0, tlv(0xa1, seq(tlv(0x06, hex("550403")) + tlv(0x0c, "CA"))));
-    const std::string idp_name = full_name(kUri);
+    const std::string idp_name = full_name(uri());
     const struct {
         const char *what;
         std::string der;
@@ -225,14 +225,14 @@ TEST(X509Context, DistributionPointsAndTheirLocations) {
     } cases[] = {
         {"a point without reasons first, then one with",
          der_builder::certificate(
-             crl_points(seq(full_name(kUri)) + seq(full_name(kUri) + tlv(0x81, hex("0560"))))),
+             crl_points(seq(full_name(uri())) + seq(full_name(uri()) + tlv(0x81, hex("0560"))))),
          "  cRLDistributionPoints 1: all reasons URI:http://crl.example/ca.crl\n"
          "  cRLDistributionPoints 2: 0560 URI:http://crl.example/ca.crl\n"},
         {"a point of a cRLIssuer alone: no location",
          der_builder::certificate(crl_points(seq(tlv(0xa2, tlv(0x82, "ca.example"))))),
          "  cRLDistributionPoints 1: all reasons\n"},
         {"a fullName of two names, a DirName among them",
-         der_builder::certificate(crl_points(seq(full_name(dir_name + kUri)))),
+         der_builder::certificate(crl_points(seq(full_name(dir_name + uri())))),
          "  cRLDistributionPoints 1: all reasons DirName:CN=CA URI:http://crl.example/ca.crl\n"},
         {"a relative name", der_builder::certificate(crl_points(seq(relative))),
          "  cRLDistributionPoints 1: all reasons RDN:CN=CA\n"},
@@ -271,7 +271,7 @@ TEST(X509Context, ALocationThatCannotBeReadIsTheFieldsNote) {
     const std::string bad_relative = tlv(0xa1, tlv(0x31, ""));
     const std::string empty_full_name = tlv(0xa0, "");
     const std::string other_choice = tlv(0xa2, "");
-    const std::string two_choices = tlv(0xa0, tlv(0xa0, kUri) + tlv(0xa1, ""));
+    const std::string two_choices = tlv(0xa0, tlv(0xa0, uri()) + tlv(0xa1, ""));
     const struct {
         const char *what;
         std::string point;  // the DistributionPoint's content
@@ -279,7 +279,7 @@ TEST(X509Context, ALocationThatCannotBeReadIsTheFieldsNote) {
         const char *note;
     } cases[] = {
         {"a general name of no known form, after a good one",
-         tlv(0xa0, tlv(0xa0, kUri + unknown_form)) + reasons, unknown_form,
+         tlv(0xa0, tlv(0xa0, uri() + unknown_form)) + reasons, unknown_form,
          "a general name of no known form"},
         {"a DirName whose attribute has no value", tlv(0xa0, tlv(0xa0, bad_dir_name)) + reasons,
          bad_dir_name, "an attribute without its value"},
@@ -299,7 +299,7 @@ TEST(X509Context, ALocationThatCannotBeReadIsTheFieldsNote) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const std::string der = der_builder::certificate(
-            der_builder::key_usage("0780") + crl_points(seq(full_name(kUri)) + seq(c.point)));
+            der_builder::key_usage("0780") + crl_points(seq(full_name(uri())) + seq(c.point)));
         const std::string expected =
             "  keyUsage: 0780\n"
             "  cRLDistributionPoints 1: all reasons URI:http://crl.example/ca.crl\n"

@@ -561,8 +561,7 @@ TEST(X509Objects, EachNoteItsWordingElementAndPart) {
     const std::string request = signed_object(seq(
         tlv(0x02, hex("00")) + seq(empty_set + rdn("R")) + public_key() +
         tlv(0xa0, seq(tlv(0x06, hex("2a864886f70d01090e")) + tlv(0x31, seq(request_boolean))))));
-    const std::string unknown_twice =
-        ext(unread, false, seq("")) + ext(unread, false, seq(""));
+    const std::string unknown_twice = ext(unread, false, seq("")) + ext(unread, false, seq(""));
     const Tbs versioned = [&] {
         Tbs t;
         t.version = version_1;
@@ -600,8 +599,8 @@ TEST(X509Objects, EachNoteItsWordingElementAndPart) {
          with_extensions(seq(key_usage_oid() + boolean_00 + tlv(0x04, ku_value))).der(), boolean_00,
          0, kDefaultFalse, "extension keyUsage", "0 0/0=\x07\x80"},
         {"an explicit FALSE in an extension not read",
-         with_extensions(seq(unread + boolean_00 + tlv(0x04, seq("")))).der(),
-         boolean_00, 0, kDefaultFalse, "extension 1", "0"},
+         with_extensions(seq(unread + boolean_00 + tlv(0x04, seq("")))).der(), boolean_00, 0,
+         kDefaultFalse, "extension 1", "0"},
         {"an empty serial number", with_serial("").der(), tlv(0x02, ""), 0, kEmptyInteger, "", "0"},
         {"a serial number with a needless 00", with_serial("0001").der(), tlv(0x02, hex("0001")), 0,
          kNotShortest, "", "0"},

@@ -465,27 +465,24 @@ const char *relative_name_append(struct text *t, const unsigned char *der, size_
 
 /* ---- checks ---- */
 
-/* What a writer says of der[0..length) when it writes into a text that
- * takes nothing: the text is failed from the start, so every append is
- * refused, nothing is allocated, and the writers pass over the work of
- * output (the early returns on text_failed above). */
-static const char *check(const char *(*writer)(struct text *, const unsigned char *, size_t),
-                         const unsigned char *der, size_t length) {
-    struct text dry = {0};
-    dry.failed = 1;
-    return writer(&dry, der, length);
-}
+/* A check writes into a text that takes nothing: failed from the start, so
+ * every append is refused and nothing is allocated, and the writers pass
+ * over the work of output (the early returns on text_failed above). */
+static const struct text dry_text = {NULL, 0, 0, 1};
 
 const char *dn_check(const unsigned char *der, size_t length) {
-    return check(append_name, der, length);
+    struct text dry = dry_text;
+    return append_name(&dry, der, length);
 }
 
 const char *general_name_check(const unsigned char *der, size_t length) {
-    return check(append_general_name, der, length);
+    struct text dry = dry_text;
+    return append_general_name(&dry, der, length);
 }
 
 const char *relative_name_check(const unsigned char *der, size_t length) {
-    return check(append_relative_name, der, length);
+    struct text dry = dry_text;
+    return append_relative_name(&dry, der, length);
 }
 
 int general_names_next(const unsigned char **at, const unsigned char *end,
