@@ -67,7 +67,8 @@ static void truncate_to(struct text *t, size_t length) {
 static const char *read_element(const unsigned char **at, const unsigned char *end,
                                 struct der_tlv *tlv) {
     const char *ber;
-    return der_read_ber(at, end, tlv, &ber);
+    /* DER first, as fast as it reads */
+    return der_read(at, end, tlv) == NULL ? NULL : der_read_ber(at, end, tlv, &ber);
 }
 
 /* The end of every public function: nothing of a name that failed stays. */
@@ -229,7 +230,6 @@ static int append_string_value(struct text *t, const struct der_tlv *value) {
     const size_t length = value->length;
     if (e == NOT_A_STRING) return 0;
     if ((e == UTF16BE || e == UTF32BE) && !is_well_formed(e, s, length)) return 0;
-    if (text_failed(t)) return 1; /* a check: every string is written, none refused */
     for (size_t i = 0; i < length;) {
         unsigned long c;
         size_t bad;
@@ -260,11 +260,11 @@ static const char *append_attribute(struct text *t, const unsigned char **at,
     if ((why = read_element(&p, stop, &value)) != NULL) return why;
     if (p != stop) return "an attribute with more than a type and a value";
     const char *name = short_name_of(type.content, type.length);
-    if (name != NULL) {
-        text_puts(t, name);
-    } else if ((why = append_dotted_oid(t, type.content, type.length)) != NULL) {
+    if (name == NULL && (why = append_dotted_oid(t, type.content, type.length)) != NULL) {
         return why;
     }
+    if (text_failed(t)) return NULL; /* a check: a value is written whatever it holds */
+    if (name != NULL) text_puts(t, name);
     text_append(t, "=", 1);
     if (name != NULL && append_string_value(t, &value)) return NULL;
     text_append(t, "#", 1);
