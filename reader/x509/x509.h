@@ -30,10 +30,10 @@
  *     cA included), version v1;
  *   - an extension that the tool does not read appearing twice, and so
  *     basicConstraints or extendedKeyUsage, each repetition;
- *   - a basicConstraints or extendedKeyUsage that cannot be read: the
- *     phrase of the failure inside its value, at the faulty element;
- *   - a subject or issuer that name_string.h cannot write: its phrase, at
- *     the name;
+ *   - a basicConstraints or extendedKeyUsage that cannot be read, and a
+ *     subject or issuer that name_string.h cannot write: the phrase that
+ *     says why (a failure's, which names no rule), at the faulty element of
+ *     the value or at the name;
  *   - a UTCTime or GeneralizedTime of a validity or a CRL's updates not in
  *     its DER form.
  * What breaks the framing (a length past what holds it, an element missing)
