@@ -386,7 +386,7 @@ const char kAmongText[] =
 TEST(Show, EachNoteWithItsObjectAndEachRefusedUnderStrict) {
     const std::string empty_set = tlv(0x31, "");
     const std::string ku = tlv(0x04, tlv(0x03, hex("0780")));
-    const std::string basic_constraints = ext(tlv(0x06, hex("551d13")), false, seq(""));
+    const std::string key_identifier = ext(tlv(0x06, hex("551d0e")), false, tlv(0x04, "\x01"));
     const std::string utc_minutes = tlv(0x17, "2501010000Z");
     const std::string generalized_zero = tlv(0x18, "20500101000000.10Z");
     const std::string ber_bits = hex("03810207") + hex("80");
@@ -443,8 +443,8 @@ TEST(Show, EachNoteWithItsObjectAndEachRefusedUnderStrict) {
          "an INTEGER with no content (X.690 8.3.1: an INTEGER has at least one octet)",
          "- #1: certificate, serial (empty), subject CN=Test\n" + none},
         {"an extension not read, twice: the second",
-         with([&](Certificate &c) { c.extensions = basic_constraints + basic_constraints; }),
-         basic_constraints + basic_constraints, basic_constraints.size(), "extension 2", kTwice,
+         with([&](Certificate &c) { c.extensions = key_identifier + key_identifier; }),
+         key_identifier + key_identifier, key_identifier.size(), "extension 2", kTwice,
          heading + none},
         {"a UTCTime without its seconds",
          with([&](Certificate &c) { c.validity = seq(utc_minutes + tlv(0x17, "350101000000Z")); }),
@@ -505,18 +505,18 @@ TEST(Show, EachNoteWithItsObjectAndEachRefusedUnderStrict) {
 
 // Eight notes are kept; past them, how many more there were.
 TEST(Show, NotesPastEightAreCounted) {
-    const std::string basic_constraints = ext(tlv(0x06, hex("551d13")), false, seq(""));
+    const std::string key_identifier = ext(tlv(0x06, hex("551d0e")), false, tlv(0x04, "\x01"));
     // a certificate of the extension `times` over, and its eight notes
     // shown, in text and in JSON
     const auto repeated = [&](int times, std::string &text, std::string &json) {
         std::string extensions;
-        for (int i = 0; i < times; i++) extensions += basic_constraints;
+        for (int i = 0; i < times; i++) extensions += key_identifier;
         std::string der = certificate(extensions);
-        const size_t first = offset_of(der, basic_constraints);
+        const size_t first = offset_of(der, key_identifier);
         text = "- #1: certificate, serial 01, subject CN=Test\n  no named-bit fields\n";
         json = ",\"notes\":[";
         for (size_t i = 1; i <= 8; i++) {
-            const size_t offset = first + i * basic_constraints.size();
+            const size_t offset = first + i * key_identifier.size();
             const std::string part = "extension " + std::to_string(i + 1);
             text += "  note: " + at_place(offset, part, kTwice) + "\n";
             json += (i > 1 ? "," : "") + json_note(offset, part, kTwice);

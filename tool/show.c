@@ -306,8 +306,10 @@ static void append_json_object(struct show_run *r, const struct where *w,
         text_json_string(t, r->value.data, r->value.length);
     }
     text_puts(t, ",\"fields\":[");
-    for (size_t i = 0; i < o->count && !r->report->stop; i++) {
-        if (i > 0) text_puts(t, ",");
+    for (size_t i = 0, shown = 0; i < o->count && !r->report->stop; i++) {
+        /* a point of every reason waits for the locations, which show does not write yet */
+        if (o->fields[i].all_reasons) continue;
+        if (shown++ > 0) text_puts(t, ",");
         append_json_field(r, w, &o->fields[i]);
     }
     text_puts(t, "]");
@@ -350,10 +352,13 @@ static void append_text_object(struct show_run *r, const struct where *w,
         text_escaped(t, r->value.data, r->value.length);
     }
     text_puts(t, "\n");
+    size_t shown = 0;
     for (size_t i = 0; i < o->count && !r->report->stop; i++) {
+        if (o->fields[i].all_reasons) continue;
         append_field_line(r, w, &o->fields[i]);
+        shown++;
     }
-    if (o->count == 0) text_puts(t, "  no named-bit fields\n");
+    if (shown == 0) text_puts(t, "  no named-bit fields\n");
     if (notes == NULL) return;
     for (size_t i = 0; i < notes->note_count; i++) {
         text_puts(t, "  note: ");

@@ -48,6 +48,15 @@ static const char *short_name_of(const unsigned char *oid, size_t length) {
     return NULL;
 }
 
+/* Every header is read as BER allows it: a name comes from an object whose
+ * headers were checked, and whose BER forms were noted there (x509.h). */
+static const char *read_element(const unsigned char **at, const unsigned char *end,
+                                struct der_tlv *tlv) {
+    const char *ber;
+    /* DER first, as fast as it reads */
+    return der_read(at, end, tlv) == NULL ? NULL : der_read_ber(at, end, tlv, &ber);
+}
+
 /*
  * The one element that der[0..length) must be (der may be NULL when length
  * is 0), into *tlv: NULL, or why it is not one. With other not NULL, the
@@ -56,7 +65,7 @@ static const char *short_name_of(const unsigned char *oid, size_t length) {
 static const char *read_whole(const unsigned char *der, size_t length, unsigned identifier,
                               const char *other, const char *after, struct der_tlv *tlv) {
     const unsigned char *at = der, *end = length == 0 ? der : der + length;
-    const char *why = der_read(&at, end, tlv);
+    const char *why = read_element(&at, end, tlv);
     if (why != NULL) return why;
     if (other != NULL && tlv->identifier != identifier) return other;
     return at != end ? after : NULL;
@@ -171,22 +180,22 @@ static int append_string_value(struct text *t, const struct der_tlv *value) {
 static const char *append_attribute(struct text *t, const unsigned char **at,
                                     const unsigned char *end) {
     struct der_tlv attribute, type, value;
-    const char *why = der_read(at, end, &attribute);
+    const char *why = read_element(at, end, &attribute);
     if (why != NULL) return why;
     if (attribute.identifier != DER_SEQUENCE) return "an attribute that is not a SEQUENCE";
     const unsigned char *p = attribute.content, *stop = p + attribute.length;
     if (p == stop) return "an attribute without its type";
-    if ((why = der_read(&p, stop, &type)) != NULL) return why;
+    if ((why = read_element(&p, stop, &type)) != NULL) return why;
     if (type.identifier != DER_OID) return "an attribute type that is not an OID";
     if (p == stop) return "an attribute without its value";
-    if ((why = der_read(&p, stop, &value)) != NULL) return why;
+    if ((why = read_element(&p, stop, &value)) != NULL) return why;
     if (p != stop) return "an attribute with more than a type and a value";
     const char *name = short_name_of(type.content, type.length);
-    if (name != NULL) {
-        text_puts(t, name);
-    } else if ((why = display_oid(t, type.content, type.length)) != NULL) {
+    if (name == NULL && (why = display_oid(t, type.content, type.length)) != NULL) {
         return why;
     }
+    if (text_failed(t)) return NULL; /* a check: a value is written whatever it holds */
+    if (name != NULL) text_puts(t, name);
     text_append(t, "=", 1);
     if (name != NULL && append_string_value(t, &value)) return NULL;
     text_append(t, "#", 1);
@@ -242,7 +251,7 @@ static const char *append_name(struct text *t, const unsigned char *der, size_t 
     while (p != stop) {
         struct der_tlv rdn;
         if (p != name.content) text_append(t, "", 1);
-        if ((why = der_read(&p, stop, &rdn)) != NULL) return why;
+        if ((why = read_element(&p, stop, &rdn)) != NULL) return why;
         if (rdn.identifier != DER_SET) return "an RDN that is not a SET";
         if ((why = append_rdn(t, rdn.content, rdn.length)) != NULL) return why;
     }
@@ -257,6 +266,7 @@ const char *dn_append(struct text *t, const unsigned char *der, size_t length) {
 
 /* Octets of an IA5String, safe for a terminal. */
 static void append_ia5(struct text *t, const unsigned char *s, size_t length) {
+    if (text_failed(t)) return;
     for (size_t i = 0; i < length; i++) {
         if (s[i] == '\\') {
             text_append(t, "\\\\", 2);
@@ -295,6 +305,7 @@ static void append_ipv6(struct text *t, const unsigned char *a) {
 }
 
 static void append_ip(struct text *t, const unsigned char *a, size_t length) {
+    if (text_failed(t)) return;
     if (length == 4) {
         text_printf(t, "%u.%u.%u.%u", a[0], a[1], a[2], a[3]);
     } else if (length == 16) {
@@ -310,11 +321,11 @@ static const char *append_other_name(struct text *t, const struct der_tlv *name)
     const unsigned char *p = name->content, *stop = p + name->length;
     struct der_tlv type, value;
     if (p == stop) return "an otherName without its type";
-    const char *why = der_read(&p, stop, &type);
+    const char *why = read_element(&p, stop, &type);
     if (why != NULL) return why;
     if (type.identifier != DER_OID) return "an otherName type that is not an OID";
     if (p == stop) return "an otherName without its value";
-    if ((why = der_read(&p, stop, &value)) != NULL) return why;
+    if ((why = read_element(&p, stop, &value)) != NULL) return why;
     if (value.identifier != OTHER_NAME_VALUE) return "an otherName value that is not [0]";
     if (p != stop) return "an otherName with more than a type and a value";
     text_puts(t, "othername:");
@@ -373,4 +384,36 @@ static const char *append_relative_name(struct text *t, const unsigned char *der
 const char *relative_name_append(struct text *t, const unsigned char *der, size_t length) {
     const size_t start = t->length;
     return finish(t, start, append_relative_name(t, der, length));
+}
+
+/* ---- checks ---- */
+
+/* A check writes into a text that takes nothing: failed from the start, so
+ * every append is refused and nothing is allocated, and the writers pass
+ * over the work of output (the early returns on text_failed above). */
+static const struct text dry_text = {NULL, 0, 0, 1};
+
+const char *dn_check(const unsigned char *der, size_t length) {
+    struct text dry = dry_text;
+    return append_name(&dry, der, length);
+}
+
+const char *general_name_check(const unsigned char *der, size_t length) {
+    struct text dry = dry_text;
+    return append_general_name(&dry, der, length);
+}
+
+const char *relative_name_check(const unsigned char *der, size_t length) {
+    struct text dry = dry_text;
+    return append_relative_name(&dry, der, length);
+}
+
+int general_names_next(const unsigned char **at, const unsigned char *end,
+                       const unsigned char **name, size_t *length) {
+    const unsigned char *start = *at;
+    struct der_tlv t;
+    if (start == end || read_element(at, end, &t) != NULL) return 0;
+    *name = start;
+    *length = (size_t)(*at - start);
+    return 1;
 }
