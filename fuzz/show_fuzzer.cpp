@@ -155,12 +155,27 @@ bool lies_inside(const x509_item &item, const unsigned char *octets, size_t leng
            static_cast<size_t>(octets - item.der) <= item.length - length;
 }
 
+bool is_utf8(const text &t) {
+    for (size_t at = 0; at < t.length;) {
+        unsigned long code_point = 0;
+        size_t bad = 0;
+        const size_t n = text_utf8_char(reinterpret_cast<const unsigned char *>(t.data) + at,
+                                        t.length - at, &code_point, &bad);
+        if (n == 0 || code_point < 0x20 || (code_point >= 0x7f && code_point < 0xa0)) return false;
+        at += n;
+    }
+    return true;
+}
+
 // Whether a writer of name_string.h writes der[0..length); memory that ran
-// out is no refusal.
+// out is no refusal. What it writes goes to a terminal as it is (show), so
+// it is UTF-8 without a control character.
 bool written(const char *(*writer)(text *, const unsigned char *, size_t), const unsigned char *der,
              size_t length) {
     text t{};
     const char *why = writer(&t, der, length);
+    expect(why != nullptr || text_failed(&t) != 0 || is_utf8(t),
+           "a name is written as UTF-8 without a control character");
     text_free(&t);
     return why == nullptr;
 }
@@ -230,36 +245,6 @@ void check_fields(const x509_item &item, const std::set<size_t> &starts) {
             last_point = f.point;
         }
     }
-}
-
-bool is_utf8(const text &t) {
-    for (size_t at = 0; at < t.length;) {
-        unsigned long code_point = 0;
-        size_t bad = 0;
-        const size_t n = text_utf8_char(reinterpret_cast<const unsigned char *>(t.data) + at,
-                                        t.length - at, &code_point, &bad);
-        if (n == 0) return false;
-        at += n;
-    }
-    return true;
-}
-
-void check_name(const x509_attribute &name) {
-    const char *label = x509_attribute_label(name.type, name.type_length);
-    expect(label == nullptr || label[0] != '\0', "a short name is a name");
-    text shown{};
-    if (display_value(&shown, &name) != 0 &&
-        (name.tag == DER_BMP_STRING || name.tag == DER_UNIVERSAL_STRING)) {
-        expect(is_utf8(shown), "a UTF-16 or UTF-32 value is shown as UTF-8");
-    }
-    text_clear(&shown);
-    const char *not_der = display_oid(&shown, name.type, name.type_length);
-    if (text_failed(&shown) == 0) {
-        expect(strspn(shown.data, "0123456789.?") == shown.length, "an OID is shown as arcs");
-        expect(not_der != nullptr || strchr(shown.data, '?') == nullptr,
-               "an arc shown as ? is no DER");
-    }
-    text_free(&shown);
 }
 
 // The names of an object, as its kind has them, and what it read of
@@ -336,7 +321,6 @@ void check_item(const std::string &input, x509_found found, const x509_item &ite
             expect(!ber || noted_ber || item.record->notes_lost > 0, "a BER length is noted");
             check_fields(item, starts);
             check_object(item);
-            if (item.object.name.value != nullptr) check_name(item.object.name);
             break;
         }
         default: expect_reencodes(item.der, item.length); break;

@@ -234,7 +234,7 @@ TEST(X509Objects, TheFileItselfLast) {
 // Each failure names the faulty element by its first octet (as dumpasn1
 // numbers elements) and the part of the object it is in.
 TEST(X509Objects, AFailureIsTheFaultyElementAndItsPart) {
-    const std::string no_value = seq(tlv(0x31, seq(tlv(0x06, hex("550403")))));  // the AVA at 4
+    const std::string no_value = seq(tlv(0x31, seq(tlv(0x06, hex("550403")))));
     const std::string not_a_set = seq(seq(tlv(0x06, hex("550403"))));         // the SEQUENCE at 2
     const std::string out_of_place = tlv(0x81, hex("0780")) + tlv(0xa0, "");  // [0] after [1]
     const std::string points =
@@ -256,8 +256,10 @@ TEST(X509Objects, AFailureIsTheFaultyElementAndItsPart) {
         size_t offset;     // of the faulty element
         const char *line;  // what is read, "@" standing for the offset
     } cases[] = {
-        {"an attribute without its value", with_no_value, with_no_value.find(no_value) + 4,
-         "refused: an attribute without its value at @ in 'subject'"},
+        // the structure holds, and only the writer of names reads inside an
+        // RDN: a note at the name, as for the issuer
+        {"an attribute without its value: the subject's note", with_no_value,
+         with_no_value.find(no_value), "0 [an attribute without its value at @ in 'subject']"},
         {"an RDN that is not a SET", with_not_a_set, with_not_a_set.find(not_a_set) + 2,
          "refused: a name part that is not a SET at @ in 'subject'"},
         {"no serial number: another element", with_no_serial, with_no_serial.find(no_serial),

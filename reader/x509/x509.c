@@ -30,7 +30,6 @@ static const unsigned char oid_extended_key_usage[] = OID(0x55, 0x1d, 0x25);
 static const unsigned char oid_id_kp[] = OID(0x2b, 0x06, 0x01, 0x05, 0x05, 0x07, 0x03);
 static const unsigned char oid_ns_cert_type[] =
     OID(0x60, 0x86, 0x48, 0x01, 0x86, 0xf8, 0x42, 0x01, 0x01);
-static const unsigned char oid_common_name[] = OID(0x55, 0x04, 0x03);
 static const unsigned char oid_extension_request[] =
     OID(0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d, 0x01, 0x09, 0x0e);
 /* id-ce (2.5.29), the arc of nearly every extension */
@@ -481,67 +480,28 @@ static void read_explicit_extensions(struct der_cursor *c, unsigned identifier,
 
 /* ---- names ---- */
 
-/* AttributeTypeAndValue ::= SEQUENCE { type AttributeType, value AttributeValue }
- * AttributeType ::= OBJECT IDENTIFIER
- * AttributeValue ::= ANY -- DEFINED BY AttributeType */
-static int read_attribute_type_and_value(struct der_cursor *avas, struct x509_attribute *a) {
-    struct der_cursor ava, type;
-    struct der_tlv value;
-    if (!der_take(avas, DER_SEQUENCE, &ava, "an attribute that is not a SEQUENCE") ||
-        !der_take(&ava, DER_OID, &type, "an attribute without its type") ||
-        !der_take_element(&ava, &value, "an attribute without its value") ||
-        !der_end(&ava, "more than a type and a value in an attribute")) {
-        return 0;
-    }
-    const struct x509_attribute read = {type.at, (size_t)(type.end - type.at), value.identifier,
-                                        value.content, value.length};
-    *a = read;
-    return 1;
-}
-
 static const char empty_rdn[] =
     "an empty RDN (RFC 5280 4.1.2.4: an RDN has at least one attribute)";
 
-/* RelativeDistinguishedName ::= SET SIZE (1..MAX) OF AttributeTypeAndValue */
-static void read_rdn(struct der_cursor *rdns, struct x509_attribute *first,
-                     struct x509_attribute *common) {
-    struct der_cursor avas;
-    if (!der_take(rdns, DER_SET, &avas, "a name part that is not a SET")) return;
-    if (!der_more(&avas)) der_note(rdns, avas.element, empty_rdn);
-    for (int i = 0; der_more(&avas); i++) {
-        struct x509_attribute a;
-        if (!read_attribute_type_and_value(&avas, &a)) return;
-        if (i == 0) *first = a;
-        if (a.type_length == sizeof oid_common_name &&
-            memcmp(a.type, oid_common_name, sizeof oid_common_name) == 0) {
-            *common = a;
-        }
-    }
-}
-
 /* Name ::= CHOICE { rdnSequence RDNSequence }
  * RDNSequence ::= SEQUENCE OF RelativeDistinguishedName
- * The attribute shown is the common name, or the first one of the last RDN;
- * of a name not shown (shown NULL), each RDN is only taken whole. The name
- * is kept whole in *whole, or noted when dn_append cannot write it. */
+ * RelativeDistinguishedName ::= SET SIZE (1..MAX) OF AttributeTypeAndValue
+ * Each RDN is taken whole, an empty one noted; the name is kept whole in
+ * *whole, or noted when dn_append cannot write it. */
 static void read_name(struct der_cursor *c, const char *part, const char *missing,
-                      struct x509_attribute *shown, const unsigned char **whole,
-                      size_t *whole_length) {
+                      const unsigned char **whole, size_t *whole_length) {
     struct der_cursor rdns;
-    struct x509_attribute first_of_last = {0}, common = {0};
     struct der_tlv rdn;
     const unsigned char *start = c->at;
     if (!der_take(c, DER_SEQUENCE, &rdns, missing)) return;
     der_in_part(&rdns, part, 0);
-    while (shown != NULL && der_more(&rdns)) read_rdn(&rdns, &first_of_last, &common);
-    while (shown == NULL && der_more(&rdns) && der_take_element(&rdns, &rdn, NULL)) {
+    while (der_more(&rdns) && der_take_element(&rdns, &rdn, NULL)) {
         if (rdn.identifier != DER_SET) {
             der_fail_at(&rdns, rdn.start, "a name part that is not a SET");
         } else if (rdn.length == 0) {
             der_note(&rdns, rdn.start, empty_rdn);
         }
     }
-    if (shown != NULL) *shown = common.value != NULL ? common : first_of_last;
     if (der_failed(c->record)) return;
     const size_t length = (size_t)(c->at - start);
     const char *why = dn_check(start, length);
@@ -641,9 +601,9 @@ static void read_tbs_certificate(struct der_cursor *c, struct x509_object *o) {
         o->serial_length = (size_t)(serial.end - serial.at);
     }
     der_skip(c, DER_SEQUENCE, "no signature algorithm");
-    read_name(c, "issuer", "no issuer", NULL, &o->issuer, &o->issuer_length);
+    read_name(c, "issuer", "no issuer", &o->issuer, &o->issuer_length);
     read_validity(c);
-    read_name(c, "subject", "no subject", &o->name, &o->subject, &o->subject_length);
+    read_name(c, "subject", "no subject", &o->subject, &o->subject_length);
     der_skip(c, DER_SEQUENCE, "no subject public key");
     der_skip_optional(c, DER_CONTEXT | 1);
     der_skip_optional(c, DER_CONTEXT | 2);
@@ -663,7 +623,7 @@ static void read_tbs_cert_list(struct der_cursor *c, struct x509_object *o) {
     struct der_cursor version;
     if (der_peek(c, DER_INTEGER)) der_take_integer(c, &version, NULL);
     der_skip(c, DER_SEQUENCE, "no signature algorithm");
-    read_name(c, "issuer", "no issuer", &o->name, &o->issuer, &o->issuer_length);
+    read_name(c, "issuer", "no issuer", &o->issuer, &o->issuer_length);
     der_in_part(c, "thisUpdate", 0);
     read_time(c, "no thisUpdate time");
     der_in_part(c, "nextUpdate", 0);
@@ -707,7 +667,7 @@ static void read_certification_request_info(struct der_cursor *c, struct x509_ob
     struct seen_extensions seen;
     int present = 0;
     der_take_integer(c, &version, "no version");
-    read_name(c, "subject", "no subject", &o->name, &o->subject, &o->subject_length);
+    read_name(c, "subject", "no subject", &o->subject, &o->subject_length);
     der_skip(c, DER_SEQUENCE, "no subject public key");
     der_take_optional(c, DER_CONSTRUCTED_CONTEXT(0), &attributes, &present);
     if (!der_end(c, "more than a request holds")) return;

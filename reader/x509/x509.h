@@ -171,10 +171,6 @@ struct x509_object {
      * for a kind without it, and for a name dn_append cannot write (noted) */
     const unsigned char *subject, *issuer;
     size_t subject_length, issuer_length;
-    /* the subject's (a CRL's issuer's) common name, or the first attribute
-     * of its last RDN when it has none; value NULL when the name is empty.
-     * Today's heading of show; it goes once show writes the whole names. */
-    struct x509_attribute name;
     enum x509_ca ca;
     /* extendedKeyUsage: 0 absent, 1 read (key_purposes holds the
      * X509_PURPOSE_ bits of the purposes listed; others are passed over),

@@ -50,6 +50,20 @@ def example_certificate():
     ], issuer=x509.Name.build({"common_name": "Example CA"}), key=f.small_public_key())
 
 
+def example_ca_certificate():
+    """The demonstration's CA certificate, committed as
+    tests/show/example-ca.pem, the issuer of example.pem: its keyUsage is
+    not marked critical, which RFC 5280 asks of a CA, and its one
+    distribution point has no reasons."""
+    name = x509.Name.build({"common_name": "Example CA"})
+    return f.certificate(0x01, name, [
+        f.basic_constraints(True),
+        f.extension("key_usage", x509.KeyUsage({"key_cert_sign", "crl_sign"})),
+        f.extension("crl_distribution_points", x509.CRLDistributionPoints([
+            f.point([f.uri("http://crl.example.org/root.crl")])])),
+    ], issuer=name, key=f.small_public_key())
+
+
 CA_NAME = {"country_name": "XX", "organization_name": "bitnames tests",
            "common_name": "bitnames test CA"}
 CA_CRL = "http://crl.example/ca.crl"
@@ -154,6 +168,7 @@ def main(out):
     full = full_certificate()
     write(good, "full.pem", f.armor("CERTIFICATE", full))
     write(good, "example.pem", f.armor("CERTIFICATE", example_certificate()))
+    write(good, "example-ca.pem", f.armor("CERTIFICATE", example_ca_certificate()))
     write(good, "full.der", full.dump())
     v1 = f.certificate(0x2002, f.name("Version one"), version="v1")
     write(good, "v1.der", v1.dump())
