@@ -127,6 +127,152 @@ TEST(Show, WritesOneJsonLinePerObject) {
               "\"bits\":[3],\"names\":[\"affiliationChanged\"]}]}\n");
 }
 
+// What the bits are read with: the names whole, (CA), every point with
+// its location (one of all reasons first), the value, a field's notes.
+TEST(Show, GivesTheContextOfTheBits) {
+    const std::string ca_name = "CN=bitnames test CA,O=bitnames tests,C=XX";
+    const std::string crl = "URI:http://crl.example/ca.crl";
+    const struct {
+        const char *file;
+        std::string text;  // after "FILE #1 (line 1): "
+        std::string json;  // after {"file":FILE,"line":1,"index":1,
+    } cases[] = {
+        {"good/ca.pem",
+         "certificate (CA), serial 6001, subject " + ca_name + "\n  issuer: " + ca_name +
+             "\n  keyUsage (critical): Certificate Sign, CRL Sign (value 0106)\n"
+             "  cRLDistributionPoints, point 1 " +
+             crl + ": all reasons\n",
+         "\"kind\":\"certificate\",\"serial\":\"6001\",\"subject\":\"" + ca_name +
+             "\",\"issuer\":\"" + ca_name +
+             "\",\"ca\":true,\"fields\":[{\"field\":\"keyUsage\",\"critical\":true,\"value\":"
+             "\"0106\",\"bits\":[5,6],\"names\":[\"keyCertSign\",\"cRLSign\"]},{\"field\":"
+             "\"cRLDistributionPoints\",\"point\":1,\"critical\":false,\"location\":[\"" +
+             crl + "\"],\"all_reasons\":true}]}\n"},
+        {"good/crl_idp.pem",
+         "crl, issuer " + ca_name + "\n  issuingDistributionPoint " + crl +
+             " (critical): all reasons\n",
+         "\"kind\":\"crl\",\"issuer\":\"" + ca_name +
+             "\",\"fields\":[{\"field\":\"issuingDistributionPoint\",\"critical\":true,"
+             "\"location\":[\"" +
+             crl + "\"],\"all_reasons\":true}]}\n"},
+        {"good/request.pem",
+         "request, subject CN=A request,O=bitnames tests,C=XX\n"
+         "  keyUsage (critical): Key Encipherment (value 0520)\n"
+         "  nsCertType: SSL Client (value 0780)\n",
+         "\"kind\":\"request\",\"subject\":\"CN=A request,O=bitnames tests,C=XX\",\"ca\":false,"
+         "\"fields\":[{\"field\":\"keyUsage\",\"critical\":true,\"value\":\"0520\",\"bits\":[2],"
+         "\"names\":[\"keyEncipherment\"]},{\"field\":\"nsCertType\",\"critical\":false,"
+         "\"value\":\"0780\",\"bits\":[0],\"names\":[\"sslClient\"]}]}\n"},
+        // cA unknown: no (CA), no "ca", the object's note
+        {"noted/basic_constraints_twice.pem",
+         "certificate, serial 6004, subject CN=Twice,O=bitnames tests,C=XX\n  issuer: " + ca_name +
+             "\n  keyUsage (critical): CRL Sign (value 0102)\n"
+             "  note: at offset 390 in the extension basicConstraints: an extension that appears "
+             "twice (RFC 5280 4.2: an extension appears at most once)\n",
+         "\"kind\":\"certificate\",\"serial\":\"6004\",\"subject\":\"CN=Twice,O=bitnames tests,"
+         "C=XX\",\"issuer\":\"" +
+             ca_name +
+             "\",\"fields\":[{\"field\":\"keyUsage\",\"critical\":true,\"value\":\"0102\","
+             "\"bits\":[6],\"names\":[\"cRLSign\"]}],\"notes\":[{\"offset\":390,\"part\":"
+             "\"extension basicConstraints\",\"note\":\"an extension that appears twice (RFC "
+             "5280 4.2: an extension appears at most once)\"}]}\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = fixture(c.file);
+        Result r = run({file});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, file + " #1 (line 1): " + c.text);
+        r = run({"--json", file});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "{\"file\":\"" + file + "\",\"line\":1,\"index\":1," + c.json);
+    }
+}
+
+// Each form of location, as text and JSON write it; a point without a
+// name has none.
+TEST(Show, WritesEveryFormOfLocation) {
+    const std::string file = fixture("good/locations.pem");
+    const std::vector<std::string> names = {
+        "URI:http://crl.example/a.crl",
+        "DNS:crl.example",
+        "email:crl@example.org",
+        "IP:192.0.2.1",
+        "IP:2001:db8::1",
+        "DirName:CN=CRL\\, directory,C=US",
+        "othername:1.3.6.1.4.1.311.20.2.3",
+        "X400:#a3023000",
+        "EDI:#a50da10b0c09454449207061727479",
+        "RID:1.3.6.1.4.1.99999.1",
+    };
+    std::string text, json;
+    for (size_t i = 0; i < names.size(); i++) {
+        const std::string point = std::to_string(i + 1);
+        text += "  cRLDistributionPoints, point " + point + " " + names[i] + ": all reasons\n";
+        std::string quoted = names[i];  // a JSON string: the backslash doubled
+        const size_t slash = quoted.find('\\');
+        if (slash != std::string::npos) quoted.insert(slash, "\\");
+        json += ",{\"field\":\"cRLDistributionPoints\",\"point\":" + point +
+                ",\"critical\":false,\"location\":[\"" + quoted + "\"],\"all_reasons\":true}";
+    }
+    Result r = run({file});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(text + "  cRLDistributionPoints, point 11 URI:http://crl.example/1.crl, "
+                                "URI:ldap://crl.example/: Key Compromise (value 0640)\n"
+                                "  freshestCRL, point 1 RDN:CN=A\\+B+OU=CRLs: all reasons\n"
+                                "  freshestCRL, point 2: all reasons\n"),
+              std::string::npos)
+        << r.out;
+    r = run({"--json", file});
+    EXPECT_NE(
+        r.out.find(json + ",{\"field\":\"cRLDistributionPoints\",\"point\":11,\"critical\":false,"
+                          "\"location\":[\"URI:http://crl.example/1.crl\",\"URI:ldap://"
+                          "crl.example/\"],\"value\":\"0640\",\"bits\":[1],\"names\":["
+                          "\"keyCompromise\"]},{\"field\":\"freshestCRL\",\"point\":1,"
+                          "\"critical\":false,\"location\":[\"RDN:CN=A\\\\+B+OU=CRLs\"],"
+                          "\"all_reasons\":true},{\"field\":\"freshestCRL\",\"point\":2,"
+                          "\"critical\":false,\"all_reasons\":true}]}\n"),
+        std::string::npos)
+        << r.out;
+}
+
+// Names as RFC 4514 writes them, in the heading and in JSON: an empty one
+// as "", and one that cannot be written left out, with the object's note.
+TEST(Show, WritesNamesWholeOrSaysWhyNot) {
+    const std::string no_value = seq(tlv(0x31, seq(tlv(0x06, hex("550403")))));
+    const std::string special =
+        seq(tlv(0x31, seq(tlv(0x06, hex("550403")) + tlv(0x0c, std::string("#a b,c+d\0 ", 10)))));
+    const struct {
+        const char *what;
+        std::string subject;
+        std::string heading;  // after "- #1: certificate, serial 01"
+        std::string json;     // after "serial":"01"
+        std::string note{};   // the object's, its text line
+    } cases[] = {
+        {"an empty subject", seq(""), ", subject \"\"\n",
+         ",\"subject\":\"\",\"issuer\":\"CN=CA\",\"ca\":false,\"fields\":[]}\n"},
+        {"escapes: a leading #, a comma, a plus, a NUL, a trailing space", special,
+         ", subject CN=\\#a b\\,c\\+d\\00\\ \n",
+         ",\"subject\":\"CN=\\\\#a b\\\\,c\\\\+d\\\\00\\\\ \",\"issuer\":\"CN=CA\",\"ca\":false,"
+         "\"fields\":[]}\n"},
+        {"an attribute without its value", no_value, "\n",
+         ",\"issuer\":\"CN=CA\",\"ca\":false,\"fields\":[],\"notes\":[{\"offset\":74,\"part\":"
+         "\"subject\",\"note\":\"an attribute without its value\"}]}\n",
+         "  note: at offset 74 in the subject: an attribute without its value\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string der = certificate_of(c.subject, "");
+        Result r = run({}, der);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "- #1: certificate, serial 01" + c.heading +
+                             "  issuer: CN=CA\n  no named-bit fields\n" + c.note);
+        r = run({"--json"}, der);
+        EXPECT_EQ(r.out, "{\"file\":\"-\",\"index\":1,\"kind\":\"certificate\",\"serial\":\"01\"" +
+                             c.json);
+    }
+}
+
 TEST(Show, ReadsEachKindInEachForm) {
     const std::string ku = key_usage("0186");  // bits 0, 5 and 6
     const std::string issuer = "  issuer: CN=CA\n";
@@ -609,6 +755,28 @@ TEST(Show, NotesPastEightAreCounted) {
     EXPECT_EQ(r.out, text + "  note: and 3 more notes\n");
     r = run({"--json"}, twelve);
     EXPECT_TRUE(ends_with(r.out, json + "],\"more_notes\":3}\n")) << r.out;
+}
+
+// A field keeps four notes and counts the others, in text and in JSON.
+TEST(Show, AFieldsNotesPastFourAreCounted) {
+    // encipherOnly alone, not critical, and six purposes none of whose key
+    // usages is set: eight notes
+    std::string purposes;
+    for (const char *last : {"01", "02", "03", "04", "08", "09"}) {
+        purposes += tlv(0x06, hex("2b060105050703") + hex(last));
+    }
+    const std::string der =
+        certificate(key_usage("0001", false) + ext(tlv(0x06, hex("551d25")), false, seq(purposes)));
+    Result r = run({}, der);
+    EXPECT_EQ(r.status, 0);
+    const std::string line = "  keyUsage: Encipher Only (value 0001)\n";
+    const size_t at = r.out.find(line);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string notes = r.out.substr(at + line.size());
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), '\n'), 5) << notes;
+    EXPECT_TRUE(ends_with(notes, "    note: and 4 more notes\n")) << notes;
+    r = run({"--json"}, der);
+    EXPECT_TRUE(ends_with(r.out, "\"}],\"more_notes\":4}]}\n")) << r.out;
 }
 
 // A note about a PKCS #7 (its indefinite length) goes on each of its

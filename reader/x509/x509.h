@@ -134,15 +134,6 @@ struct x509_field {
     char value_error[X509_VALUE_ERROR_SIZE];
 };
 
-/* An attribute of a name: its type (OID content octets) and its value. */
-struct x509_attribute {
-    const unsigned char *type;
-    size_t type_length;
-    unsigned tag; /* the value's identifier octet */
-    const unsigned char *value;
-    size_t value_length;
-};
-
 /* basicConstraints' cA (RFC 5280 4.2.1.9) */
 enum x509_ca {
     X509_CA_ABSENT, /* no basicConstraints: not a CA */
