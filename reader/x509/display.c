@@ -24,9 +24,12 @@ const char *display_oid(struct text *t, const unsigned char *oid, size_t length)
         } else if (first) {
             /* the first arc is 0 or 1 with a second below 40, or 2 with any */
             const unsigned long long top = arc < 80 ? arc / 40 : 2;
-            text_printf(t, "%llu.%llu", top, arc - 40 * top);
+            text_decimal(t, top);
+            text_append(t, ".", 1);
+            text_decimal(t, arc - 40 * top);
         } else {
-            text_printf(t, ".%llu", arc);
+            text_append(t, ".", 1);
+            text_decimal(t, arc);
         }
         first = 0;
         arc = 0;

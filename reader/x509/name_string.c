@@ -138,19 +138,50 @@ static void append_hex_pairs(struct text *t, const unsigned char *bytes, size_t 
     }
 }
 
+static int is_control(unsigned long c) { return c < 0x20 || (c >= 0x7f && c < 0xa0); }
+
+/* Whether RFC 4514 2.4 puts a backslash before the character. */
+static int needs_backslash(unsigned long c, int first, int last) {
+    return c == '"' || c == '+' || c == ',' || c == ';' || c == '<' || c == '>' || c == '\\' ||
+           (c == ' ' && (first || last)) || (c == '#' && first);
+}
+
 /* One character of a value, escaped as RFC 4514 2.4 asks and so that no
  * control character reaches a terminal. */
 static void append_value_char(struct text *t, unsigned long c, int first, int last) {
     unsigned char utf8[4];
     const size_t size = text_utf8_encode(c, utf8);
-    if (c < 0x20 || (c >= 0x7f && c < 0xa0)) {
+    if (is_control(c)) {
         append_hex_pairs(t, utf8, size);
         return;
     }
-    const int special = c == '"' || c == '+' || c == ',' || c == ';' || c == '<' || c == '>' ||
-                        c == '\\' || (c == ' ' && (first || last)) || (c == '#' && first);
-    if (special) text_append(t, "\\", 1);
+    if (needs_backslash(c, first, last)) text_append(t, "\\", 1);
     text_append(t, (const char *)utf8, size);
+}
+
+/* A value read as UTF-8: the octets of the characters that need no escape
+ * are appended a run at a time, as they are, the others one by one. */
+static void append_utf8_value(struct text *t, const unsigned char *s, size_t length) {
+    size_t run = 0; /* where the octets not yet appended start */
+    for (size_t i = 0; i < length;) {
+        unsigned long c = s[i];
+        size_t size = 1, bad = 1;
+        if (c >= 0x80) size = text_utf8_char(s + i, length - i, &c, &bad);
+        if (size != 0 && !is_control(c) && !needs_backslash(c, i == 0, i + size == length)) {
+            i += size;
+            continue;
+        }
+        text_append(t, (const char *)s + run, i - run);
+        if (size == 0) {
+            append_hex_pairs(t, s + i, bad);
+            size = bad;
+        } else {
+            append_value_char(t, c, i == 0, i + size == length);
+        }
+        i += size;
+        run = i;
+    }
+    text_append(t, (const char *)s + run, length - run);
 }
 
 /* The value of a named type as a string; 0 when it is none, and then
@@ -161,6 +192,10 @@ static int append_string_value(struct text *t, const struct der_tlv *value) {
     const size_t length = value->length;
     if (e == NOT_A_STRING) return 0;
     if ((e == UTF16BE || e == UTF32BE) && !is_well_formed(e, s, length)) return 0;
+    if (e == UTF8) {
+        append_utf8_value(t, s, length);
+        return 1;
+    }
     for (size_t i = 0; i < length;) {
         unsigned long c;
         size_t bad;
@@ -241,15 +276,35 @@ static void put_last_first(struct text *t, size_t start) {
     }
 }
 
+/* The RDNs of a name that are written last first from where each starts;
+ * a name of more is written first to last and turned around. */
+enum { RDNS_KEPT = 16 };
+
 static const char *append_name(struct text *t, const unsigned char *der, size_t length) {
-    struct der_tlv name;
+    struct der_tlv name, rdn;
     const char *why = read_whole(der, length, DER_SEQUENCE, "a name that is not a SEQUENCE",
                                  "bytes after the name", &name);
     if (why != NULL) return why;
+    const unsigned char *rdns[RDNS_KEPT], *p = name.content, *stop = p + name.length;
+    size_t count = 0;
+    /* a check writes nothing, and reads the RDNs in order below */
+    while (!text_failed(t) && p != stop && count < RDNS_KEPT) {
+        rdns[count++] = p;
+        if ((why = read_element(&p, stop, &rdn)) != NULL) return why;
+    }
+    if (!text_failed(t) && p == stop) {
+        while (count-- > 0) {
+            const unsigned char *at = rdns[count];
+            read_element(&at, stop, &rdn); /* read above */
+            if (rdn.identifier != DER_SET) return "an RDN that is not a SET";
+            if ((why = append_rdn(t, rdn.content, rdn.length)) != NULL) return why;
+            if (count > 0) text_append(t, ",", 1);
+        }
+        return NULL;
+    }
     const size_t start = t->length;
-    const unsigned char *p = name.content, *stop = p + name.length;
+    p = name.content;
     while (p != stop) {
-        struct der_tlv rdn;
         if (p != name.content) text_append(t, "", 1);
         if ((why = read_element(&p, stop, &rdn)) != NULL) return why;
         if (rdn.identifier != DER_SET) return "an RDN that is not a SET";

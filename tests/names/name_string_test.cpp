@@ -216,6 +216,7 @@ TEST(DistinguishedName, EscapesValuesAsRfc4514Asks) {
          "b",
          "a\\ffb"},
         {"a cut sequence, each of its octets", "\xe2\x82z", "\\e2\\82z"},
+        {"a continuation byte alone", "a\xa9", "a\\a9"},
         {"a sequence cut by the end", "a\xf0\x9f\x94", "a\\f0\\9f\\94"},
         {"a space before a byte that is not UTF-8 is not trailing", "a \xff", "a \\ff"},
         {"a byte that is not UTF-8 before a space: the space is not leading", "\xff ", "\\ff\\ "},
@@ -270,24 +271,30 @@ TEST(DistinguishedName, ConvertsStringTypesToUtf8) {
     for (const Case &c : cases) expect_written(dn_append, c);
 }
 
-// Hundreds of RDNs come out last first, each whole, whatever their lengths.
+// Up to hundreds of RDNs come out last first, each whole, whatever their
+// lengths: as many as the writer keeps the places of (16), and more.
 TEST(DistinguishedName, ManyRdnsLastFirst) {
-    Bytes rdns;
-    std::vector<std::string> shown;
-    for (int i = 0; i < 300; i++) {
-        const std::string value = std::string(static_cast<size_t>(i % 7), 'v') + std::to_string(i);
-        const bool two = i % 3 == 0;
-        const Bytes r = two ? set({ava(organization(), utf8(value)), ava(common_name(), utf8(","))})
-                            : cn(value);
-        rdns.insert(rdns.end(), r.begin(), r.end());
-        shown.push_back(two ? "O=" + value + "+CN=\\," : "CN=" + value);
+    for (const int count : {2, 16, 17, 300}) {
+        Bytes rdns;
+        std::vector<std::string> shown;
+        for (int i = 0; i < count; i++) {
+            const std::string value =
+                std::string(static_cast<size_t>(i % 7), 'v') + std::to_string(i);
+            const bool two = i % 3 == 0;
+            const Bytes r =
+                two ? set({ava(organization(), utf8(value)), ava(common_name(), utf8(","))})
+                    : cn(value);
+            rdns.insert(rdns.end(), r.begin(), r.end());
+            shown.push_back(two ? "O=" + value + "+CN=\\," : "CN=" + value);
+        }
+        std::string expected;
+        for (auto rdn = shown.rbegin(); rdn != shown.rend(); ++rdn) {
+            if (!expected.empty()) expected += ',';
+            expected += *rdn;
+        }
+        const std::string what = std::to_string(count) + " RDNs";
+        expect_written(dn_append, {what.c_str(), tlv(0x30, rdns), expected});
     }
-    std::string expected;
-    for (auto rdn = shown.rbegin(); rdn != shown.rend(); ++rdn) {
-        if (!expected.empty()) expected += ',';
-        expected += *rdn;
-    }
-    expect_written(dn_append, {"300 RDNs", tlv(0x30, rdns), expected});
 }
 
 TEST(DistinguishedName, RefusesWhatCannotBeRead) {
