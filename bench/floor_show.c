@@ -528,7 +528,7 @@ static char *put_ipv6(char *o, const unsigned char *a) {
         return put(o, text, strlen(text));
     }
     unsigned group[8];
-    for (int i = 0; i < 8; i++) group[i] = (unsigned)a[2 * i] << 8 | a[2 * i + 1];
+    for (size_t i = 0; i < 8; i++) group[i] = (unsigned)a[2 * i] << 8 | a[2 * i + 1];
     int best = -1, best_length = 1;
     for (int i = 0; i < 8;) {
         int j = i;
@@ -621,13 +621,12 @@ static const struct {
 /* A field read, written once the whole certificate is: RFC 5280's notes on
  * keyUsage need basicConstraints and extendedKeyUsage, which may follow it. */
 struct seen_field {
-    enum field name;
     unsigned long point;
-    int critical;
-    struct cursor bits;     /* the BIT STRING's content; at NULL for every reason */
     size_t offset;          /* of the BIT STRING, or of the point of every reason */
+    struct cursor bits;     /* the BIT STRING's content; at NULL for every reason */
     struct cursor location; /* fullName's content, or the [1] element; at NULL for none */
-    int relative, has_name, has_issuer;
+    enum field name;
+    int critical, relative, has_name, has_issuer;
 };
 
 enum { MAX_FIELDS = 64, MAX_FIELD_NOTES = 4 };
@@ -646,7 +645,7 @@ static struct seen_field *add_field(enum field name, unsigned long point, int cr
     need(seen_count < MAX_FIELDS, "more fields than the floor keeps");
     struct seen_field *f = &seen[seen_count++];
     const struct seen_field read = {
-        name, point, critical, bits, (size_t)(element - object_start), {NULL, NULL}, 0, 0, 0};
+        point, (size_t)(element - object_start), bits, {NULL, NULL}, name, critical, 0, 0, 0};
     *f = read;
     return f;
 }

@@ -212,8 +212,11 @@ TEST(Show, WritesEveryFormOfLocation) {
         std::string quoted = names[i];  // a JSON string: the backslash doubled
         const size_t slash = quoted.find('\\');
         if (slash != std::string::npos) quoted.insert(slash, "\\");
-        json += ",{\"field\":\"cRLDistributionPoints\",\"point\":" + point +
-                ",\"critical\":false,\"location\":[\"" + quoted + "\"],\"all_reasons\":true}";
+        json += ",{\"field\":\"cRLDistributionPoints\",\"point\":";
+        json += point;
+        json += ",\"critical\":false,\"location\":[\"";
+        json += quoted;
+        json += "\"],\"all_reasons\":true}";
     }
     Result r = run({file});
     EXPECT_EQ(r.status, 0);
