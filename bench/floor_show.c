@@ -18,9 +18,16 @@
  * inside the values of keyUsage, nsCertType, cRLDistributionPoints,
  * freshestCRL and issuingDistributionPoint with their structure, and the
  * BIT STRING content of each field (the unused bits, as show without
- * --strict). The subject is shown as show shows it: its common name, or the
- * first attribute of its last RDN, BMPString and UniversalString as UTF-8,
- * other string types as they are, anything else as '#' and its hex.
+ * --strict). It writes what show writes of them: the subject and issuer as
+ * RFC 4514 strings, basicConstraints' cA, each field's value in hex, every
+ * distribution point (all_reasons for one without reasons) with its
+ * location, and RFC 5280's notes on keyUsage (with cA and extendedKeyUsage)
+ * and on the points, each field's written once the certificate is read.
+ * Of locations it writes the forms of the benchmark's certificates (URI,
+ * DNS, email, IP, DirName, a relative name) and stops at the others; it
+ * stops too where show would note a defect of the object (an empty RDN, a
+ * criticality or cA other than ff, basicConstraints or extendedKeyUsage
+ * twice).
  *
  * It covers certificates only, which is what a certificate bundle holds:
  * a block labelled X509 CRL, CERTIFICATE REQUEST or PKCS7, or a DER file, is
@@ -189,49 +196,6 @@ static unsigned char *put_utf8(unsigned char *o, unsigned long c) {
     return o;
 }
 
-/* The value of a name's attribute as a JSON string: BMPString (UTF-16) and
- * UniversalString (UTF-32) through UTF-8 in scratch, which has room for 2
- * bytes an octet of the value and 4 more, other strings as they are, anything else as
- * '#' and its hex. */
-static char *put_name_value(char *o, unsigned tag, const unsigned char *v, size_t n,
-                            unsigned char *scratch) {
-    unsigned char *u = scratch;
-    switch (tag) {
-        case 0x1e:
-            for (size_t i = 0; i + 1 < n; i += 2) {
-                unsigned long c = (unsigned long)v[i] << 8 | v[i + 1];
-                if (c >= 0xd800 && c < 0xdc00 && i + 3 < n) {
-                    const unsigned long low = (unsigned long)v[i + 2] << 8 | v[i + 3];
-                    if (low >= 0xdc00 && low <= 0xdfff) {
-                        c = 0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00);
-                        i += 2;
-                    }
-                }
-                u = put_utf8(u, c);
-            }
-            if (n % 2 != 0) u = put_utf8(u, 0xfffd);
-            return put_json_string(o, scratch, (size_t)(u - scratch));
-        case 0x1c:
-            for (size_t i = 0; i + 3 < n; i += 4) {
-                u = put_utf8(u, (unsigned long)v[i] << 24 | (unsigned long)v[i + 1] << 16 |
-                                    (unsigned long)v[i + 2] << 8 | v[i + 3]);
-            }
-            if (n % 4 != 0) u = put_utf8(u, 0xfffd);
-            return put_json_string(o, scratch, (size_t)(u - scratch));
-        case 0x0c:
-        case 0x12:
-        case 0x13:
-        case 0x14:
-        case 0x16:
-        case 0x1a: return put_json_string(o, v, n);
-        default:
-            o = PUT(o, "\"#");
-            o = put_hex(o, v, n);
-            *o++ = '"';
-            return o;
-    }
-}
-
 /* ---- DER ---- */
 
 struct cursor {
@@ -358,6 +322,262 @@ static void check_integer(const struct cursor *i) {
          "an INTEGER not in its shortest form");
 }
 
+/* ---- names, as RFC 4514 writes them ---- */
+
+/* The short names of RFC 4514 section 3, by their OIDs' content octets. */
+static const struct {
+    const char *name;
+    unsigned char length;
+    unsigned char oid[10];
+} short_names[] = {
+    {"CN", 3, {0x55, 0x04, 0x03}},
+    {"L", 3, {0x55, 0x04, 0x07}},
+    {"ST", 3, {0x55, 0x04, 0x08}},
+    {"O", 3, {0x55, 0x04, 0x0a}},
+    {"OU", 3, {0x55, 0x04, 0x0b}},
+    {"C", 3, {0x55, 0x04, 0x06}},
+    {"STREET", 3, {0x55, 0x04, 0x09}},
+    {"DC", 10, {0x09, 0x92, 0x26, 0x89, 0x93, 0xf2, 0x2c, 0x64, 0x01, 0x19}},
+    {"UID", 10, {0x09, 0x92, 0x26, 0x89, 0x93, 0xf2, 0x2c, 0x64, 0x01, 0x01}},
+};
+
+static const char *short_name(const struct cursor *type) {
+    const size_t n = (size_t)(type->end - type->at);
+    for (size_t i = 0; i < sizeof short_names / sizeof short_names[0]; i++) {
+        if (short_names[i].length == n && memcmp(short_names[i].oid, type->at, n) == 0) {
+            return short_names[i].name;
+        }
+    }
+    return NULL;
+}
+
+/* An OID as dotted arcs; show refuses one that is not DER, which the
+ * certificates of the benchmark never hold. */
+static char *put_oid(char *o, const struct cursor *oid) {
+    unsigned long long arc = 0;
+    int first = 1;
+    for (const unsigned char *p = oid->at; p < oid->end; p++) {
+        arc = arc << 7 | (*p & 0x7fu);
+        if (*p & 0x80) continue;
+        char digits[48];
+        if (first) {
+            const unsigned long long top = arc < 80 ? arc / 40 : 2;
+            snprintf(digits, sizeof digits, "%llu.%llu", top, arc - 40 * top);
+        } else {
+            snprintf(digits, sizeof digits, ".%llu", arc);
+        }
+        o = put(o, digits, strlen(digits));
+        first = 0;
+        arc = 0;
+    }
+    need(!first && (oid->end[-1] & 0x80) == 0, "an OID that is not DER");
+    return o;
+}
+
+/* The character at s[0..n), n > 0, as show reads each string type: its
+ * size, and its code point in *c; 0 when it is none, *bad then the octets
+ * that are not. */
+static size_t next_char(unsigned tag, const unsigned char *s, size_t n, unsigned long *c,
+                        size_t *bad) {
+    *bad = n;
+    switch (tag) {
+        case 0x14: *c = s[0]; return 1; /* TeletexString, as Latin-1 */
+        case 0x1e:
+            if (n < 2) return 0;
+            *c = (unsigned long)s[0] << 8 | s[1];
+            if (*c < 0xd800 || *c > 0xdfff) return 2;
+            if (*c >= 0xdc00 || n < 4 || s[2] < 0xdc || s[2] > 0xdf) return 0;
+            *c = 0x10000 + ((*c - 0xd800) << 10) + (((unsigned long)s[2] << 8 | s[3]) - 0xdc00);
+            return 4;
+        case 0x1c:
+            if (n < 4) return 0;
+            *c = (unsigned long)s[0] << 24 | (unsigned long)s[1] << 16 | (unsigned long)s[2] << 8 |
+                 s[3];
+            return *c > 0x10ffff || (*c >= 0xd800 && *c <= 0xdfff) ? 0 : 4;
+        default: /* the strings taken as UTF-8 */
+            if (s[0] < 0x80) {
+                *c = s[0];
+                return 1;
+            } else {
+                const size_t size = utf8_char(s, n, bad);
+                if (size == 0) return 0;
+                *c = s[0] & (0x7fu >> size);
+                for (size_t i = 1; i < size; i++) *c = *c << 6 | (s[i] & 0x3fu);
+                return size;
+            }
+    }
+}
+
+static int is_string(unsigned tag) {
+    return tag == 0x0c || tag == 0x12 || tag == 0x13 || tag == 0x14 || tag == 0x16 || tag == 0x1a ||
+           tag == 0x1c || tag == 0x1e;
+}
+
+static char *put_escaped_octets(char *o, const unsigned char *s, size_t n) {
+    for (size_t i = 0; i < n; i++) {
+        *o++ = '\\';
+        *o++ = hex_digits[s[i] >> 4];
+        *o++ = hex_digits[s[i] & 0x0f];
+    }
+    return o;
+}
+
+/* A string value, escaped as RFC 4514 2.4 asks, control characters and
+ * octets that are no character as \xx; or NULL, nothing written, for a
+ * BMPString or UniversalString that is not well formed. */
+static char *put_string_value(char *o, unsigned tag, const unsigned char *s, size_t n) {
+    unsigned long c;
+    size_t bad;
+    if (tag == 0x1e || tag == 0x1c) {
+        for (size_t i = 0, size; i < n; i += size) {
+            if ((size = next_char(tag, s + i, n - i, &c, &bad)) == 0) return NULL;
+        }
+    }
+    for (size_t i = 0, size; i < n; i += size) {
+        size = next_char(tag, s + i, n - i, &c, &bad);
+        if (size == 0) {
+            o = put_escaped_octets(o, s + i, bad);
+            size = bad;
+            continue;
+        }
+        unsigned char utf8[4];
+        const size_t length = (size_t)(put_utf8(utf8, c) - utf8);
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0)) {
+            o = put_escaped_octets(o, utf8, length);
+            continue;
+        }
+        if (c == '"' || c == '+' || c == ',' || c == ';' || c == '<' || c == '>' || c == '\\' ||
+            (c == ' ' && (i == 0 || i + size == n)) || (c == '#' && i == 0)) {
+            *o++ = '\\';
+        }
+        o = put(o, (const char *)utf8, length);
+    }
+    return o;
+}
+
+/* The attributes of one RDN, joined by '+'. */
+static char *put_rdn(char *o, struct cursor rdn) {
+    for (int first = 1; more(&rdn); first = 0) {
+        struct cursor ava, type, value;
+        need(take(&rdn, 0x30, &ava), "an attribute that is not a SEQUENCE");
+        need(take(&ava, 0x06, &type) && more(&ava), "an attribute without its value");
+        const unsigned char *element = ava.at;
+        const unsigned tag = *ava.at;
+        skip_header(&ava, &value);
+        need(!more(&ava), "an attribute with more than a type and a value");
+        if (!first) *o++ = '+';
+        const char *name = short_name(&type);
+        o = name != NULL ? put(o, name, strlen(name)) : put_oid(o, &type);
+        *o++ = '=';
+        char *written = NULL;
+        if (name != NULL && is_string(tag)) {
+            written = put_string_value(o, tag, value.at, (size_t)(value.end - value.at));
+        }
+        if (written == NULL) {
+            *o++ = '#';
+            written = put_hex(o, element, (size_t)(value.end - element));
+        }
+        o = written;
+    }
+    return o;
+}
+
+enum { MAX_RDNS = 64 };
+
+/* The Name's content rdns as RFC 4514 writes it, the last RDN first, an
+ * empty name as "". */
+static char *put_name(char *o, struct cursor rdns) {
+    struct cursor rdn[MAX_RDNS];
+    size_t count = 0;
+    while (more(&rdns)) {
+        need(count < MAX_RDNS, "a name of more RDNs than the floor keeps");
+        need(take(&rdns, 0x31, &rdn[count]), "a name part that is not a SET");
+        need(more(&rdn[count]), "an empty name part");
+        count++;
+    }
+    if (count == 0) return PUT(o, "\"\"");
+    for (size_t i = count; i-- > 0;) {
+        o = put_rdn(o, rdn[i]);
+        if (i > 0) *o++ = ',';
+    }
+    return o;
+}
+
+/* ---- locations ---- */
+
+static char *put_ia5(char *o, const struct cursor *s) {
+    for (const unsigned char *p = s->at; p < s->end; p++) {
+        if (*p == '\\') {
+            o = PUT(o, "\\\\");
+        } else if (*p >= 0x20 && *p < 0x7f) {
+            *o++ = (char)*p;
+        } else {
+            o = PUT(o, "\\x");
+            *o++ = hex_digits[*p >> 4];
+            *o++ = hex_digits[*p & 0x0f];
+        }
+    }
+    return o;
+}
+
+static char *put_ipv6(char *o, const unsigned char *a) {
+    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    char text[48];
+    if (memcmp(a, mapped, sizeof mapped) == 0) {
+        snprintf(text, sizeof text, "::ffff:%u.%u.%u.%u", a[12], a[13], a[14], a[15]);
+        return put(o, text, strlen(text));
+    }
+    unsigned group[8];
+    for (size_t i = 0; i < 8; i++) group[i] = (unsigned)a[2 * i] << 8 | a[2 * i + 1];
+    int best = -1, best_length = 1;
+    for (int i = 0; i < 8;) {
+        int j = i;
+        while (j < 8 && group[j] == 0) j++;
+        if (j - i > best_length) best = i, best_length = j - i;
+        i = j > i ? j : i + 1;
+    }
+    for (int i = 0; i < 8; i++) {
+        if (i == best) {
+            o = PUT(o, "::");
+            i += best_length - 1;
+            continue;
+        }
+        snprintf(text, sizeof text, "%s%x",
+                 i == 0 || (best >= 0 && i == best + best_length) ? "" : ":", group[i]);
+        o = put(o, text, strlen(text));
+    }
+    return o;
+}
+
+/* One general name as show writes it: URI, DNS, email, IP and DirName, the
+ * forms of the benchmark's certificates; the floor stops at the others. */
+static char *put_general_name(char *o, struct cursor *names) {
+    const unsigned identifier = next_identifier(names);
+    struct cursor name;
+    skip_header(names, &name);
+    switch (identifier) {
+        case 0x86: return put_ia5(PUT(o, "URI:"), &name);
+        case 0x82: return put_ia5(PUT(o, "DNS:"), &name);
+        case 0x81: return put_ia5(PUT(o, "email:"), &name);
+        case 0x87: {
+            const size_t n = (size_t)(name.end - name.at);
+            o = PUT(o, "IP:");
+            if (n == 16) return put_ipv6(o, name.at);
+            if (n != 4) return put_hex(PUT(o, "#"), name.at, n);
+            char text[16];
+            snprintf(text, sizeof text, "%u.%u.%u.%u", name.at[0], name.at[1], name.at[2],
+                     name.at[3]);
+            return put(o, text, strlen(text));
+        }
+        case 0xa4: {
+            struct cursor rdns;
+            need(take(&name, 0x30, &rdns) && !more(&name), "a directoryName that is not a Name");
+            return put_name(PUT(o, "DirName:"), rdns);
+        }
+        default: stop(2, "a general name of a form the floor does not write");
+    }
+}
+
 /* ---- the fields ---- */
 
 enum field { KEY_USAGE, NS_CERT_TYPE, CRL_DISTRIBUTION_POINTS, FRESHEST_CRL, ISSUING_POINT };
@@ -398,85 +618,134 @@ static const struct {
     {"{\"field\":\"issuingDistributionPoint\"", reasons},
 };
 
-/* The certificate's line being written, and whether a field is on it. */
-static char *line_out;
-static int any_field;
+/* A field read, written once the whole certificate is: RFC 5280's notes on
+ * keyUsage need basicConstraints and extendedKeyUsage, which may follow it. */
+struct seen_field {
+    unsigned long point;
+    size_t offset;          /* of the BIT STRING, or of the point of every reason */
+    struct cursor bits;     /* the BIT STRING's content; at NULL for every reason */
+    struct cursor location; /* fullName's content, or the [1] element; at NULL for none */
+    enum field name;
+    int critical, relative, has_name, has_issuer;
+};
 
-/* One field, from the content octets of its BIT STRING. */
-static void put_field(enum field name, unsigned long point, int critical, struct cursor value) {
+enum { MAX_FIELDS = 64, MAX_FIELD_NOTES = 4 };
+
+/* The certificate being read: its fields, basicConstraints' cA (0 absent,
+ * 1 FALSE, 2 TRUE) and extendedKeyUsage's purposes (bit n: id-kp n). */
+static const unsigned char *object_start;
+static struct seen_field seen[MAX_FIELDS];
+static size_t seen_count;
+static int ca;
+static int has_purposes;
+static unsigned purposes;
+
+static struct seen_field *add_field(enum field name, unsigned long point, int critical,
+                                    const unsigned char *element, struct cursor bits) {
+    need(seen_count < MAX_FIELDS, "more fields than the floor keeps");
+    struct seen_field *f = &seen[seen_count++];
+    const struct seen_field read = {
+        point, (size_t)(element - object_start), bits, {NULL, NULL}, name, critical, 0, 0, 0};
+    *f = read;
+    return f;
+}
+
+/* The BIT STRING content of a field, read as show reads it. */
+static void check_bits(struct cursor value) {
     const size_t length = (size_t)(value.end - value.at);
     need(length > 0, "empty: no unused-bits octet");
     const unsigned unused = value.at[0];
     need(unused <= 7, "more than 7 unused bits");
     need(length > 1 || unused == 0, "unused bits but no bit octets");
     need((value.end[-1] & ((1u << unused) - 1)) == 0, "the unused bits are not zero");
-    const unsigned char *bits = value.at + 1;
-    const size_t octets = length - 1;
-    need(octets <= (size_t)INT_MAX / 8, "more bits than a bit number can count");
-    if (any_field) *line_out++ = ',';
-    any_field = 1;
-    line_out = put(line_out, fields[name].json, strlen(fields[name].json));
-    if (point > 0) {
-        line_out = PUT(line_out, ",\"point\":");
-        line_out = put_number(line_out, point);
-    }
-    line_out = critical ? PUT(line_out, ",\"critical\":true,\"bits\":[")
-                        : PUT(line_out, ",\"critical\":false,\"bits\":[");
-    int first = 1;
-    for (size_t i = 0; i < octets; i++) {
-        for (unsigned k = 0; bits[i] != 0 && k < 8; k++) {
-            if (!(bits[i] & (0x80u >> k))) continue;
-            if (!first) *line_out++ = ',';
-            first = 0;
-            line_out = put_number(line_out, 8 * i + k);
-        }
-    }
-    line_out = PUT(line_out, "],\"names\":[");
-    first = 1;
-    for (const struct named_bit *e = fields[name].table; e->json != NULL; e++) {
-        if (e->bit / 8 >= octets || !(bits[e->bit / 8] & (0x80u >> (e->bit % 8)))) continue;
-        if (!first) *line_out++ = ',';
-        first = 0;
-        line_out = put(line_out, e->json, strlen(e->json));
-    }
-    line_out = PUT(line_out, "]}");
+    need(length - 1 <= (size_t)INT_MAX / 8, "more bits than a bit number can count");
 }
 
-static void read_extension(enum field name, int critical, struct cursor value) {
+/* DistributionPointName: [0] fullName, or [1] nameRelativeToCRLIssuer. */
+static void read_location(struct seen_field *f, struct cursor name) {
+    struct cursor inside;
+    f->has_name = 1;
+    if (next_identifier(&name) == 0xa0) {
+        take(&name, 0xa0, &inside);
+        need(more(&inside), "a fullName of no general name");
+        f->location = inside;
+    } else {
+        need(next_identifier(&name) == 0xa1, "a distributionPoint of no known form");
+        f->location.at = name.at;
+        skip_header(&name, &inside);
+        f->location.end = name.at;
+        f->relative = 1;
+    }
+    need(!more(&name), "a distributionPoint of more than one name");
+}
+
+static void read_point(enum field name, unsigned long number, int critical, struct cursor *points) {
+    const unsigned char *element = points->at;
+    struct cursor point, dp, bits = {NULL, NULL}, issuer;
+    need(take(points, 0x30, &point), "a distribution point that is not a SEQUENCE");
+    const int has_name = take(&point, 0xa0, &dp);
+    const unsigned char *reasons_element = point.at;
+    const int has_reasons = take(&point, 0x81, &bits);
+    const int has_issuer = take(&point, 0xa2, &issuer);
+    need(!more(&point), "a distribution point with elements out of place");
+    if (has_reasons) check_bits(bits);
+    struct seen_field *f =
+        add_field(name, number, critical, has_reasons ? reasons_element : element, bits);
+    f->has_issuer = has_issuer;
+    if (has_name) read_location(f, dp);
+}
+
+static const unsigned char id_kp[] = {0x2b, 0x06, 0x01, 0x05, 0x05, 0x07, 0x03};
+
+static void read_extension(int name, int critical, struct cursor value) {
     check_one(value, 1);
-    struct cursor c = value, inside, point, skipped;
+    struct cursor c = value, inside, skipped;
+    const unsigned char *element = c.at;
     switch (name) {
         case KEY_USAGE:
         case NS_CERT_TYPE:
             need(take(&c, 0x03, &inside), "not a BIT STRING");
-            put_field(name, 0, critical, inside);
+            check_bits(inside);
+            add_field((enum field)name, 0, critical, element, inside);
             return;
         case CRL_DISTRIBUTION_POINTS:
         case FRESHEST_CRL:
             need(take(&c, 0x30, &inside), "not a SEQUENCE of distribution points");
             need(more(&inside), "no distribution points");
             for (unsigned long number = 1; more(&inside); number++) {
-                need(take(&inside, 0x30, &point), "a distribution point that is not a SEQUENCE");
-                take(&point, 0xa0, &skipped);
-                if (take(&point, 0x81, &skipped)) put_field(name, number, critical, skipped);
-                take(&point, 0xa2, &skipped);
-                need(!more(&point), "a distribution point with elements out of place");
+                read_point((enum field)name, number, critical, &inside);
             }
             return;
-        case ISSUING_POINT:
-            need(take(&c, 0x30, &inside), "not a SEQUENCE");
-            take(&inside, 0xa0, &skipped);
-            take(&inside, 0x81, &skipped);
-            take(&inside, 0x82, &skipped);
-            if (take(&inside, 0x83, &skipped)) put_field(name, 0, critical, skipped);
-            take(&inside, 0x84, &skipped);
-            take(&inside, 0x85, &skipped);
-            need(!more(&inside), "an element out of place");
+        case ISSUING_POINT: stop(2, "an issuingDistributionPoint in a certificate");
+        case 'b': /* basicConstraints */
+            need(take(&c, 0x30, &inside), "a basicConstraints that is not a SEQUENCE");
+            ca = 1;
+            if (take(&inside, 0x01, &skipped)) {
+                need(skipped.end - skipped.at == 1 && skipped.at[0] == 0xff,
+                     "a cA other than ff, which show notes");
+                ca = 2;
+            }
+            if (take(&inside, 0x02, &skipped)) {
+                check_integer(&skipped);
+                need(!(skipped.at[0] & 0x80), "a negative pathLenConstraint");
+            }
+            need(!more(&inside), "a basicConstraints with elements out of place");
+            return;
+        case 'e': /* extendedKeyUsage */
+            need(take(&c, 0x30, &inside) && more(&inside), "an extendedKeyUsage of no purpose");
+            has_purposes = 1;
+            while (more(&inside)) {
+                need(take(&inside, 0x06, &skipped), "a key purpose that is not an OID");
+                if (skipped.end - skipped.at == sizeof id_kp + 1 &&
+                    memcmp(skipped.at, id_kp, sizeof id_kp) == 0 && skipped.at[sizeof id_kp] < 32) {
+                    purposes |= 1u << skipped.at[sizeof id_kp];
+                }
+            }
             return;
     }
 }
 
-/* Which field an extension's OID names, or -1. */
+/* Which field or context extension an extension's OID names, or -1. */
 static int field_of(const struct cursor *id) {
     static const unsigned char ns_cert_type[] = {0x60, 0x86, 0x48, 0x01, 0x86,
                                                  0xf8, 0x42, 0x01, 0x01};
@@ -487,6 +756,8 @@ static int field_of(const struct cursor *id) {
             case 0x1f: return CRL_DISTRIBUTION_POINTS;
             case 0x2e: return FRESHEST_CRL;
             case 0x1c: return ISSUING_POINT;
+            case 0x13: return 'b';
+            case 0x25: return 'e';
             default: return -1;
         }
     }
@@ -494,73 +765,234 @@ static int field_of(const struct cursor *id) {
     return -1;
 }
 
+/* A bit of `at most 32` for each extension read, to find the repeated. */
+static unsigned seen_bit(int name) { return 1u << (name < 8 ? name : name == 'b' ? 8 : 9); }
+
 static void read_extensions(struct cursor list) {
-    unsigned seen = 0;
+    unsigned read = 0;
     while (more(&list)) {
         struct cursor extension, id, critical, value;
         need(take(&list, 0x30, &extension), "an extension that is not a SEQUENCE");
         need(take(&extension, 0x06, &id), "an extension without its identifier");
         int is_critical = 0;
         if (take(&extension, 0x01, &critical)) {
-            need(critical.end - critical.at == 1 && (critical.at[0] == 0 || critical.at[0] == 0xff),
-                 "a BOOLEAN that is neither 00 nor ff");
-            is_critical = critical.at[0] != 0;
+            need(critical.end - critical.at == 1 && critical.at[0] == 0xff,
+                 "a BOOLEAN other than ff, which show notes");
+            is_critical = 1;
         }
         need(take(&extension, 0x04, &value), "an extension without its value");
         need(!more(&extension), "more than an extension holds");
         const int name = field_of(&id);
         if (name < 0) continue;
-        need(!(seen & 1u << (unsigned)name), "an extension that appears twice");
-        seen |= 1u << (unsigned)name;
-        read_extension((enum field)name, is_critical, value);
+        need(!(read & seen_bit(name)), "an extension that appears twice");
+        read |= seen_bit(name);
+        read_extension(name, is_critical, value);
     }
 }
 
-/* The subject: its last common name, or the first attribute of its last
- * RDN; *value->at NULL when it has no RDN. */
-static void read_name(struct cursor rdns, unsigned *tag, struct cursor *value) {
-    struct cursor last = {NULL, NULL}, common = {NULL, NULL};
-    unsigned last_tag = 0, common_tag = 0;
-    while (more(&rdns)) {
-        struct cursor rdn, ava, type, here;
-        need(take(&rdns, 0x31, &rdn), "a name part that is not a SET");
-        need(more(&rdn), "an empty name part");
-        for (int first = 1; more(&rdn); first = 0) {
-            need(take(&rdn, 0x30, &ava), "an attribute that is not a SEQUENCE");
-            need(take(&ava, 0x06, &type) && more(&ava), "an attribute without its value");
-            const unsigned here_tag = *ava.at;
-            skip_header(&ava, &here);
-            need(!more(&ava), "an attribute without its value");
-            if (first) last = here, last_tag = here_tag;
-            if (type.end - type.at == 3 && type.at[0] == 0x55 && type.at[1] == 0x04 &&
-                type.at[2] == 0x03) {
-                common = here, common_tag = here_tag;
-            }
+/* ---- writing a field ---- */
+
+static char *line_out;
+
+/* RFC 5280's notes, in the order show gives them. */
+static const char key_cert_sign_without_ca[] =
+    "keyCertSign set while basicConstraints' cA is not (RFC 5280 4.2.1.3, 4.2.1.9: keyCertSign "
+    "MUST NOT be asserted unless cA is)";
+static const char ca_without_key_cert_sign[] =
+    "cA asserted and keyUsage without keyCertSign (RFC 5280 6.1.4 (n): such a key cannot "
+    "certify)";
+static const char no_bit_set[] =
+    "no bit set (RFC 5280 4.2.1.3: when keyUsage appears, at least one of its bits MUST be set)";
+static const char only_without_agreement[] =
+    "encipherOnly or decipherOnly without keyAgreement (RFC 5280 4.2.1.3: their meaning is "
+    "undefined without keyAgreement)";
+static const char not_critical[] =
+    "keyUsage not marked critical (RFC 5280 4.2.1.3: conforming CAs SHOULD mark it critical)";
+static const char reasons_alone[] =
+    "a distribution point with neither distributionPoint nor cRLIssuer (RFC 5280 4.2.1.13: it "
+    "MUST NOT consist of only the reasons field)";
+static const struct {
+    unsigned arc;    /* of id-kp */
+    unsigned usages; /* bit n: keyUsage's bit n */
+    const char *note;
+} purpose_rules[] = {
+    {1, 0x015,
+     "extendedKeyUsage serverAuth with none of its key usages (RFC 5280 4.2.1.12: "
+     "digitalSignature, keyEncipherment or keyAgreement)"},
+    {2, 0x011,
+     "extendedKeyUsage clientAuth with none of its key usages (RFC 5280 4.2.1.12: "
+     "digitalSignature and/or keyAgreement)"},
+    {3, 0x001,
+     "extendedKeyUsage codeSigning with none of its key usages (RFC 5280 4.2.1.12: "
+     "digitalSignature)"},
+    {4, 0x017,
+     "extendedKeyUsage emailProtection with none of its key usages (RFC 5280 4.2.1.12: "
+     "digitalSignature, nonRepudiation, and/or (keyEncipherment or keyAgreement))"},
+    {8, 0x003,
+     "extendedKeyUsage timeStamping with none of its key usages (RFC 5280 4.2.1.12: "
+     "digitalSignature and/or nonRepudiation)"},
+    {9, 0x003,
+     "extendedKeyUsage OCSPSigning with none of its key usages (RFC 5280 4.2.1.12: "
+     "digitalSignature and/or nonRepudiation)"},
+};
+
+/* The notes of a field into notes[], how many there are returned. */
+static size_t notes_of(const struct seen_field *f, const char **notes) {
+    size_t count = 0;
+    if (f->name == CRL_DISTRIBUTION_POINTS || f->name == FRESHEST_CRL) {
+        if (!f->has_name && !f->has_issuer) notes[count++] = reasons_alone;
+        return count;
+    }
+    if (f->name != KEY_USAGE) return 0;
+    unsigned usages = 0; /* bits 0 to 8, and bit 9 for any later one */
+    for (const unsigned char *p = f->bits.at + 1; p < f->bits.end; p++) {
+        for (unsigned k = 0; k < 8; k++) {
+            const size_t n = 8 * (size_t)(p - f->bits.at - 1) + k;
+            if (*p & (0x80u >> k)) usages |= 1u << (n <= 8 ? n : 9);
         }
     }
-    *value = common.at != NULL ? common : last;
-    *tag = common.at != NULL ? common_tag : last_tag;
+    const int certifies = (usages & 1u << 5) != 0;
+    if (certifies && ca != 2) notes[count++] = key_cert_sign_without_ca;
+    if (!certifies && ca == 2) notes[count++] = ca_without_key_cert_sign;
+    if (usages == 0) {
+        notes[count++] = no_bit_set;
+    } else if ((usages & (1u << 7 | 1u << 8)) != 0 && (usages & 1u << 4) == 0) {
+        notes[count++] = only_without_agreement;
+    }
+    if (!f->critical) notes[count++] = not_critical;
+    if (!has_purposes) return count;
+    for (size_t i = 0; i < sizeof purpose_rules / sizeof purpose_rules[0]; i++) {
+        if ((purposes & 1u << purpose_rules[i].arc) && (usages & purpose_rules[i].usages) == 0) {
+            notes[count++] = purpose_rules[i].note;
+        }
+    }
+    return count;
 }
+
+static void put_notes(const struct seen_field *f) {
+    const char *notes[16];
+    const size_t count = notes_of(f, notes);
+    if (count == 0) return;
+    line_out = PUT(line_out, ",\"notes\":[");
+    for (size_t i = 0; i < count && i < MAX_FIELD_NOTES; i++) {
+        if (i > 0) *line_out++ = ',';
+        line_out = PUT(line_out, "{\"offset\":");
+        line_out = put_number(line_out, f->offset);
+        if (f->name == KEY_USAGE) {
+            line_out = PUT(line_out, ",\"part\":\"extension keyUsage\",\"note\":\"");
+        } else {
+            line_out = PUT(line_out, ",\"part\":\"distribution point ");
+            line_out = put_number(line_out, f->point);
+            line_out = PUT(line_out, "\",\"note\":\"");
+        }
+        line_out = put(line_out, notes[i], strlen(notes[i]));
+        line_out = PUT(line_out, "\"}");
+    }
+    *line_out++ = ']';
+    if (count > MAX_FIELD_NOTES) {
+        line_out = PUT(line_out, ",\"more_notes\":");
+        line_out = put_number(line_out, count - MAX_FIELD_NOTES);
+    }
+}
+
+/* A name written into scratch, then put as a JSON string. */
+static unsigned char *scratch;
+static size_t scratch_capacity;
+
+static void put_json_of_scratch(char *written) {
+    line_out = put_json_string(line_out, scratch, (size_t)((unsigned char *)written - scratch));
+}
+
+static void put_location(const struct seen_field *f) {
+    if (f->location.at == NULL) return;
+    line_out = PUT(line_out, ",\"location\":[");
+    if (f->relative) {
+        struct cursor c = f->location, rdn;
+        skip_header(&c, &rdn);
+        char *o = PUT((char *)scratch, "RDN:");
+        put_json_of_scratch(more(&rdn) ? put_rdn(o, rdn) : PUT(o, "\"\""));
+    } else {
+        struct cursor names = f->location;
+        for (int first = 1; more(&names); first = 0) {
+            if (!first) *line_out++ = ',';
+            put_json_of_scratch(put_general_name((char *)scratch, &names));
+        }
+    }
+    *line_out++ = ']';
+}
+
+static void put_field(const struct seen_field *f, int first_field) {
+    if (!first_field) *line_out++ = ',';
+    line_out = put(line_out, fields[f->name].json, strlen(fields[f->name].json));
+    if (f->point > 0) {
+        line_out = PUT(line_out, ",\"point\":");
+        line_out = put_number(line_out, f->point);
+    }
+    line_out =
+        f->critical ? PUT(line_out, ",\"critical\":true") : PUT(line_out, ",\"critical\":false");
+    put_location(f);
+    if (f->bits.at == NULL) {
+        line_out = PUT(line_out, ",\"all_reasons\":true");
+    } else {
+        const unsigned char *bits = f->bits.at + 1;
+        const size_t octets = (size_t)(f->bits.end - bits);
+        line_out = PUT(line_out, ",\"value\":\"");
+        line_out = put_hex(line_out, f->bits.at, octets + 1);
+        line_out = PUT(line_out, "\",\"bits\":[");
+        int first = 1;
+        for (size_t i = 0; i < octets; i++) {
+            for (unsigned k = 0; bits[i] != 0 && k < 8; k++) {
+                if (!(bits[i] & (0x80u >> k))) continue;
+                if (!first) *line_out++ = ',';
+                first = 0;
+                line_out = put_number(line_out, 8 * i + k);
+            }
+        }
+        line_out = PUT(line_out, "],\"names\":[");
+        first = 1;
+        for (const struct named_bit *e = fields[f->name].table; e->json != NULL; e++) {
+            if (e->bit / 8 >= octets || !(bits[e->bit / 8] & (0x80u >> (e->bit % 8)))) continue;
+            if (!first) *line_out++ = ',';
+            first = 0;
+            line_out = put(line_out, e->json, strlen(e->json));
+        }
+        *line_out++ = ']';
+    }
+    put_notes(f);
+    *line_out++ = '}';
+}
+
+/* ---- a certificate ---- */
 
 static const char *file_json; /* the file's name as a JSON string */
 static size_t file_json_length;
-static unsigned char *scratch;
-static size_t scratch_capacity;
+static unsigned long current_line;
+
+static void put_json_name(const char *key, size_t key_length, struct cursor rdns) {
+    line_out = put(line_out, key, key_length);
+    put_json_of_scratch(put_name((char *)scratch, rdns));
+}
 
 static void show_certificate(const unsigned char *der, size_t length) {
     const struct cursor object = {der, der + length};
     check_one(object, 0);
-    /* The most a certificate's line can take: 6 bytes an octet of the
-     * subject, 2 of the serial, 88 of a field's bits, and the names and
-     * keys of a field, which takes 8 octets or more. */
+    /* The most a certificate's line can take: 12 bytes an octet of a name
+     * or location (6 as RFC 4514 escapes it, twice that quoted for JSON),
+     * 2 of the serial, the keys and notes of a field, which takes 8 octets
+     * or more. */
     line_out = out_room(192 * length + file_json_length + 256);
-    if (scratch_capacity < 2 * length + 4) {
+    if (scratch_capacity < 8 * length + 64) {
         free(scratch);
-        scratch_capacity = 2 * length + 4;
+        scratch_capacity = 8 * length + 64;
         scratch = malloc(scratch_capacity);
         if (scratch == NULL) stop(1, "out of memory");
     }
-    struct cursor all = object, certificate, tbs, part, serial, subject, list;
+    object_start = der;
+    seen_count = 0;
+    ca = 0;
+    has_purposes = 0;
+    purposes = 0;
+    struct cursor all = object, certificate, tbs, part, serial, issuer, subject, list;
     need(take(&all, 0x30, &certificate), "not a SEQUENCE");
     need(take(&certificate, 0x30, &tbs), "none of a certificate, a request and a CRL");
     struct cursor kind = tbs, skipped;
@@ -580,29 +1012,12 @@ static void show_certificate(const unsigned char *der, size_t length) {
     need(take(&tbs, 0x02, &serial), "no serial number");
     check_integer(&serial);
     need(take(&tbs, 0x30, &part), "no signature algorithm");
-    need(take(&tbs, 0x30, &part), "no issuer");
+    need(take(&tbs, 0x30, &issuer), "no issuer");
     need(take(&tbs, 0x30, &part), "no validity");
     need(take(&tbs, 0x30, &subject), "no subject");
-    unsigned tag = 0;
-    struct cursor value;
-    read_name(subject, &tag, &value);
     need(take(&tbs, 0x30, &part), "no subject public key");
     take(&tbs, 0x81, &part);
     take(&tbs, 0x82, &part);
-
-    line_out = PUT(line_out, "{\"file\":");
-    line_out = put(line_out, file_json, file_json_length);
-    line_out = PUT(line_out, ",\"index\":");
-    line_out = put_number(line_out, current_index);
-    line_out = PUT(line_out, ",\"kind\":\"certificate\",\"serial\":\"");
-    line_out = put_hex(line_out, serial.at, (size_t)(serial.end - serial.at));
-    *line_out++ = '"';
-    if (value.at != NULL) {
-        line_out = PUT(line_out, ",\"subject\":");
-        line_out = put_name_value(line_out, tag, value.at, (size_t)(value.end - value.at), scratch);
-    }
-    line_out = PUT(line_out, ",\"fields\":[");
-    any_field = 0;
     if (take(&tbs, 0xa3, &part)) {
         need(take(&part, 0x30, &list), "extensions that are not a SEQUENCE");
         need(!more(&part), "more than the extensions");
@@ -612,6 +1027,21 @@ static void show_certificate(const unsigned char *der, size_t length) {
     need(take(&certificate, 0x30, &part), "no signature algorithm");
     need(take(&certificate, 0x03, &part), "no signature");
     need(!more(&certificate), "more than a signed object holds");
+
+    line_out = PUT(line_out, "{\"file\":");
+    line_out = put(line_out, file_json, file_json_length);
+    line_out = PUT(line_out, ",\"line\":");
+    line_out = put_number(line_out, current_line);
+    line_out = PUT(line_out, ",\"index\":");
+    line_out = put_number(line_out, current_index);
+    line_out = PUT(line_out, ",\"kind\":\"certificate\",\"serial\":\"");
+    line_out = put_hex(line_out, serial.at, (size_t)(serial.end - serial.at));
+    *line_out++ = '"';
+    put_json_name(",\"subject\":", 11, subject);
+    put_json_name(",\"issuer\":", 10, issuer);
+    line_out = ca == 2 ? PUT(line_out, ",\"ca\":true,\"fields\":[")
+                       : PUT(line_out, ",\"ca\":false,\"fields\":[");
+    for (size_t i = 0; i < seen_count; i++) put_field(&seen[i], i == 0);
     line_out = PUT(line_out, "]}\n");
     out_length = (size_t)(line_out - out);
 }
@@ -668,10 +1098,11 @@ static int is_other_object(const unsigned char *start, const unsigned char *end)
 }
 
 /* Decodes the block body at p[0..end) into der, through its END line;
- * returns where the line after it starts, or NULL when the input ends
- * first and more may come. */
+ * returns where the line after it starts, *lines the lines it took, or NULL
+ * when the input ends first and more may come. */
 static const unsigned char *decode_block(const unsigned char *p, const unsigned char *end, int eof,
-                                         unsigned char *der, size_t *der_length) {
+                                         unsigned char *der, size_t *der_length,
+                                         unsigned long *lines) {
     unsigned char *d = der;
     uint32_t quantum = 0;
     int digits = 0, padding = 0, line_start = 1;
@@ -702,6 +1133,7 @@ static const unsigned char *decode_block(const unsigned char *p, const unsigned 
             line_start = 0;
         } else if (value == NEWLINE) {
             line_start = 1;
+            ++*lines;
             continue;
         } else if (value == BLANK) {
             continue;
@@ -718,6 +1150,7 @@ static const unsigned char *decode_block(const unsigned char *p, const unsigned 
             need(digits == 0, "the base64 text stops inside a quantum");
             need(d != der, "the block is empty");
             *der_length = (size_t)(d - der);
+            ++*lines;
             return line_end == end ? end : line_end + 1;
         } else {
             stop(2, "a byte that is not a base64 character");
@@ -781,6 +1214,7 @@ static void show_file(const char *name) {
         (size_t)(put_json_string(quoted, (const unsigned char *)name, strlen(name)) - quoted);
 
     size_t length = 0, at = 0;
+    unsigned long line_number = 1; /* of the line at `at` */
     int eof = 0;
     refill(fd, 0, &length, &eof);
     need(length > 0, "the file is empty");
@@ -804,22 +1238,27 @@ static void show_file(const char *name) {
         if (line_end == NULL) line_end = end;
         if (!is_boundary(line, line_end, "-----BEGIN ")) {
             at = (size_t)(next - in);
+            line_number++;
             continue;
         }
         need(!is_other_object(line, line_end), "an object other than a certificate");
         if (!line_is(line, line_end, "-----BEGIN CERTIFICATE-----")) {
             at = (size_t)(next - in);
+            line_number++;
             continue;
         }
         current_index++;
         size_t der_length = 0;
-        const unsigned char *after = decode_block(next, end, eof, der, &der_length);
+        unsigned long lines = 1;
+        const unsigned char *after = decode_block(next, end, eof, der, &der_length, &lines);
         if (after == NULL) {
             current_index--;
             refill(fd, at, &length, &eof);
             at = 0;
             continue;
         }
+        current_line = line_number;
+        line_number += lines;
         show_certificate(der, der_length);
         at = (size_t)(after - in);
     }

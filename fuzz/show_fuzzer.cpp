@@ -18,6 +18,11 @@
 //     order; a timestamp response's one field is its failInfo, the one
 //     field without criticality, and a status without RFC 3161's
 //     identifier is noted;
+//   - the names and locations given lie inside their object and are
+//     written by name_string.h without a refusal; a location not given
+//     where a distributionPoint is, a cA or key purposes lost, each has its
+//     note; a field of every reason has no bits, and only a certificate's
+//     fields carry notes but those of their locations;
 //   - read strictly, no object is given with a note, and the objects given
 //     are as many as the ones read leniently without one;
 //   - a name's value in UTF-16 or UTF-32 is shown as UTF-8, and an OID as
@@ -35,6 +40,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "der/der.h"
 #include "der_builder.h"
@@ -42,6 +48,7 @@
 #include "failing_allocator.h"
 #include "text/text.h"
 #include "x509/display.h"
+#include "x509/name_string.h"
 #include "x509/objects.h"
 #include "x509/tsp.h"
 
@@ -155,7 +162,74 @@ bool noted(const der_record &record, const char *start) {
     return record.notes_lost > 0;
 }
 
-void check_fields(const x509_item &item) {
+bool lies_inside(const x509_item &item, const unsigned char *octets, size_t length) {
+    return octets >= item.der && length <= item.length &&
+           static_cast<size_t>(octets - item.der) <= item.length - length;
+}
+
+bool is_utf8(const text &t) {
+    for (size_t at = 0; at < t.length;) {
+        unsigned long code_point = 0;
+        size_t bad = 0;
+        const size_t n = text_utf8_char(reinterpret_cast<const unsigned char *>(t.data) + at,
+                                        t.length - at, &code_point, &bad);
+        if (n == 0 || code_point < 0x20 || (code_point >= 0x7f && code_point < 0xa0)) return false;
+        at += n;
+    }
+    return true;
+}
+
+// Whether a writer of name_string.h writes der[0..length); memory that ran
+// out is no refusal. What it writes goes to a terminal as it is (show), so
+// it is UTF-8 without a control character.
+bool written(const char *(*writer)(text *, const unsigned char *, size_t), const unsigned char *der,
+             size_t length) {
+    text t{};
+    const char *why = writer(&t, der, length);
+    expect(why != nullptr || text_failed(&t) != 0 || is_utf8(t),
+           "a name is written as UTF-8 without a control character");
+    text_free(&t);
+    return why == nullptr;
+}
+
+void check_location(const x509_item &item, const x509_field &f) {
+    const bool given = f.location_form != X509_NO_LOCATION;
+    expect(given == (f.location != nullptr), "a location is given with its form");
+    expect(!given || f.has_distribution_point != 0, "a location comes from a distributionPoint");
+    if (!given) return;
+    expect(lies_inside(item, f.location, f.location_length), "a location lies inside its object");
+    if (f.location_form == X509_RELATIVE_NAME) {
+        expect(written(relative_name_append, f.location, f.location_length),
+               "a relative name given is written");
+        return;
+    }
+    const unsigned char *at = f.location, *end = at + f.location_length, *name = nullptr;
+    size_t length = 0, names = 0;
+    while (general_names_next(&at, end, &name, &length) != 0) {
+        expect(written(general_name_append, name, length), "a general name given is written");
+        names++;
+    }
+    expect(at == end && names > 0, "a fullName given is one or more general names");
+}
+
+void check_field_notes(const x509_item &item, const x509_field &f, const std::set<size_t> &starts) {
+    expect(f.note_count <= X509_FIELD_NOTES, "a field keeps the notes it has room for");
+    for (size_t i = 0; i < f.note_count; i++) {
+        const der_problem &n = f.notes[i];
+        expect(n.why != nullptr && n.why[0] != '\0', "a field's note says what");
+        expect(starts.count(n.offset) == 1 && inside(item, n.offset),
+               "a field's note points at an element of its object");
+    }
+    const bool location_noted =
+        f.has_distribution_point != 0 && f.location_form == X509_NO_LOCATION;
+    expect(!location_noted || f.note_count > 0, "a location not given is noted");
+    if (item.object.kind != X509_CERTIFICATE) {
+        expect(f.note_count + f.notes_lost == (location_noted ? 1u : 0u),
+               "only a certificate's fields have notes of RFC 5280's rules");
+    }
+}
+
+void check_fields(const x509_item &item, const std::set<size_t> &starts) {
     const x509_object &o = item.object;
     unsigned long last_point = 0;
     if (o.kind == X509_TIMESTAMP) {
@@ -171,9 +245,19 @@ void check_fields(const x509_item &item) {
         expect((f.name == X509_FAIL_INFO) == (f.critical == X509_NO_CRITICALITY) &&
                    (o.kind == X509_TIMESTAMP) == (f.name == X509_FAIL_INFO),
                "failInfo, a timestamp response's, is the one field without criticality");
-        if (f.error.why == nullptr) {
+        if (f.all_reasons != 0) {
+            expect(f.error.why == nullptr && f.content == nullptr && f.bits == nullptr &&
+                       (f.name == X509_ISSUING_DISTRIBUTION_POINT || f.point > 0),
+                   "a field of every reason is a point's, without bits");
+        } else if (f.error.why == nullptr) {
             expect(f.content >= item.der && f.content + f.length <= item.der + item.length,
                    "a field lies inside its object");
+        }
+        if (f.error.why == nullptr) {
+            check_location(item, f);
+            check_field_notes(item, f, starts);
+        } else {
+            expect(f.note_count == 0 && f.location == nullptr, "a field error is all of it");
         }
         expect(inside(item, f.offset) && (f.error.why == nullptr || f.error.offset == f.offset),
                "a field's offset lies inside its object");
@@ -185,34 +269,27 @@ void check_fields(const x509_item &item) {
     }
 }
 
-bool is_utf8(const text &t) {
-    for (size_t at = 0; at < t.length;) {
-        unsigned long code_point = 0;
-        size_t bad = 0;
-        const size_t n = text_utf8_char(reinterpret_cast<const unsigned char *>(t.data) + at,
-                                        t.length - at, &code_point, &bad);
-        if (n == 0) return false;
-        at += n;
+// The names of an object, as its kind has them, and what it read of
+// basicConstraints and extendedKeyUsage: what is lost is noted.
+void check_object(const x509_item &item) {
+    const x509_object &o = item.object;
+    const bool noted = item.record->note_count + item.record->notes_lost > 0;
+    for (const auto &[name, length, has] :
+         {std::tuple{o.subject, o.subject_length,
+                     o.kind == X509_CERTIFICATE || o.kind == X509_REQUEST},
+          std::tuple{o.issuer, o.issuer_length,
+                     o.kind == X509_CERTIFICATE || o.kind == X509_CRL}}) {
+        if (name == nullptr) {
+            expect(!has || noted, "a name the kind has is given, or noted");
+        } else {
+            expect(has && lies_inside(item, name, length), "a name lies inside its object");
+            expect(written(dn_append, name, length), "a name given is written");
+        }
     }
-    return true;
-}
-
-void check_name(const x509_attribute &name) {
-    const char *label = x509_attribute_label(name.type, name.type_length);
-    expect(label == nullptr || label[0] != '\0', "a short name is a name");
-    text shown{};
-    if (display_value(&shown, &name) != 0 &&
-        (name.tag == DER_BMP_STRING || name.tag == DER_UNIVERSAL_STRING)) {
-        expect(is_utf8(shown), "a UTF-16 or UTF-32 value is shown as UTF-8");
-    }
-    text_clear(&shown);
-    const char *not_der = display_oid(&shown, name.type, name.type_length);
-    if (text_failed(&shown) == 0) {
-        expect(strspn(shown.data, "0123456789.?") == shown.length, "an OID is shown as arcs");
-        expect(not_der != nullptr || strchr(shown.data, '?') == nullptr,
-               "an arc shown as ? is no DER");
-    }
-    text_free(&shown);
+    expect(o.ca != X509_CA_UNKNOWN || noted, "a cA lost is noted");
+    expect(o.extended_key_usage != -1 || noted, "key purposes lost are noted");
+    expect(o.extended_key_usage == 1 || o.key_purposes == 0,
+           "key purposes come from the extension");
 }
 
 // The notes of an item lie inside its block, at elements' first octets;
@@ -266,8 +343,8 @@ void check_item(const std::string &input, x509_found found, const x509_item &ite
                    "an object has its kind");
             const bool ber = expect_reencodes(item.der, item.length);
             expect(!ber || noted_ber || item.record->notes_lost > 0, "a BER length is noted");
-            check_fields(item);
-            if (item.object.name.value != nullptr) check_name(item.object.name);
+            check_fields(item, starts);
+            check_object(item);
             break;
         }
         default: expect_reencodes(item.der, item.length); break;

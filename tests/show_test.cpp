@@ -60,24 +60,41 @@ TEST(Show, NamesEveryFieldOfEachObjectOfABundle) {
     const std::string file = fixture("good/bundle.pem");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, file +
-                         " #1 (line 3): certificate, serial 1001, subject CN=Full example\n"
-                         "  keyUsage (critical): Digital Signature, Certificate Sign, CRL Sign\n"
-                         "  nsCertType: SSL Server, S/MIME\n"
-                         "  cRLDistributionPoints, point 2: Key Compromise, CA Compromise\n"
-                         "  cRLDistributionPoints, point 3: Superseded\n"
-                         "  freshestCRL, point 1: Affiliation Changed\n" +
-                         file +
-                         " #2 (line 25): certificate, serial 2002, subject CN=Version one\n"
-                         "  no named-bit fields\n" +
-                         file +
-                         " #3 (line 36): crl, issuer CN=bitnames test CA\n"
-                         "  issuingDistributionPoint (critical): Key Compromise, Certificate Hold\n"
-                         "  freshestCRL, point 1: Privilege Withdrawn\n" +
-                         file +
-                         " #4 (line 46): request, subject CN=A request\n"
-                         "  keyUsage (critical): Key Encipherment\n"
-                         "  nsCertType: SSL Client\n");
+    const std::string ca = "CN=bitnames test CA,O=bitnames tests,C=XX";
+    EXPECT_EQ(r.out,
+              file +
+                  " #1 (line 3): certificate, serial 1001, subject "
+                  "2.5.29.15=#0c0b6e6f742061206669656c64,CN=Full example,O=bitnames tests,C=XX\n"
+                  "  issuer: " +
+                  ca +
+                  "\n"
+                  "  keyUsage (critical): Digital Signature, Certificate Sign, CRL Sign "
+                  "(value 0186)\n"
+                  "    note: at offset 400 in the extension keyUsage: keyCertSign set while "
+                  "basicConstraints' cA is not (RFC 5280 4.2.1.3, 4.2.1.9: keyCertSign MUST NOT "
+                  "be asserted unless cA is)\n"
+                  "  nsCertType: SSL Server, S/MIME (value 0560)\n"
+                  "  cRLDistributionPoints, point 1 URI:http://crl.example/1.crl: all reasons\n"
+                  "  cRLDistributionPoints, point 2 URI:http://crl.example/2.crl: Key Compromise, "
+                  "CA Compromise (value 0560)\n"
+                  "  cRLDistributionPoints, point 3 URI:http://crl.example/3.crl: Superseded "
+                  "(value 0308)\n"
+                  "  freshestCRL, point 1 URI:http://crl.example/1.crl: Affiliation Changed "
+                  "(value 0410)\n" +
+                  file +
+                  " #2 (line 25): certificate, serial 2002, subject CN=Version one,O=bitnames "
+                  "tests,C=XX\n"
+                  "  issuer: " +
+                  ca + "\n  no named-bit fields\n" + file + " #3 (line 36): crl, issuer " + ca +
+                  "\n"
+                  "  issuingDistributionPoint URI:http://crl.example/ca.crl (critical): Key "
+                  "Compromise, Certificate Hold (value 0142)\n"
+                  "  freshestCRL, point 1 URI:http://crl.example/1.crl: Privilege Withdrawn "
+                  "(value 0001)\n" +
+                  file +
+                  " #4 (line 46): request, subject CN=A request,O=bitnames tests,C=XX\n"
+                  "  keyUsage (critical): Key Encipherment (value 0520)\n"
+                  "  nsCertType: SSL Client (value 0780)\n");
 }
 
 TEST(Show, WritesOneJsonLinePerObject) {
@@ -86,71 +103,262 @@ TEST(Show, WritesOneJsonLinePerObject) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
               "{\"file\":\"-\",\"index\":1,\"kind\":\"certificate\",\"serial\":\"1001\","
-              "\"subject\":\"Full example\",\"fields\":["
-              "{\"field\":\"keyUsage\",\"critical\":true,\"bits\":[0,5,6],"
-              "\"names\":[\"digitalSignature\",\"keyCertSign\",\"cRLSign\"]},"
-              "{\"field\":\"nsCertType\",\"critical\":false,\"bits\":[1,2],"
+              "\"subject\":\"2.5.29.15=#0c0b6e6f742061206669656c64,CN=Full example,"
+              "O=bitnames tests,C=XX\","
+              "\"issuer\":\"CN=bitnames test CA,O=bitnames tests,C=XX\",\"ca\":false,"
+              "\"fields\":["
+              "{\"field\":\"keyUsage\",\"critical\":true,\"value\":\"0186\",\"bits\":[0,5,6],"
+              "\"names\":[\"digitalSignature\",\"keyCertSign\",\"cRLSign\"],"
+              "\"notes\":[{\"offset\":400,\"part\":\"extension keyUsage\",\"note\":"
+              "\"keyCertSign set while basicConstraints' cA is not (RFC 5280 4.2.1.3, 4.2.1.9: "
+              "keyCertSign MUST NOT be asserted unless cA is)\"}]},"
+              "{\"field\":\"nsCertType\",\"critical\":false,\"value\":\"0560\",\"bits\":[1,2],"
               "\"names\":[\"sslServer\",\"smime\"]},"
+              "{\"field\":\"cRLDistributionPoints\",\"point\":1,\"critical\":false,"
+              "\"location\":[\"URI:http://crl.example/1.crl\"],\"all_reasons\":true},"
               "{\"field\":\"cRLDistributionPoints\",\"point\":2,\"critical\":false,"
+              "\"location\":[\"URI:http://crl.example/2.crl\"],\"value\":\"0560\","
               "\"bits\":[1,2],\"names\":[\"keyCompromise\",\"cACompromise\"]},"
               "{\"field\":\"cRLDistributionPoints\",\"point\":3,\"critical\":false,"
+              "\"location\":[\"URI:http://crl.example/3.crl\"],\"value\":\"0308\","
               "\"bits\":[4],\"names\":[\"superseded\"]},"
               "{\"field\":\"freshestCRL\",\"point\":1,\"critical\":false,"
+              "\"location\":[\"URI:http://crl.example/1.crl\"],\"value\":\"0410\","
               "\"bits\":[3],\"names\":[\"affiliationChanged\"]}]}\n");
+}
+
+// What the bits are read with: the names whole, (CA), every point with
+// its location (one of all reasons first), the value, a field's notes.
+TEST(Show, GivesTheContextOfTheBits) {
+    const std::string ca_name = "CN=bitnames test CA,O=bitnames tests,C=XX";
+    const std::string crl = "URI:http://crl.example/ca.crl";
+    const struct {
+        const char *file;
+        std::string text;  // after "FILE #1 (line 1): "
+        std::string json;  // after {"file":FILE,"line":1,"index":1,
+    } cases[] = {
+        {"good/ca.pem",
+         "certificate (CA), serial 6001, subject " + ca_name + "\n  issuer: " + ca_name +
+             "\n  keyUsage (critical): Certificate Sign, CRL Sign (value 0106)\n"
+             "  cRLDistributionPoints, point 1 " +
+             crl + ": all reasons\n",
+         "\"kind\":\"certificate\",\"serial\":\"6001\",\"subject\":\"" + ca_name +
+             "\",\"issuer\":\"" + ca_name +
+             "\",\"ca\":true,\"fields\":[{\"field\":\"keyUsage\",\"critical\":true,\"value\":"
+             "\"0106\",\"bits\":[5,6],\"names\":[\"keyCertSign\",\"cRLSign\"]},{\"field\":"
+             "\"cRLDistributionPoints\",\"point\":1,\"critical\":false,\"location\":[\"" +
+             crl + "\"],\"all_reasons\":true}]}\n"},
+        {"good/crl_idp.pem",
+         "crl, issuer " + ca_name + "\n  issuingDistributionPoint " + crl +
+             " (critical): all reasons\n",
+         "\"kind\":\"crl\",\"issuer\":\"" + ca_name +
+             "\",\"fields\":[{\"field\":\"issuingDistributionPoint\",\"critical\":true,"
+             "\"location\":[\"" +
+             crl + "\"],\"all_reasons\":true}]}\n"},
+        {"good/request.pem",
+         "request, subject CN=A request,O=bitnames tests,C=XX\n"
+         "  keyUsage (critical): Key Encipherment (value 0520)\n"
+         "  nsCertType: SSL Client (value 0780)\n",
+         "\"kind\":\"request\",\"subject\":\"CN=A request,O=bitnames tests,C=XX\",\"ca\":false,"
+         "\"fields\":[{\"field\":\"keyUsage\",\"critical\":true,\"value\":\"0520\",\"bits\":[2],"
+         "\"names\":[\"keyEncipherment\"]},{\"field\":\"nsCertType\",\"critical\":false,"
+         "\"value\":\"0780\",\"bits\":[0],\"names\":[\"sslClient\"]}]}\n"},
+        // cA unknown: no (CA), no "ca", the object's note
+        {"noted/basic_constraints_twice.pem",
+         "certificate, serial 6004, subject CN=Twice,O=bitnames tests,C=XX\n  issuer: " + ca_name +
+             "\n  keyUsage (critical): CRL Sign (value 0102)\n"
+             "  note: at offset 390 in the extension basicConstraints: an extension that appears "
+             "twice (RFC 5280 4.2: an extension appears at most once)\n",
+         "\"kind\":\"certificate\",\"serial\":\"6004\",\"subject\":\"CN=Twice,O=bitnames tests,"
+         "C=XX\",\"issuer\":\"" +
+             ca_name +
+             "\",\"fields\":[{\"field\":\"keyUsage\",\"critical\":true,\"value\":\"0102\","
+             "\"bits\":[6],\"names\":[\"cRLSign\"]}],\"notes\":[{\"offset\":390,\"part\":"
+             "\"extension basicConstraints\",\"note\":\"an extension that appears twice (RFC "
+             "5280 4.2: an extension appears at most once)\"}]}\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = fixture(c.file);
+        Result r = run({file});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, file + " #1 (line 1): " + c.text);
+        r = run({"--json", file});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "{\"file\":\"" + file + "\",\"line\":1,\"index\":1," + c.json);
+    }
+}
+
+// Each form of location, as text and JSON write it; a point without a
+// name has none.
+TEST(Show, WritesEveryFormOfLocation) {
+    const std::string file = fixture("good/locations.pem");
+    const std::vector<std::string> names = {
+        "URI:http://crl.example/a.crl",
+        "DNS:crl.example",
+        "email:crl@example.org",
+        "IP:192.0.2.1",
+        "IP:2001:db8::1",
+        "DirName:CN=CRL\\, directory,C=US",
+        "othername:1.3.6.1.4.1.311.20.2.3",
+        "X400:#a3023000",
+        "EDI:#a50da10b0c09454449207061727479",
+        "RID:1.3.6.1.4.1.99999.1",
+    };
+    std::string text, json;
+    for (size_t i = 0; i < names.size(); i++) {
+        const std::string point = std::to_string(i + 1);
+        text += "  cRLDistributionPoints, point " + point + " " + names[i] + ": all reasons\n";
+        std::string quoted = names[i];  // a JSON string: the backslash doubled
+        const size_t slash = quoted.find('\\');
+        if (slash != std::string::npos) quoted.insert(slash, "\\");
+        json += ",{\"field\":\"cRLDistributionPoints\",\"point\":";
+        json += point;
+        json += ",\"critical\":false,\"location\":[\"";
+        json += quoted;
+        json += "\"],\"all_reasons\":true}";
+    }
+    Result r = run({file});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(text + "  cRLDistributionPoints, point 11 URI:http://crl.example/1.crl, "
+                                "URI:ldap://crl.example/: Key Compromise (value 0640)\n"
+                                "  freshestCRL, point 1 RDN:CN=A\\+B+OU=CRLs: all reasons\n"
+                                "  freshestCRL, point 2: all reasons\n"),
+              std::string::npos)
+        << r.out;
+    r = run({"--json", file});
+    EXPECT_NE(
+        r.out.find(json + ",{\"field\":\"cRLDistributionPoints\",\"point\":11,\"critical\":false,"
+                          "\"location\":[\"URI:http://crl.example/1.crl\",\"URI:ldap://"
+                          "crl.example/\"],\"value\":\"0640\",\"bits\":[1],\"names\":["
+                          "\"keyCompromise\"]},{\"field\":\"freshestCRL\",\"point\":1,"
+                          "\"critical\":false,\"location\":[\"RDN:CN=A\\\\+B+OU=CRLs\"],"
+                          "\"all_reasons\":true},{\"field\":\"freshestCRL\",\"point\":2,"
+                          "\"critical\":false,\"all_reasons\":true}]}\n"),
+        std::string::npos)
+        << r.out;
+}
+
+// Names as RFC 4514 writes them, in the heading and in JSON: an empty one
+// as "", and one that cannot be written left out, with the object's note.
+TEST(Show, WritesNamesWholeOrSaysWhyNot) {
+    const std::string no_value = seq(tlv(0x31, seq(tlv(0x06, hex("550403")))));
+    const std::string special =
+        seq(tlv(0x31, seq(tlv(0x06, hex("550403")) + tlv(0x0c, std::string("#a b,c+d\0 ", 10)))));
+    const struct {
+        const char *what;
+        std::string subject;
+        std::string heading;  // after "- #1: certificate, serial 01"
+        std::string json;     // after "serial":"01"
+        std::string note{};   // the object's, its text line
+    } cases[] = {
+        {"an empty subject", seq(""), ", subject \"\"\n",
+         ",\"subject\":\"\",\"issuer\":\"CN=CA\",\"ca\":false,\"fields\":[]}\n"},
+        {"escapes: a leading #, a comma, a plus, a NUL, a trailing space", special,
+         ", subject CN=\\#a b\\,c\\+d\\00\\ \n",
+         ",\"subject\":\"CN=\\\\#a b\\\\,c\\\\+d\\\\00\\\\ \",\"issuer\":\"CN=CA\",\"ca\":false,"
+         "\"fields\":[]}\n"},
+        {"an attribute without its value", no_value, "\n",
+         ",\"issuer\":\"CN=CA\",\"ca\":false,\"fields\":[],\"notes\":[{\"offset\":74,\"part\":"
+         "\"subject\",\"note\":\"an attribute without its value\"}]}\n",
+         "  note: at offset 74 in the subject: an attribute without its value\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string der = certificate_of(c.subject, "");
+        Result r = run({}, der);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "- #1: certificate, serial 01" + c.heading +
+                             "  issuer: CN=CA\n  no named-bit fields\n" + c.note);
+        r = run({"--json"}, der);
+        EXPECT_EQ(r.out, "{\"file\":\"-\",\"index\":1,\"kind\":\"certificate\",\"serial\":\"01\"" +
+                             c.json);
+    }
 }
 
 TEST(Show, ReadsEachKindInEachForm) {
     const std::string ku = key_usage("0186");  // bits 0, 5 and 6
+    const std::string issuer = "  issuer: CN=CA\n";
+    // a note of a field, on its line under the field's
+    const auto note = [](int offset, const std::string &part, const std::string &why) {
+        return "    note: at offset " + std::to_string(offset) + " in the " + part + ": " + why +
+               "\n";
+    };
+    const std::string not_critical =
+        "keyUsage not marked critical (RFC 5280 4.2.1.3: conforming CAs SHOULD mark it critical)";
     const struct {
         const char *what;
         std::string input;
         std::string out;
     } cases[] = {
         {"a certificate as DER", certificate(ku),
-         "- #1: certificate, serial 01, subject CN=Test\n"
-         "  keyUsage (critical): Digital Signature, Certificate Sign, CRL Sign\n"},
+         "- #1: certificate, serial 01, subject CN=Test\n" + issuer +
+             "  keyUsage (critical): Digital Signature, Certificate Sign, CRL Sign (value 0186)\n" +
+             note(125, "extension keyUsage",
+                  "keyCertSign set while basicConstraints' cA is not (RFC 5280 4.2.1.3, 4.2.1.9: "
+                  "keyCertSign MUST NOT be asserted unless cA is)")},
         {"a v1 certificate: no extensions",
          signed_object(seq(tlv(0x02, hex("05")) + algorithm() + name("CA") + validity() +
                            name("Old") + public_key())),
-         "- #1: certificate, serial 05, subject CN=Old\n  no named-bit fields\n"},
+         "- #1: certificate, serial 05, subject CN=Old\n" + issuer + "  no named-bit fields\n"},
         {"a request's extensionRequest", pem("CERTIFICATE REQUEST", request(ku)),
          "- #1 (line 1): request, subject CN=Request\n"
-         "  keyUsage (critical): Digital Signature, Certificate Sign, CRL Sign\n"},
+         "  keyUsage (critical): Digital Signature, Certificate Sign, CRL Sign (value 0186)\n"},
         {"a CRL's issuingDistributionPoint",
          pem("X509 CRL", crl(ext(issuing_point_oid(), true,
                                  seq(tlv(0xa0, tlv(0xa0, "")) + tlv(0x82, hex("ff")) +
                                      tlv(0x83, hex("0360")) + tlv(0x84, hex("ff")))))),
          "- #1 (line 1): crl, issuer CN=CA\n"
-         "  issuingDistributionPoint (critical): Key Compromise, CA Compromise\n"},
-        {"distribution points without reasons are no field",
+         "  issuingDistributionPoint (critical): Key Compromise, CA Compromise (value 0360)\n" +
+             note(72, "extension issuingDistributionPoint",
+                  "a fullName of no general name (RFC 5280 4.2.1.6: GeneralNames holds at least "
+                  "one)")},
+        {"a point without reasons covers them all; one whose location cannot be read has a note; "
+         "one without a name, a note of RFC 5280",
          pem("CERTIFICATE", certificate(ext(crl_points_oid(), false,
                                             seq(seq(tlv(0xa0, "")) + seq(tlv(0x81, hex("0640"))) +
                                                 seq(tlv(0xa2, "")))))),
-         "- #1 (line 1): certificate, serial 01, subject CN=Test\n"
-         "  cRLDistributionPoints, point 2: Key Compromise\n"},
+         "- #1 (line 1): certificate, serial 01, subject CN=Test\n" + issuer +
+             "  cRLDistributionPoints, point 1: all reasons\n" +
+             note(127, "distribution point 1",
+                  "a distributionPoint that is neither a fullName [0] nor a "
+                  "nameRelativeToCRLIssuer [1]") +
+             "  cRLDistributionPoints, point 2: Key Compromise (value 0640)\n" +
+             note(131, "distribution point 2",
+                  "a distribution point with neither distributionPoint nor cRLIssuer (RFC 5280 "
+                  "4.2.1.13: it MUST NOT consist of only the reasons field)") +
+             "  cRLDistributionPoints, point 3: all reasons\n"},
         {"the keyUsage OID inside another extension is no field",
          pem("CERTIFICATE", certificate(ext(tlv(0x06, hex("551d25")), false, seq(key_usage_oid())) +
                                         ext(tlv(0x06, hex("551d20")), false,
                                             ext(key_usage_oid(), true, hex("030205a0"))))),
-         "- #1 (line 1): certificate, serial 01, subject CN=Test\n  no named-bit fields\n"},
+         "- #1 (line 1): certificate, serial 01, subject CN=Test\n" + issuer +
+             "  no named-bit fields\n"},
         {"the keyUsage OID as a name's attribute type is no field",
          pem("CERTIFICATE",
              signed_object(seq(tlv(0x02, hex("07")) + algorithm() + name("CA") + validity() +
                                seq(tlv(0x31, seq(key_usage_oid() + tlv(0x03, hex("0780"))))) +
                                public_key()))),
-         "- #1 (line 1): certificate, serial 07, subject 2.5.29.15=#0780\n"
-         "  no named-bit fields\n"},
+         "- #1 (line 1): certificate, serial 07, subject 2.5.29.15=#03020780\n" + issuer +
+             "  no named-bit fields\n"},
         {"unnamed bits are noted on the line",
          pem("CERTIFICATE", certificate(key_usage("03800078", false))),
-         "- #1 (line 1): certificate, serial 01, subject CN=Test\n"
-         "  keyUsage: Digital Signature (bits 17-20 are set but have no name)\n"},
+         "- #1 (line 1): certificate, serial 01, subject CN=Test\n" + issuer +
+             "  keyUsage: Digital Signature (bits 17-20 are set but have no name) (value "
+             "03800078)\n" +
+             note(122, "extension keyUsage", not_critical)},
         {"no bit set", pem("CERTIFICATE", certificate(key_usage("00", false))),
-         "- #1 (line 1): certificate, serial 01, subject CN=Test\n"
-         "  keyUsage: no named bits set\n"},
+         "- #1 (line 1): certificate, serial 01, subject CN=Test\n" + issuer +
+             "  keyUsage: no named bits set (value 00)\n" +
+             note(122, "extension keyUsage",
+                  "no bit set (RFC 5280 4.2.1.3: when keyUsage appears, at least one of its bits "
+                  "MUST be set)") +
+             note(122, "extension keyUsage", not_critical)},
         {"control bytes of a name are escaped",
          pem("CERTIFICATE", certificate(key_usage("0780", false), "bad\x1b[2Jname")),
-         "- #1 (line 1): certificate, serial 01, subject CN=bad\\x1b[2Jname\n"
-         "  keyUsage: Digital Signature\n"},
+         "- #1 (line 1): certificate, serial 01, subject CN=bad\\1b[2Jname\n" + issuer +
+             "  keyUsage: Digital Signature (value 0780)\n" +
+             note(130, "extension keyUsage", not_critical)},
         {"a BMPString name",
          pem("CERTIFICATE",
              signed_object(
@@ -159,28 +367,33 @@ TEST(Show, ReadsEachKindInEachForm) {
                                                                                 "42"))))) +
                      public_key()))),
          "- #1 (line 1): certificate, serial 08, subject CN=\xc3\xa9"
-         "AB\n"
-         "  no named-bit fields\n"},
+         "AB\n" +
+             issuer + "  no named-bit fields\n"},
         {"PEM read laxly: CRLF, blanks, long lines, text around",
          "text before\r\n  \r\n-----BEGIN CERTIFICATE-----  \r\n" +
              base64(certificate(key_usage("0780", false))) +
              "\r\n\r\n-----END CERTIFICATE-----\r\n"
              "text after\n",
-         "- #1 (line 3): certificate, serial 01, subject CN=Test\n  keyUsage: Digital Signature\n"},
+         "- #1 (line 3): certificate, serial 01, subject CN=Test\n" + issuer +
+             "  keyUsage: Digital Signature (value 0780)\n" +
+             note(122, "extension keyUsage", not_critical)},
         {"BER lengths and a serial not in its shortest form are read, with their notes in the "
          "order met",
          signed_object(seq(tlv(0xa0, tlv(0x02, hex("02"))) + tlv(0x02, hex("0001")) + algorithm() +
                            name("CA") + hex("3081") + validity().substr(1) + name("Test") +
                            public_key())),
-         "- #1: certificate, serial 0001, subject CN=Test\n  no named-bit fields\n"
-         "  note: at offset 43: a length below 128 in the long form (X.690 10.1: DER writes a "
-         "length in the fewest octets)\n"
-         "  note: at offset 9: an INTEGER not in its shortest form (X.690 8.3.2: its first nine "
-         "bits are neither all zero nor all one)\n"},
+         "- #1: certificate, serial 0001, subject CN=Test\n" + issuer +
+             "  no named-bit fields\n"
+             "  note: at offset 43: a length below 128 in the long form (X.690 10.1: DER writes a "
+             "length in the fewest octets)\n"
+             "  note: at offset 9: an INTEGER not in its shortest form (X.690 8.3.2: its first "
+             "nine "
+             "bits are neither all zero nor all one)\n"},
         {"blocks of other labels are passed over, unread",
          "-----BEGIN PRIVATE KEY-----\n!!!! not base64 at all\n-----END PRIVATE KEY-----\n" +
              pem("CERTIFICATE", certificate("")),
-         "- #1 (line 4): certificate, serial 01, subject CN=Test\n  no named-bit fields\n"},
+         "- #1 (line 4): certificate, serial 01, subject CN=Test\n" + issuer +
+             "  no named-bit fields\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,7 +419,7 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
     const std::string reasons_first_offset = std::to_string(offset_of(reasons_first, hex("a000")));
     const std::string inner_indefinite_offset =
         std::to_string(offset_of(inner_indefinite, hex("2380")));
-    const std::string heading = "- #1: certificate, serial 01, subject CN=Test\n";
+    const std::string heading = "- #1: certificate, serial 01, subject CN=Test\n  issuer: CN=CA\n";
     const std::string twice =
         "an extension that appears twice (RFC 5280 4.2: an extension appears at most once)";
     const std::string twice_offset = std::to_string(
@@ -369,6 +582,8 @@ const char kTwice[] =
 const char kNotShortest[] =
     "an INTEGER not in its shortest form (X.690 8.3.2: its first nine bits are neither all zero "
     "nor all one)";
+const char kNotCritical[] =
+    "keyUsage not marked critical (RFC 5280 4.2.1.3: conforming CAs SHOULD mark it critical)";
 const char kIndefinite[] =
     "an indefinite length (X.690 10.1: DER writes every length in the definite form)";
 const char kStrayEnd[] =
@@ -388,7 +603,7 @@ const char kAmongText[] =
 TEST(Show, EachNoteWithItsObjectAndEachRefusedUnderStrict) {
     const std::string empty_set = tlv(0x31, "");
     const std::string ku = tlv(0x04, tlv(0x03, hex("0780")));
-    const std::string basic_constraints = ext(tlv(0x06, hex("551d13")), false, seq(""));
+    const std::string key_identifier = ext(tlv(0x06, hex("551d0e")), false, tlv(0x04, "\x01"));
     const std::string utc_minutes = tlv(0x17, "2501010000Z");
     const std::string generalized_zero = tlv(0x18, "20500101000000.10Z");
     const std::string ber_bits = hex("03810207") + hex("80");
@@ -397,7 +612,7 @@ TEST(Show, EachNoteWithItsObjectAndEachRefusedUnderStrict) {
         change(c);
         return c.der();
     };
-    const std::string heading = "- #1: certificate, serial 01, subject CN=Test\n";
+    const std::string heading = "- #1: certificate, serial 01, subject CN=Test\n  issuer: CN=CA\n";
     const std::string none = "  no named-bit fields\n";
     const std::string plain = certificate("");
     const struct {
@@ -413,24 +628,28 @@ TEST(Show, EachNoteWithItsObjectAndEachRefusedUnderStrict) {
         {"an empty RDN in the subject",
          with([&](Certificate &c) { c.subject = seq(empty_set + rdn("Test")); }),
          seq(empty_set + rdn("Test")), 2, "subject",
-         "an empty RDN (RFC 5280 4.1.2.4: an RDN has at least one attribute)", heading + none},
+         "an empty RDN (RFC 5280 4.1.2.4: an RDN has at least one attribute)",
+         // nothing between its separators, as RFC 4514 writes an empty RDN
+         "- #1: certificate, serial 01, subject CN=Test,\n  issuer: CN=CA\n" + none},
         {"an empty RDN in the issuer",
          with([&](Certificate &c) { c.issuer = seq(rdn("CA") + empty_set); }),
          seq(rdn("CA") + empty_set), 2 + rdn("CA").size(), "issuer",
-         "an empty RDN (RFC 5280 4.1.2.4: an RDN has at least one attribute)", heading + none},
+         "an empty RDN (RFC 5280 4.1.2.4: an RDN has at least one attribute)",
+         "- #1: certificate, serial 01, subject CN=Test\n  issuer: ,CN=CA\n" + none},
         {"a BOOLEAN 01 as keyUsage's criticality, read as TRUE", with([&](Certificate &c) {
              c.extensions = seq(key_usage_oid() + tlv(0x01, hex("01")) + ku);
          }),
          key_usage_oid() + tlv(0x01, hex("01")), key_usage_oid().size(), "extension keyUsage",
          "a BOOLEAN other than 00 and ff, read as TRUE (X.690 8.2.2; DER writes TRUE as ff, 11.1)",
-         heading + "  keyUsage (critical): Digital Signature\n"},
+         heading + "  keyUsage (critical): Digital Signature (value 0780)\n"},
         {"an explicit FALSE as keyUsage's criticality", with([&](Certificate &c) {
              c.extensions = seq(key_usage_oid() + tlv(0x01, hex("00")) + ku);
          }),
          key_usage_oid() + tlv(0x01, hex("00")), key_usage_oid().size(), "extension keyUsage",
          "a DEFAULT value encoded: FALSE (X.690 11.5: DER leaves out a value equal to its "
          "DEFAULT)",
-         heading + "  keyUsage: Digital Signature\n"},
+         heading + "  keyUsage: Digital Signature (value 0780)\n    note: " +
+             at_place(125, "extension keyUsage", kNotCritical) + "\n"},
         {"version v1 written out",
          with([&](Certificate &c) { c.version = tlv(0xa0, tlv(0x02, hex("00"))); }),
          tlv(0xa0, tlv(0x02, hex("00"))), 0, "",
@@ -439,14 +658,15 @@ TEST(Show, EachNoteWithItsObjectAndEachRefusedUnderStrict) {
          heading + none},
         {"a serial number with a needless 00",
          with([&](Certificate &c) { c.serial = tlv(0x02, hex("0001")); }), tlv(0x02, hex("0001")),
-         0, "", kNotShortest, "- #1: certificate, serial 0001, subject CN=Test\n" + none},
+         0, "", kNotShortest,
+         "- #1: certificate, serial 0001, subject CN=Test\n  issuer: CN=CA\n" + none},
         {"an empty serial number", with([&](Certificate &c) { c.serial = tlv(0x02, ""); }),
          tlv(0x02, "") + algorithm(), 0, "",
          "an INTEGER with no content (X.690 8.3.1: an INTEGER has at least one octet)",
-         "- #1: certificate, serial (empty), subject CN=Test\n" + none},
+         "- #1: certificate, serial (empty), subject CN=Test\n  issuer: CN=CA\n" + none},
         {"an extension not read, twice: the second",
-         with([&](Certificate &c) { c.extensions = basic_constraints + basic_constraints; }),
-         basic_constraints + basic_constraints, basic_constraints.size(), "extension 2", kTwice,
+         with([&](Certificate &c) { c.extensions = key_identifier + key_identifier; }),
+         key_identifier + key_identifier, key_identifier.size(), "extension 2", kTwice,
          heading + none},
         {"a UTCTime without its seconds",
          with([&](Certificate &c) { c.validity = seq(utc_minutes + tlv(0x17, "350101000000Z")); }),
@@ -472,9 +692,10 @@ TEST(Show, EachNoteWithItsObjectAndEachRefusedUnderStrict) {
          heading + none},
         {"a BER length inside keyUsage's value: the object's note",
          certificate(ext(key_usage_oid(), true, ber_bits)), ber_bits, 0, "extension keyUsage",
-         kLongForm, heading + "  keyUsage (critical): Digital Signature\n"},
+         kLongForm, heading + "  keyUsage (critical): Digital Signature (value 0780)\n"},
         {"a DER object among text", plain, plain, 0, "", kAmongText,
-         "- #1 (line 2): certificate, serial 01, subject CN=Test\n" + none, "text\n"},
+         "- #1 (line 2): certificate, serial 01, subject CN=Test\n  issuer: CN=CA\n" + none,
+         "text\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -507,18 +728,20 @@ TEST(Show, EachNoteWithItsObjectAndEachRefusedUnderStrict) {
 
 // Eight notes are kept; past them, how many more there were.
 TEST(Show, NotesPastEightAreCounted) {
-    const std::string basic_constraints = ext(tlv(0x06, hex("551d13")), false, seq(""));
+    const std::string key_identifier = ext(tlv(0x06, hex("551d0e")), false, tlv(0x04, "\x01"));
     // a certificate of the extension `times` over, and its eight notes
     // shown, in text and in JSON
     const auto repeated = [&](int times, std::string &text, std::string &json) {
         std::string extensions;
-        for (int i = 0; i < times; i++) extensions += basic_constraints;
+        for (int i = 0; i < times; i++) extensions += key_identifier;
         std::string der = certificate(extensions);
-        const size_t first = offset_of(der, basic_constraints);
-        text = "- #1: certificate, serial 01, subject CN=Test\n  no named-bit fields\n";
+        const size_t first = offset_of(der, key_identifier);
+        text =
+            "- #1: certificate, serial 01, subject CN=Test\n  issuer: CN=CA\n  no named-bit "
+            "fields\n";
         json = ",\"notes\":[";
         for (size_t i = 1; i <= 8; i++) {
-            const size_t offset = first + i * basic_constraints.size();
+            const size_t offset = first + i * key_identifier.size();
             const std::string part = "extension " + std::to_string(i + 1);
             text += "  note: " + at_place(offset, part, kTwice) + "\n";
             json += (i > 1 ? "," : "") + json_note(offset, part, kTwice);
@@ -539,6 +762,28 @@ TEST(Show, NotesPastEightAreCounted) {
     EXPECT_TRUE(ends_with(r.out, json + "],\"more_notes\":3}\n")) << r.out;
 }
 
+// A field keeps four notes and counts the others, in text and in JSON.
+TEST(Show, AFieldsNotesPastFourAreCounted) {
+    // encipherOnly alone, not critical, and six purposes none of whose key
+    // usages is set: eight notes
+    std::string purposes;
+    for (const char *last : {"01", "02", "03", "04", "08", "09"}) {
+        purposes += tlv(0x06, hex("2b060105050703") + hex(last));
+    }
+    const std::string der =
+        certificate(key_usage("0001", false) + ext(tlv(0x06, hex("551d25")), false, seq(purposes)));
+    Result r = run({}, der);
+    EXPECT_EQ(r.status, 0);
+    const std::string line = "  keyUsage: Encipher Only (value 0001)\n";
+    const size_t at = r.out.find(line);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string notes = r.out.substr(at + line.size());
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), '\n'), 5) << notes;
+    EXPECT_TRUE(ends_with(notes, "    note: and 4 more notes\n")) << notes;
+    r = run({"--json"}, der);
+    EXPECT_TRUE(ends_with(r.out, "\"}],\"more_notes\":4}]}\n")) << r.out;
+}
+
 // A note about a PKCS #7 (its indefinite length) goes on each of its
 // members, the only objects shown of it.
 TEST(Show, APkcs7sNoteGoesOnEachMember) {
@@ -548,11 +793,13 @@ TEST(Show, APkcs7sNoteGoesOnEachMember) {
     const Result r = run({}, input);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "- #1: certificate, serial 01, subject CN=One\n  no named-bit fields\n" +
-                         note +
-                         "- #2: certificate, serial 01, subject CN=Two\n"
-                         "  no named-bit fields\n" +
-                         note);
+    EXPECT_EQ(r.out,
+              "- #1: certificate, serial 01, subject CN=One\n  issuer: CN=CA\n"
+              "  no named-bit fields\n" +
+                  note +
+                  "- #2: certificate, serial 01, subject CN=Two\n  issuer: CN=CA\n"
+                  "  no named-bit fields\n" +
+                  note);
 }
 
 // A refused object's notes follow its refusal, as notes of its place, the
@@ -585,33 +832,40 @@ TEST(Show, ARefusedObjectsNotesFollowItsRefusal) {
 // line, status 0, and in JSON a line of their own with no index. Under
 // --strict they are bad input.
 TEST(Show, NotesAboutTheFileAndUnderStrictErrors) {
-    const std::string der = certificate(key_usage("0780", false));
+    const std::string der = certificate(key_usage("0780"));
     const std::string block = pem("CERTIFICATE", der);
-    const std::string fields = "  keyUsage: Digital Signature\n";
-    const std::string json_object =
-        "{\"file\":\"-\",\"index\":1,\"kind\":\"certificate\",\"serial\":\"01\",\"subject\":"
-        "\"Test\",\"fields\":[{\"field\":\"keyUsage\",\"critical\":false,\"bits\":[0],\"names\":"
-        "[\"digitalSignature\"]}]}\n";
+    const std::string fields =
+        "  issuer: CN=CA\n  keyUsage (critical): Digital Signature (value 0780)\n";
+    // the object's JSON after "file", and "line" for a PEM block
+    const std::string object_json =
+        "\"index\":1,\"kind\":\"certificate\",\"serial\":\"01\",\"subject\":"
+        "\"CN=Test\",\"issuer\":\"CN=CA\",\"ca\":false,\"fields\":[{\"field\":\"keyUsage\","
+        "\"critical\":true,\"value\":\"0780\",\"bits\":[0],\"names\":[\"digitalSignature\"]}]}\n";
     const struct {
         const char *what;
         std::string input;
         unsigned long line;
         const char *note;
-        std::string shown;  // the objects' text; JSON's object line comes after the note's
+        std::string shown;          // the objects' text; JSON's object line comes after the note's
+        unsigned long object_line;  // its BEGIN line; 0 for none
         bool object_first = false;
     } cases[] = {
         {"an END line with no BEGIN line", "text\n-----END CERTIFICATE-----\n" + block, 2,
-         kStrayEnd, "- #1 (line 3): certificate, serial 01, subject CN=Test\n" + fields},
+         kStrayEnd, "- #1 (line 3): certificate, serial 01, subject CN=Test\n" + fields, 3},
         {"bytes that are not text", "\x01\n" + block, 1, kNotText,
-         "- #1 (line 2): certificate, serial 01, subject CN=Test\n" + fields},
+         "- #1 (line 2): certificate, serial 01, subject CN=Test\n" + fields, 2},
         {"bytes after a DER file's object", der + hex("00"), 1 + lines(der), kNotText,
-         "- #1: certificate, serial 01, subject CN=Test\n" + fields, true},
+         "- #1: certificate, serial 01, subject CN=Test\n" + fields, 0, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const std::string line = std::to_string(c.line);
         const std::string json_line =
             "{\"file\":\"-\",\"line\":" + line + ",\"note\":\"" + c.note + "\"}\n";
+        const std::string json_object =
+            "{\"file\":\"-\"," +
+            (c.object_line > 0 ? "\"line\":" + std::to_string(c.object_line) + "," : "") +
+            object_json;
         Result r = run({}, c.input);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "bitnames: -:" + line + ": note: " + c.note + "\n");
@@ -642,7 +896,8 @@ TEST(Show, NothingIsLost) {
     const std::string p1 = pem("CERTIFICATE", one), p2 = pem("CERTIFICATE", two);
     const auto shown = [](int index, size_t line, const std::string &cn) {
         return "- #" + std::to_string(index) + " (line " + std::to_string(line) +
-               "): certificate, serial 01, subject CN=" + cn + "\n  no named-bit fields\n";
+               "): certificate, serial 01, subject CN=" + cn +
+               "\n  issuer: CN=CA\n  no named-bit fields\n";
     };
     const size_t n1 = lines(p1);
     const struct {
@@ -654,7 +909,7 @@ TEST(Show, NothingIsLost) {
     } cases[] = {
         {"a byte-order mark before the first block", "\xef\xbb\xbf" + p1, shown(1, 1, "One")},
         {"a byte-order mark before a DER file", "\xef\xbb\xbf" + one,
-         "- #1: certificate, serial 01, subject CN=One\n  no named-bit fields\n"},
+         "- #1: certificate, serial 01, subject CN=One\n  issuer: CN=CA\n  no named-bit fields\n"},
         {"text before a BEGIN line on its line", "junk" + p1, shown(1, 1, "One")},
         {"two files catted, the first without its last line feed", p1.substr(0, p1.size() - 1) + p2,
          shown(1, 1, "One") + shown(2, n1, "Two")},
@@ -694,28 +949,33 @@ TEST(Show, ABadFieldLeavesTheOthersAndABadObjectTheNextOnes) {
               "bitnames: -:" +
                   line(1) + ": object 2: '!' is not a base64 character (line " + line(2) + ")\n");
     EXPECT_EQ(human.out,
-              "- #1 (line 1): certificate, serial 01, subject CN=Test\n"
-              "  keyUsage (critical): cannot be read: the 7 unused bits are not zero\n"
-              "  nsCertType: SSL CA\n"
+              "- #1 (line 1): certificate, serial 01, subject CN=Test\n  issuer: CN=CA\n"
+              "  keyUsage (critical): cannot be read: the 7 unused bits are not zero (value "
+              "0781)\n"
+              "  nsCertType: SSL CA (value 0104)\n"
               "- #3 (line " +
                   line(4) +
-                  "): certificate, serial 01, subject CN=Test\n"
-                  "  keyUsage (critical): Key Encipherment\n");
+                  "): certificate, serial 01, subject CN=Test\n  issuer: CN=CA\n"
+                  "  keyUsage (critical): Key Encipherment (value 0520)\n");
     const Result json = run({"--json"}, input);
     EXPECT_EQ(json.status, 2);
     EXPECT_EQ(json.err, human.err);
     EXPECT_EQ(json.out,
-              "{\"file\":\"-\",\"index\":1,\"kind\":\"certificate\",\"serial\":\"01\","
-              "\"subject\":\"Test\",\"fields\":[{\"field\":\"keyUsage\",\"critical\":true,"
+              "{\"file\":\"-\",\"line\":1,\"index\":1,\"kind\":\"certificate\",\"serial\":\"01\","
+              "\"subject\":\"CN=Test\",\"issuer\":\"CN=CA\",\"ca\":false,\"fields\":["
+              "{\"field\":\"keyUsage\",\"critical\":true,\"value\":\"0781\","
               "\"error\":\"the 7 unused bits are not zero\",\"offset\":" +
                   bits_offset +
                   "},{\"field\":\"nsCertType\","
-                  "\"critical\":false,\"bits\":[5],\"names\":[\"sslCA\"]}]}\n"
+                  "\"critical\":false,\"value\":\"0104\",\"bits\":[5],\"names\":[\"sslCA\"]}]}\n"
                   "{\"file\":\"-\",\"index\":2,\"error\":\"'!' is not a base64 character (line " +
                   line(2) +
                   ")\"}\n"
-                  "{\"file\":\"-\",\"index\":3,\"kind\":\"certificate\",\"serial\":\"01\","
-                  "\"subject\":\"Test\",\"fields\":[{\"field\":\"keyUsage\",\"critical\":true,"
+                  "{\"file\":\"-\",\"line\":" +
+                  line(4) +
+                  ",\"index\":3,\"kind\":\"certificate\",\"serial\":\"01\","
+                  "\"subject\":\"CN=Test\",\"issuer\":\"CN=CA\",\"ca\":false,\"fields\":["
+                  "{\"field\":\"keyUsage\",\"critical\":true,\"value\":\"0520\","
                   "\"bits\":[2],\"names\":[\"keyEncipherment\"]}]}\n");
 }
 
@@ -786,12 +1046,15 @@ TEST(Show, TimestampResponsesWithTheirStatusAndFailInfo) {
     const std::string json_head = "{\"file\":\"-\",\"index\":1,\"kind\":\"timestamp\",\"status\":";
     // the authority's certificate, the token's first
     const std::string tsa =
-        "- #2: certificate, serial 7001, subject CN=bitnames TSA\n"
-        "  keyUsage (critical): Digital Signature, Content Commitment\n";
+        "- #2: certificate, serial 7001, subject CN=bitnames TSA,O=bitnames tests,C=XX\n"
+        "  issuer: CN=bitnames timestamp CA,O=bitnames tests,C=XX\n"
+        "  keyUsage (critical): Digital Signature, Content Commitment (value 06c0)\n";
     const std::string tsa_json =
         "{\"file\":\"-\",\"index\":2,\"kind\":\"certificate\",\"serial\":\"7001\","
-        "\"subject\":\"bitnames TSA\",\"fields\":[{\"field\":\"keyUsage\",\"critical\":true,"
-        "\"bits\":[0,1],\"names\":[\"digitalSignature\",\"contentCommitment\"]}]}\n";
+        "\"subject\":\"CN=bitnames TSA,O=bitnames tests,C=XX\",\"issuer\":\"CN=bitnames timestamp "
+        "CA,O=bitnames tests,C=XX\",\"ca\":false,\"fields\":[{\"field\":\"keyUsage\","
+        "\"critical\":true,\"value\":\"06c0\",\"bits\":[0,1],\"names\":[\"digitalSignature\","
+        "\"contentCommitment\"]}]}\n";
     const std::string unknown =
         "a status that RFC 3161 does not define (2.4.2: a PKIStatus is 0 to 5)";
     const struct {
@@ -802,47 +1065,53 @@ TEST(Show, TimestampResponsesWithTheirStatusAndFailInfo) {
         std::string err{};  // of either
     } cases[] = {
         {"a rejection", timestamp("rejection.tsr"),
-         "- #1: timestamp, status rejection\n  failInfo: Bad Alg, Bad Request\n",
-         json_head + "\"rejection\",\"fields\":[{\"field\":\"failInfo\",\"bits\":[0,2],"
-                     "\"names\":[\"badAlg\",\"badRequest\"]}]}\n"},
+         "- #1: timestamp, status rejection\n  failInfo: Bad Alg, Bad Request (value 05a0)\n",
+         json_head +
+             "\"rejection\",\"fields\":[{\"field\":\"failInfo\",\"value\":\"05a0\",\"bits\":[0,2],"
+             "\"names\":[\"badAlg\",\"badRequest\"]}]}\n"},
         {"a granted response and the certificates of its token", timestamp("granted.tsr"),
          "- #1: timestamp, status granted\n  no named-bit fields\n" + tsa +
-             "- #3: certificate, serial 7002, subject CN=bitnames timestamp CA\n"
-             "  keyUsage (critical): Certificate Sign, CRL Sign\n",
+             "- #3: certificate (CA), serial 7002, subject CN=bitnames timestamp CA,O=bitnames "
+             "tests,C=XX\n  issuer: CN=bitnames timestamp CA,O=bitnames tests,C=XX\n"
+             "  keyUsage (critical): Certificate Sign, CRL Sign (value 0106)\n",
          json_head + "\"granted\",\"fields\":[]}\n" + tsa_json +
              "{\"file\":\"-\",\"index\":3,\"kind\":\"certificate\",\"serial\":\"7002\","
-             "\"subject\":\"bitnames timestamp CA\",\"fields\":[{\"field\":\"keyUsage\","
-             "\"critical\":true,\"bits\":[5,6],\"names\":[\"keyCertSign\",\"cRLSign\"]}]}\n"},
+             "\"subject\":\"CN=bitnames timestamp CA,O=bitnames tests,C=XX\",\"issuer\":"
+             "\"CN=bitnames timestamp CA,O=bitnames tests,C=XX\",\"ca\":true,\"fields\":[{"
+             "\"field\":\"keyUsage\",\"critical\":true,\"value\":\"0106\",\"bits\":[5,6],\"names\":"
+             "[\"keyCertSign\",\"cRLSign\"]}]}\n"},
         {"grantedWithMods", timestamp("granted_with_mods.tsr"),
          "- #1: timestamp, status grantedWithMods\n  no named-bit fields\n" + tsa,
          json_head + "\"grantedWithMods\",\"fields\":[]}\n" + tsa_json},
         {"bits that RFC 4210 alone names", timestamp("rejection_rfc4210_bits.tsr"),
          "- #1: timestamp, status rejection\n  failInfo: Bad Message Check, Bad Request, Bad "
          "Data Format, Time Not Available, Unaccepted Policy, System Failure, Duplicate Cert "
-         "Req\n",
+         "Req (value 0564030060)\n",
          json_head + "\"rejection\",\"fields\":[{\"field\":\"failInfo\","
-                     "\"bits\":[1,2,5,14,15,25,26],\"names\":[\"badMessageCheck\",\"badRequest\","
+                     "\"value\":\"0564030060\",\"bits\":[1,2,5,14,15,25,26],\"names\":["
+                     "\"badMessageCheck\",\"badRequest\","
                      "\"badDataFormat\",\"timeNotAvailable\",\"unacceptedPolicy\","
                      "\"systemFailure\",\"duplicateCertReq\"]}]}\n"},
         {"an unknown status, with its note", timestamp("unknown_status.tsr"),
-         "- #1: timestamp, status 7\n  failInfo: System Failure\n"
+         "- #1: timestamp, status 7\n  failInfo: System Failure (value 0600000040)\n"
          "  note: at offset 4 in the status: " +
              unknown + "\n",
          json_head +
-             "7,\"fields\":[{\"field\":\"failInfo\",\"bits\":[25],"
+             "7,\"fields\":[{\"field\":\"failInfo\",\"value\":\"0600000040\",\"bits\":[25],"
              "\"names\":[\"systemFailure\"]}],\"notes\":[{\"offset\":4,"
              "\"part\":\"status\",\"note\":\"" +
              unknown + "\"}]}\n"},
         {"a failInfo that cannot be read: a field error", timestamp("bad_fail_info.tsr"),
          "- #1: timestamp, status rejection\n"
-         "  failInfo: cannot be read: the 7 unused bits are not zero\n",
-         json_head + "\"rejection\",\"fields\":[{\"field\":\"failInfo\","
+         "  failInfo: cannot be read: the 7 unused bits are not zero (value 0781)\n",
+         json_head + "\"rejection\",\"fields\":[{\"field\":\"failInfo\",\"value\":\"0781\","
                      "\"error\":\"the 7 unused bits are not zero\",\"offset\":7}]}\n",
          2, "bitnames: -: object 1: failInfo: the 7 unused bits are not zero\n"},
         {"12 octets whose first line is \"0\"", timestamp("rejection_short.tsr"),
-         "- #1: timestamp, status rejection\n  failInfo: Time Not Available\n",
-         json_head + "\"rejection\",\"fields\":[{\"field\":\"failInfo\",\"bits\":[14],"
-                     "\"names\":[\"timeNotAvailable\"]}]}\n"},
+         "- #1: timestamp, status rejection\n  failInfo: Time Not Available (value 010002)\n",
+         json_head +
+             "\"rejection\",\"fields\":[{\"field\":\"failInfo\",\"value\":\"010002\",\"bits\":[14],"
+             "\"names\":[\"timeNotAvailable\"]}]}\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -877,19 +1146,22 @@ TEST(Show, StrictRefusesATimestampResponsesNotesAndNonDerFailInfo) {
          "{\"file\":\"-\",\"index\":1,\"error\":\"" + unknown + "\"}\n",
          "bitnames: -: object 1: " + unknown + "\n"},
         {"a rejection with a token", timestamp("rejection_with_token.tsr"),
-         "- #2: certificate, serial 7001, subject CN=bitnames TSA\n"
-         "  keyUsage (critical): Digital Signature, Content Commitment\n",
+         "- #2: certificate, serial 7001, subject CN=bitnames TSA,O=bitnames tests,C=XX\n"
+         "  issuer: CN=bitnames timestamp CA,O=bitnames tests,C=XX\n"
+         "  keyUsage (critical): Digital Signature, Content Commitment (value 06c0)\n",
          "{\"file\":\"-\",\"index\":1,\"error\":\"" + token +
              "\"}\n{\"file\":\"-\",\"index\":2,\"kind\":\"certificate\",\"serial\":\"7001\","
-             "\"subject\":\"bitnames TSA\",\"fields\":[{\"field\":\"keyUsage\","
-             "\"critical\":true,\"bits\":[0,1],"
+             "\"subject\":\"CN=bitnames TSA,O=bitnames tests,C=XX\",\"issuer\":\"CN=bitnames "
+             "timestamp CA,O=bitnames tests,C=XX\",\"ca\":false,\"fields\":[{\"field\":"
+             "\"keyUsage\",\"critical\":true,\"value\":\"06c0\",\"bits\":[0,1],"
              "\"names\":[\"digitalSignature\",\"contentCommitment\"]}]}\n",
          "bitnames: -: object 1: " + token + "\n"},
         {"a failInfo with a trailing zero bit", trailing_zeros,
          "- #1: timestamp, status rejection\n"
-         "  failInfo: cannot be read: 6 unused bits where DER has 7\n",
+         "  failInfo: cannot be read: 6 unused bits where DER has 7 (value 0680)\n",
          "{\"file\":\"-\",\"index\":1,\"kind\":\"timestamp\",\"status\":\"rejection\","
-         "\"fields\":[{\"field\":\"failInfo\",\"error\":\"6 unused bits where DER has 7\","
+         "\"fields\":[{\"field\":\"failInfo\",\"value\":\"0680\",\"error\":\"6 unused bits where "
+         "DER has 7\","
          "\"offset\":7}]}\n",
          "bitnames: -: object 1: failInfo: 6 unused bits where DER has 7\n"},
     };
@@ -914,7 +1186,7 @@ TEST(Show, FilesThatCannotBeReadAndStatusOrder) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "bitnames: " + missing + ": No such file or directory\n");
     EXPECT_EQ(r.out, good +
-                         " #1 (line 1): certificate, serial 01, subject CN=Test\n"
+                         " #1 (line 1): certificate, serial 01, subject CN=Test\n  issuer: CN=CA\n"
                          "  no named-bit fields\n");
     r = run({"--json", missing});
     EXPECT_EQ(r.out, "{\"file\":\"" + missing + "\",\"error\":\"No such file or directory\"}\n");
@@ -949,13 +1221,15 @@ TEST(Show, AFailedWriteIsSaidOnceAndEndsTheRun) {
 }
 
 TEST(Show, JsonStringsParseWhateverTheObjectHolds) {
-    const Result r = run({"--json"}, certificate(key_usage("0780", false), "a\x1b[2J\"\\\xff\x7f"));
+    const Result r = run({"--json"}, certificate(key_usage("0780"), "a\x1b[2J\"\\\xff\x7f"));
     EXPECT_EQ(r.status, 0);
+    // RFC 4514's escapes (a control character and a byte that is not UTF-8
+    // as \\xx, '"' and '\\' after a backslash), then JSON's
     EXPECT_EQ(r.out,
               "{\"file\":\"-\",\"index\":1,\"kind\":\"certificate\",\"serial\":\"01\","
-              "\"subject\":\"a\\u001b[2J\\\"\\\\\xef\xbf\xbd\\u007f\",\"fields\":["
-              "{\"field\":\"keyUsage\",\"critical\":false,\"bits\":[0],"
-              "\"names\":[\"digitalSignature\"]}]}\n");
+              "\"subject\":\"CN=a\\\\1b[2J\\\\\\\"\\\\\\\\\\\\ff\\\\7f\",\"issuer\":\"CN=CA\","
+              "\"ca\":false,\"fields\":[{\"field\":\"keyUsage\",\"critical\":true,"
+              "\"value\":\"0780\",\"bits\":[0],\"names\":[\"digitalSignature\"]}]}\n");
 }
 
 // A file that exists but cannot be read is status 1 (not 2, which says the
@@ -994,7 +1268,7 @@ TEST(Show, NamesAndReasonsFromOutsideAreEscaped) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, folder.path +
                          "/x\\x1b[2J.pem #1 (line 1): certificate, serial 01, subject CN=Test\n"
-                         "  no named-bit fields\n");
+                         "  issuer: CN=CA\n  no named-bit fields\n");
 
     const std::string missing = folder.path + "/\x7f\xff.pem";
     r = run({missing});
@@ -1021,12 +1295,12 @@ TEST(Show, NamesAndReasonsFromOutsideAreEscaped) {
 // more bits there are.
 TEST(Show, UnnamedBitsPastEightRangesAreCounted) {
     // bits 10, 12, ..., 26: nine ranges of one bit
-    const Result r = run({}, certificate(key_usage("05002aaaa0", false)));
+    const Result r = run({}, certificate(key_usage("05002aaaa0")));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
-              "- #1: certificate, serial 01, subject CN=Test\n"
-              "  keyUsage: no named bits set (bits 10, 12, 14, 16, 18, 20, 22, 24 and 1 more are "
-              "set but have no name)\n");
+              "- #1: certificate, serial 01, subject CN=Test\n  issuer: CN=CA\n"
+              "  keyUsage (critical): no named bits set (bits 10, 12, 14, 16, 18, 20, 22, 24 and 1 "
+              "more are set but have no name) (value 05002aaaa0)\n");
 }
 
 TEST(Show, RunningOutOfMemoryExitsWithOne) {
@@ -1043,8 +1317,11 @@ TEST(Show, RunningOutOfMemoryExitsWithOne) {
     EXPECT_EQ(r.out, "");
 }
 
-TEST(Show, TheExampleIsWhatTheFixtureScriptMakes) {
-    EXPECT_EQ(slurp(BITNAMES_SHOW_EXAMPLE), slurp(fixture("good/example.pem")));
+TEST(Show, TheExamplesAreWhatTheFixtureScriptMakes) {
+    for (const std::string file : {"example.pem", "example-ca.pem"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(slurp(BITNAMES_SHOW_EXAMPLES "/" + file), slurp(fixture("good/" + file)));
+    }
 }
 
 // Memory grows with the largest object, not with the file: a bundle several
@@ -1074,7 +1351,8 @@ TEST(Show, StreamsABundleLargerThanItsMemory) {
     EXPECT_EQ(r.err, "");
     const size_t lines = static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '\n'));
     EXPECT_EQ(lines, (copies + 255) / 256 * 256);
-    EXPECT_NE(r.out.rfind("{\"field\":\"keyUsage\",\"critical\":true,\"bits\":[0,5,6]"),
+    EXPECT_NE(r.out.rfind(
+                  "{\"field\":\"keyUsage\",\"critical\":true,\"value\":\"0186\",\"bits\":[0,5,6]"),
               std::string::npos);
 }
 

@@ -234,7 +234,7 @@ TEST(X509Objects, TheFileItselfLast) {
 // Each failure names the faulty element by its first octet (as dumpasn1
 // numbers elements) and the part of the object it is in.
 TEST(X509Objects, AFailureIsTheFaultyElementAndItsPart) {
-    const std::string no_value = seq(tlv(0x31, seq(tlv(0x06, hex("550403")))));  // the AVA at 4
+    const std::string no_value = seq(tlv(0x31, seq(tlv(0x06, hex("550403")))));
     const std::string not_a_set = seq(seq(tlv(0x06, hex("550403"))));         // the SEQUENCE at 2
     const std::string out_of_place = tlv(0x81, hex("0780")) + tlv(0xa0, "");  // [0] after [1]
     const std::string points =
@@ -256,8 +256,10 @@ TEST(X509Objects, AFailureIsTheFaultyElementAndItsPart) {
         size_t offset;     // of the faulty element
         const char *line;  // what is read, "@" standing for the offset
     } cases[] = {
-        {"an attribute without its value", with_no_value, with_no_value.find(no_value) + 4,
-         "refused: an attribute without its value at @ in 'subject'"},
+        // the structure holds, and only the writer of names reads inside an
+        // RDN: a note at the name, as for the issuer
+        {"an attribute without its value: the subject's note", with_no_value,
+         with_no_value.find(no_value), "0 [an attribute without its value at @ in 'subject']"},
         {"an RDN that is not a SET", with_not_a_set, with_not_a_set.find(not_a_set) + 2,
          "refused: a name part that is not a SET at @ in 'subject'"},
         {"no serial number: another element", with_no_serial, with_no_serial.find(no_serial),
@@ -554,7 +556,7 @@ TEST(X509Objects, EachNoteItsWordingElementAndPart) {
     const std::string empty_set = tlv(0x31, "");
     const std::string ku_value = tlv(0x03, hex("0780"));
     const std::string boolean_01 = tlv(0x01, hex("01")), boolean_00 = tlv(0x01, hex("00"));
-    const std::string basic_constraints = tlv(0x06, hex("551d13"));
+    const std::string unread = tlv(0x06, hex("551d0e"));  // subjectKeyIdentifier
     const std::string utc_minutes = tlv(0x17, "2501010000Z");
     const std::string generalized_zero = tlv(0x18, "20500101000000.10Z");
     const std::string utc_offset = tlv(0x17, "250101000000+0100");
@@ -569,8 +571,7 @@ TEST(X509Objects, EachNoteItsWordingElementAndPart) {
     const std::string request = signed_object(seq(
         tlv(0x02, hex("00")) + seq(empty_set + rdn("R")) + public_key() +
         tlv(0xa0, seq(tlv(0x06, hex("2a864886f70d01090e")) + tlv(0x31, seq(request_boolean))))));
-    const std::string unknown_twice =
-        ext(basic_constraints, false, seq("")) + ext(basic_constraints, false, seq(""));
+    const std::string unknown_twice = ext(unread, false, seq("")) + ext(unread, false, seq(""));
     const Tbs versioned = [&] {
         Tbs t;
         t.version = version_1;
@@ -608,8 +609,8 @@ TEST(X509Objects, EachNoteItsWordingElementAndPart) {
          with_extensions(seq(key_usage_oid() + boolean_00 + tlv(0x04, ku_value))).der(), boolean_00,
          0, kDefaultFalse, "extension keyUsage", "0 0/0=\x07\x80"},
         {"an explicit FALSE in an extension not read",
-         with_extensions(seq(basic_constraints + boolean_00 + tlv(0x04, seq("")))).der(),
-         boolean_00, 0, kDefaultFalse, "extension 1", "0"},
+         with_extensions(seq(unread + boolean_00 + tlv(0x04, seq("")))).der(), boolean_00, 0,
+         kDefaultFalse, "extension 1", "0"},
         {"an empty serial number", with_serial("").der(), tlv(0x02, ""), 0, kEmptyInteger, "", "0"},
         {"a serial number with a needless 00", with_serial("0001").der(), tlv(0x02, hex("0001")), 0,
          kNotShortest, "", "0"},

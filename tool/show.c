@@ -10,6 +10,7 @@
 #include "listing.h"
 #include "value/bits.h"
 #include "x509/display.h"
+#include "x509/name_string.h"
 #include "x509/objects.h"
 #include "x509/tsp.h"
 
@@ -52,7 +53,7 @@ struct show_run {
     struct listing listings[TABLE_COUNT];
     struct text line;      /* the output of the object being shown */
     struct text what;      /* what is wrong, for the message and the JSON line */
-    struct text value;     /* the value of the name shown, as UTF-8 */
+    struct text value;     /* a name or location being written, for JSON */
     struct text file_json; /* the file's path as a JSON string, for every JSON line */
 };
 
@@ -84,11 +85,12 @@ static const struct der_record *shown_notes(const struct show_run *r,
 
 /* ,"notes":[{"offset":O,"part":P,"note":WHY},...],"more_notes":N, each
  * part only when there is one, and nothing for no notes. */
-static void append_json_notes(struct text *t, const struct der_record *record) {
-    if (record == NULL || record->note_count == 0) return;
+static void append_json_note_list(struct text *t, const struct der_problem *notes, size_t count,
+                                  size_t lost) {
+    if (count == 0) return;
     text_puts(t, ",\"notes\":[");
-    for (size_t i = 0; i < record->note_count; i++) {
-        const struct der_problem *note = &record->notes[i];
+    for (size_t i = 0; i < count; i++) {
+        const struct der_problem *note = &notes[i];
         text_puts(t, i > 0 ? ",{\"offset\":" : "{\"offset\":");
         text_decimal(t, note->offset);
         if (note->part[0] != '\0') {
@@ -100,9 +102,32 @@ static void append_json_notes(struct text *t, const struct der_record *record) {
         text_puts(t, "}");
     }
     text_puts(t, "]");
-    if (record->notes_lost > 0) {
+    if (lost > 0) {
         text_puts(t, ",\"more_notes\":");
-        text_decimal(t, record->notes_lost);
+        text_decimal(t, lost);
+    }
+}
+
+/* The notes of an object's record, as append_json_note_list writes them. */
+static void append_json_notes(struct text *t, const struct der_record *record) {
+    if (record != NULL)
+        append_json_note_list(t, record->notes, record->note_count, record->notes_lost);
+}
+
+/* A line "INDENTnote: WHAT" a note, and "INDENTnote: and N more notes". */
+static void append_text_note_list(struct text *t, const char *indent,
+                                  const struct der_problem *notes, size_t count, size_t lost) {
+    for (size_t i = 0; i < count; i++) {
+        text_puts(t, indent);
+        text_puts(t, "note: ");
+        describe_problem(t, &notes[i]);
+        text_puts(t, "\n");
+    }
+    if (lost > 0) {
+        text_puts(t, indent);
+        text_puts(t, "note: ");
+        describe_lost_notes(t, lost);
+        text_puts(t, "\n");
     }
 }
 
@@ -224,9 +249,59 @@ static const char *report_field_error(struct show_run *r, const struct where *w,
     return error;
 }
 
-/* {"field":NAME[,"point":P],"critical":C,"bits":[...],"names":[...]}, or
- * "error":WHY,"offset":O[,"part":P] in place of the bits: the element the
- * walk's error is at, or the BIT STRING whose value cannot be read. */
+/* r->value as a JSON string on r->line; a value that memory ran out for
+ * fails the line, which is then not written. */
+static void append_value_json(struct show_run *r) {
+    if (text_failed(&r->value)) {
+        r->line.failed = 1;
+    } else {
+        text_json_string(&r->line, r->value.data, r->value.length);
+    }
+}
+
+/* One name of a location, in JSON a string: DER names a GeneralName, or
+ * with relative a nameRelativeToCRLIssuer (name_string.h). The walk wrote
+ * each name of a location once already, so a name cannot fail here. */
+static void append_location_name(struct show_run *r, int json, const unsigned char *der,
+                                 size_t length, int relative) {
+    struct text *into = &r->line;
+    if (json) {
+        into = &r->value;
+        text_clear(into);
+        text_puts(into, "");
+    }
+    if (relative) {
+        relative_name_append(into, der, length);
+    } else {
+        general_name_append(into, der, length);
+    }
+    if (json) append_value_json(r);
+}
+
+/* Where the CRL of a distribution point is: in JSON ,"location":[NAME,...],
+ * in text " NAME, NAME"; nothing for a point without its name. */
+static void append_location(struct show_run *r, int json, const struct x509_field *f) {
+    struct text *t = &r->line;
+    if (f->location_form == X509_NO_LOCATION) return;
+    text_puts(t, json ? ",\"location\":[" : " ");
+    if (f->location_form == X509_RELATIVE_NAME) {
+        append_location_name(r, json, f->location, f->location_length, 1);
+    } else {
+        const unsigned char *at = f->location, *end = at + f->location_length, *name;
+        size_t length;
+        for (int first = 1; general_names_next(&at, end, &name, &length); first = 0) {
+            if (!first) text_puts(t, json ? "," : ", ");
+            append_location_name(r, json, name, length, 0);
+        }
+    }
+    if (json) text_puts(t, "]");
+}
+
+/* {"field":NAME[,"point":P][,"critical":C][,"location":[...]][,"value":HEX],
+ * then "all_reasons":true, or "bits":[...],"names":[...], or
+ * "error":WHY,"offset":O[,"part":P] in place of the bits (the element the
+ * walk's error is at, or the BIT STRING whose value cannot be read); then
+ * the field's notes. */
 static void append_json_field(struct show_run *r, const struct where *w,
                               const struct x509_field *f) {
     struct text *t = &r->line;
@@ -241,6 +316,12 @@ static void append_json_field(struct show_run *r, const struct where *w,
     if (f->critical != X509_NO_CRITICALITY) {
         text_puts(t, is_critical(f) ? ",\"critical\":true" : ",\"critical\":false");
     }
+    append_location(r, 1, f);
+    if (f->content != NULL) {
+        text_puts(t, ",\"value\":\"");
+        display_hex(t, f->content, f->length);
+        text_puts(t, "\"");
+    }
     if (error != NULL) {
         text_puts(t, ",\"error\":");
         text_json_string(t, error, strlen(error));
@@ -250,6 +331,8 @@ static void append_json_field(struct show_run *r, const struct where *w,
             text_puts(t, ",\"part\":");
             text_json_string(t, f->error.part, strlen(f->error.part));
         }
+    } else if (f->all_reasons) {
+        text_puts(t, ",\"all_reasons\":true");
     } else {
         text_puts(t, ",\"bits\":[");
         bits_append_numbers(t, f->bits, f->bits_length);
@@ -257,31 +340,17 @@ static void append_json_field(struct show_run *r, const struct where *w,
         bits_append_json_names(t, f->bits, f->bits_length, r->listings[table_of(f->name)].table);
         text_puts(t, "]");
     }
+    append_json_note_list(t, f->notes, f->note_count, f->notes_lost);
     text_puts(t, "}");
 }
 
-/* "  keyUsage (critical): Digital Signature (bit 9 is set but has no
- * name)", or why the field cannot be read. */
-static void append_field_line(struct show_run *r, const struct where *w,
-                              const struct x509_field *f) {
-    struct text *t = &r->line;
-    const char *error = report_field_error(r, w, f);
-    text_puts(t, "  ");
-    append_field_name(t, f);
-    text_puts(t, is_critical(f) ? " (critical): " : ": ");
-    if (error != NULL) {
-        text_puts(t, "cannot be read: ");
-        append_field_error(t, f, error);
-        text_puts(t, "\n");
-        return;
-    }
+/* The names of the bits set, "no named bits set", and the bits set that
+ * have no name in parentheses. Returns 0 when memory ran out. */
+static int append_bit_names(struct show_run *r, struct text *t, const struct x509_field *f) {
     struct listing *l = &r->listings[table_of(f->name)];
     const char *names = NULL;
     size_t names_length = 0;
-    if (!listing_print(l, f->bits, f->bits_length, &names, &names_length)) {
-        report_no_memory(r->report, w);
-        return;
-    }
+    if (!listing_print(l, f->bits, f->bits_length, &names, &names_length)) return 0;
     /* The listing ends with its line feed, and is nothing else when no
      * named bit is set. */
     if (names_length == 1) {
@@ -292,19 +361,75 @@ static void append_field_line(struct show_run *r, const struct where *w,
     text_clear(&r->what);
     if (bits_describe_unnamed(&r->what, f->bits, f->bits_length, l->named, l->named_length,
                               BITS_UNNAMED_RANGES) > 0) {
-        if (text_failed(&r->what)) {
-            report_no_memory(r->report, w);
-            return;
-        }
+        if (text_failed(&r->what)) return 0;
         text_puts(t, " (");
         text_append(t, r->what.data, r->what.length);
         text_puts(t, ")");
     }
-    text_puts(t, "\n");
+    return 1;
 }
 
-static const char *name_role(enum x509_kind kind) {
-    return kind == X509_CRL ? "issuer" : "subject";
+/* "  cRLDistributionPoints, point 1 URI:http://crl.example/ca.crl
+ * (critical): Key Compromise (value 0560)": the field, its location, the
+ * names of its bits (or "all reasons", or why it cannot be read) and the
+ * hex of its value; then a line a note of the field ("    note: ..."). */
+static void append_field_line(struct show_run *r, const struct where *w,
+                              const struct x509_field *f) {
+    struct text *t = &r->line;
+    const char *error = report_field_error(r, w, f);
+    text_puts(t, "  ");
+    append_field_name(t, f);
+    append_location(r, 0, f);
+    text_puts(t, is_critical(f) ? " (critical): " : ": ");
+    if (error != NULL) {
+        text_puts(t, "cannot be read: ");
+        append_field_error(t, f, error);
+    } else if (f->all_reasons) {
+        text_puts(t, "all reasons");
+    } else if (!append_bit_names(r, t, f)) {
+        report_no_memory(r->report, w);
+        return;
+    }
+    if (f->content != NULL) {
+        text_puts(t, " (value ");
+        display_hex(t, f->content, f->length);
+        text_puts(t, ")");
+    }
+    text_puts(t, "\n");
+    append_text_note_list(t, "    ", f->notes, f->note_count, f->notes_lost);
+}
+
+/* The name of a certificate or request (the subject) or a CRL (the
+ * issuer), as RFC 4514 writes it, or NULL when it cannot be written (the
+ * object's note says why). */
+static const unsigned char *heading_name(const struct x509_object *o, size_t *length) {
+    *length = o->kind == X509_CRL ? o->issuer_length : o->subject_length;
+    return o->kind == X509_CRL ? o->issuer : o->subject;
+}
+
+/* A name as RFC 4514 writes it, and "" for an empty one, into t. */
+static void append_dn(struct text *t, const unsigned char *der, size_t length) {
+    const size_t before = t->length;
+    dn_append(t, der, length);
+    if (t->length == before) text_puts(t, "\"\"");
+}
+
+/* ,"ROLE":"NAME" for a name the object has and that can be written. */
+static void append_json_dn(struct show_run *r, const char *role, const unsigned char *der,
+                           size_t length) {
+    if (der == NULL) return;
+    text_clear(&r->value);
+    text_puts(&r->value, "");
+    dn_append(&r->value, der, length);
+    text_puts(&r->line, ",\"");
+    text_puts(&r->line, role);
+    text_puts(&r->line, "\":");
+    append_value_json(r);
+}
+
+/* Whether the object is a certificate or request whose cA is known. */
+static int has_ca(const struct x509_object *o) {
+    return (o->kind == X509_CERTIFICATE || o->kind == X509_REQUEST) && o->ca != X509_CA_UNKNOWN;
 }
 
 /* One line of JSON for the object, with its notes. */
@@ -313,6 +438,10 @@ static void append_json_object(struct show_run *r, const struct where *w,
     struct text *t = &r->line;
     text_puts(t, "{\"file\":");
     text_append(t, r->file_json.data, r->file_json.length);
+    if (w->line > 0) {
+        text_puts(t, ",\"line\":");
+        text_decimal(t, w->line);
+    }
     text_puts(t, ",\"index\":");
     text_decimal(t, w->object);
     text_puts(t, ",\"kind\":\"");
@@ -327,12 +456,9 @@ static void append_json_object(struct show_run *r, const struct where *w,
         display_hex(t, o->serial, o->serial_length);
         text_puts(t, "\"");
     }
-    if (o->name.value != NULL) {
-        text_puts(t, ",\"");
-        text_puts(t, name_role(o->kind));
-        text_puts(t, "\":");
-        text_json_string(t, r->value.data, r->value.length);
-    }
+    if (o->kind != X509_CRL) append_json_dn(r, "subject", o->subject, o->subject_length);
+    if (o->kind != X509_REQUEST) append_json_dn(r, "issuer", o->issuer, o->issuer_length);
+    if (has_ca(o)) text_puts(t, o->ca == X509_CA_TRUE ? ",\"ca\":true" : ",\"ca\":false");
     text_puts(t, ",\"fields\":[");
     for (size_t i = 0; i < o->count && !r->report->stop; i++) {
         if (i > 0) text_puts(t, ",");
@@ -343,9 +469,11 @@ static void append_json_object(struct show_run *r, const struct where *w,
     text_puts(t, "}\n");
 }
 
-/* The heading "FILE #N (line L): certificate, serial S, subject CN=NAME",
- * then a line a field, then a line a note ("  note: at offset O in the
- * PART: WHY", and "  note: and N more notes"). */
+/* The heading "FILE #N (line L): certificate (CA), serial S, subject
+ * CN=leaf.example,O=Example" (a CRL's issuer in place of the subject),
+ * then a certificate's "  issuer: NAME", a line a field, and a line a note
+ * ("  note: at offset O in the PART: WHY", and "  note: and N more
+ * notes"). */
 static void append_text_object(struct show_run *r, const struct where *w,
                                const struct x509_object *o, const struct der_record *notes) {
     struct text *t = &r->line;
@@ -359,6 +487,8 @@ static void append_text_object(struct show_run *r, const struct where *w,
     }
     text_puts(t, ": ");
     text_puts(t, x509_kind_label(o->kind));
+    /* before the name, whose last characters may be anything */
+    if (o->kind == X509_CERTIFICATE && o->ca == X509_CA_TRUE) text_puts(t, " (CA)");
     if (o->serial != NULL) {
         text_puts(t, ", serial ");
         if (o->serial_length == 0) text_puts(t, "(empty)"); /* read with its note */
@@ -368,34 +498,24 @@ static void append_text_object(struct show_run *r, const struct where *w,
         text_puts(t, ", status ");
         append_status(t, o->status, 0);
     }
-    if (o->name.value != NULL) {
-        text_puts(t, ", ");
-        text_puts(t, name_role(o->kind));
-        text_puts(t, " ");
-        const char *type = x509_attribute_label(o->name.type, o->name.type_length);
-        if (type != NULL) {
-            text_puts(t, type);
-        } else {
-            display_oid(t, o->name.type, o->name.type_length);
-        }
-        text_puts(t, "=");
-        text_escaped(t, r->value.data, r->value.length);
+    size_t length;
+    const unsigned char *name = heading_name(o, &length);
+    if (name != NULL) {
+        text_puts(t, o->kind == X509_CRL ? ", issuer " : ", subject ");
+        append_dn(t, name, length);
     }
     text_puts(t, "\n");
+    if (o->kind == X509_CERTIFICATE && o->issuer != NULL) {
+        text_puts(t, "  issuer: ");
+        append_dn(t, o->issuer, o->issuer_length);
+        text_puts(t, "\n");
+    }
     for (size_t i = 0; i < o->count && !r->report->stop; i++) {
         append_field_line(r, w, &o->fields[i]);
     }
     if (o->count == 0) text_puts(t, "  no named-bit fields\n");
-    if (notes == NULL) return;
-    for (size_t i = 0; i < notes->note_count; i++) {
-        text_puts(t, "  note: ");
-        describe_problem(t, &notes->notes[i]);
-        text_puts(t, "\n");
-    }
-    if (notes->notes_lost > 0) {
-        text_puts(t, "  note: ");
-        describe_lost_notes(t, notes->notes_lost);
-        text_puts(t, "\n");
+    if (notes != NULL) {
+        append_text_note_list(t, "  ", notes->notes, notes->note_count, notes->notes_lost);
     }
 }
 
@@ -403,21 +523,13 @@ static void append_text_object(struct show_run *r, const struct where *w,
  * one piece. */
 static void show_object(struct show_run *r, const struct where *w, const struct x509_object *o,
                         const struct der_record *notes) {
-    text_clear(&r->value);
-    text_puts(&r->value, ""); /* an empty value is an empty string */
-    if (o->name.value != NULL) display_value(&r->value, &o->name);
     text_clear(&r->line);
     if (r->o->json) {
         append_json_object(r, w, o, notes);
     } else {
         append_text_object(r, w, o, notes);
     }
-    if (r->report->stop) return;
-    if (text_failed(&r->value)) {
-        report_no_memory(r->report, w);
-    } else {
-        report_write_text(r->report, stdout, &r->line, w);
-    }
+    if (!r->report->stop) report_write_text(r->report, stdout, &r->line, w);
 }
 
 /* Why an item that is no object cannot be shown, into what. */

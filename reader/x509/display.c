@@ -1,47 +1,6 @@
 /* The display text declared in display.h. */
 #include "x509/display.h"
 
-#include "der/der.h"
-
-enum { REPLACEMENT = 0xfffd };
-
-int display_utf8(struct text *t, unsigned long c) {
-    unsigned char out[4];
-    return text_append(t, (const char *)out, text_utf8_encode(c, out));
-}
-
-/* A BMPString or UniversalString: what is no character is U+FFFD, a code
- * unit at a time (the odd octets at the end, once). */
-static int append_wide(struct text *t, const unsigned char *v, size_t n, size_t unit,
-                       size_t (*next)(const unsigned char *, size_t, unsigned long *)) {
-    for (size_t i = 0; i < n;) {
-        unsigned long c;
-        size_t size = next(v + i, n - i, &c);
-        if (size == 0) {
-            c = REPLACEMENT;
-            size = n - i < unit ? n - i : unit;
-        }
-        display_utf8(t, c);
-        i += size;
-    }
-    return !text_failed(t);
-}
-
-int display_value(struct text *t, const struct x509_attribute *a) {
-    switch (a->tag) {
-        case DER_BMP_STRING: return append_wide(t, a->value, a->value_length, 2, text_utf16_char);
-        case DER_UNIVERSAL_STRING:
-            return append_wide(t, a->value, a->value_length, 4, text_utf32_char);
-        case DER_UTF8_STRING:
-        case DER_NUMERIC_STRING:
-        case DER_PRINTABLE_STRING:
-        case DER_T61_STRING:
-        case DER_IA5_STRING:
-        case DER_VISIBLE_STRING: return text_append(t, (const char *)a->value, a->value_length);
-        default: return text_puts(t, "#") && display_hex(t, a->value, a->value_length);
-    }
-}
-
 const char *display_oid(struct text *t, const unsigned char *oid, size_t length) {
     enum { ARC_BITS = 64, DIGIT_BITS = 7, MORE = 0x80 };
     const char *why = NULL;
@@ -65,9 +24,12 @@ const char *display_oid(struct text *t, const unsigned char *oid, size_t length)
         } else if (first) {
             /* the first arc is 0 or 1 with a second below 40, or 2 with any */
             const unsigned long long top = arc < 80 ? arc / 40 : 2;
-            text_printf(t, "%llu.%llu", top, arc - 40 * top);
+            text_decimal(t, top);
+            text_append(t, ".", 1);
+            text_decimal(t, arc - 40 * top);
         } else {
-            text_printf(t, ".%llu", arc);
+            text_append(t, ".", 1);
+            text_decimal(t, arc);
         }
         first = 0;
         arc = 0;
@@ -112,18 +74,4 @@ const char *x509_kind_label(enum x509_kind kind) {
         case X509_TIMESTAMP: return "timestamp";
     }
     return "?";
-}
-
-const char *x509_attribute_label(const unsigned char *type, size_t type_length) {
-    static const struct {
-        unsigned char last; /* of 2.5.4.x */
-        const char *label;
-    } labels[] = {
-        {3, "CN"}, {5, "serialNumber"}, {6, "C"}, {7, "L"}, {8, "ST"}, {10, "O"}, {11, "OU"},
-    };
-    if (type_length != 3 || type[0] != 0x55 || type[1] != 0x04) return NULL;
-    for (size_t i = 0; i < sizeof labels / sizeof labels[0]; i++) {
-        if (labels[i].last == type[2]) return labels[i].label;
-    }
-    return NULL;
 }

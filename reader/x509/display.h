@@ -1,12 +1,9 @@
 /*
- * What the tool shows of an object, as text: the value of a name's
- * attribute as UTF-8, dotted OIDs, hex, and the labels of kinds, fields and
- * common attribute types. Each appends to a text (text/text.h) and returns
- * 1, or 0 when memory ran out (then or before), as text_append does;
- * display_oid says instead whether the OID is DER.
- *
- * The results are not escaped: a value's bytes may be anything, and the
- * caller quotes them for JSON or a terminal.
+ * What the tool shows of an object, as text: dotted OIDs, hex, and the
+ * labels of kinds and fields (names are name_string.h's). The writers
+ * append to a text (text/text.h); display_hex returns 1, or 0 when memory
+ * ran out (then or before), as text_append does, and display_oid says
+ * instead whether the OID is DER.
  */
 #ifndef BITNAMES_READER_DISPLAY_H
 #define BITNAMES_READER_DISPLAY_H
@@ -19,20 +16,6 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/*
- * The attribute's value: a BMPString (UTF-16, big-endian, surrogate pairs
- * joined) and a UniversalString (UTF-32, big-endian) as UTF-8; the other
- * character strings (UTF8String, NumericString, PrintableString,
- * TeletexString, IA5String, VisibleString) as their octets are; any other
- * type as '#' and the hex of its content. A code point that is not one
- * (a lone surrogate, above U+10FFFF) and the odd octets that end a BMPString
- * or UniversalString are U+FFFD.
- */
-int display_value(struct text *t, const struct x509_attribute *a);
-
-/* A code point as UTF-8; one that is not a scalar value as U+FFFD. */
-int display_utf8(struct text *t, unsigned long code_point);
 
 /*
  * An OID from its content octets, dotted ("2.5.4.3"; the first octets
@@ -55,9 +38,6 @@ const char *x509_field_label(enum x509_field_name name);
 /* The kind as the tool writes it: "certificate", "request", "crl", "pkcs7",
  * "timestamp". */
 const char *x509_kind_label(enum x509_kind kind);
-
-/* A short name of a common attribute type ("CN", "O"), or NULL. */
-const char *x509_attribute_label(const unsigned char *type, size_t type_length);
 
 #ifdef __cplusplus
 }

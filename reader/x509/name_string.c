@@ -48,6 +48,15 @@ static const char *short_name_of(const unsigned char *oid, size_t length) {
     return NULL;
 }
 
+/* Every header is read as BER allows it: a name comes from an object whose
+ * headers were checked, and whose BER forms were noted there (x509.h). */
+static const char *read_element(const unsigned char **at, const unsigned char *end,
+                                struct der_tlv *tlv) {
+    const char *ber;
+    /* DER first, as fast as it reads */
+    return der_read(at, end, tlv) == NULL ? NULL : der_read_ber(at, end, tlv, &ber);
+}
+
 /*
  * The one element that der[0..length) must be (der may be NULL when length
  * is 0), into *tlv: NULL, or why it is not one. With other not NULL, the
@@ -56,7 +65,7 @@ static const char *short_name_of(const unsigned char *oid, size_t length) {
 static const char *read_whole(const unsigned char *der, size_t length, unsigned identifier,
                               const char *other, const char *after, struct der_tlv *tlv) {
     const unsigned char *at = der, *end = length == 0 ? der : der + length;
-    const char *why = der_read(&at, end, tlv);
+    const char *why = read_element(&at, end, tlv);
     if (why != NULL) return why;
     if (other != NULL && tlv->identifier != identifier) return other;
     return at != end ? after : NULL;
@@ -129,19 +138,50 @@ static void append_hex_pairs(struct text *t, const unsigned char *bytes, size_t 
     }
 }
 
+static int is_control(unsigned long c) { return c < 0x20 || (c >= 0x7f && c < 0xa0); }
+
+/* Whether RFC 4514 2.4 puts a backslash before the character. */
+static int needs_backslash(unsigned long c, int first, int last) {
+    return c == '"' || c == '+' || c == ',' || c == ';' || c == '<' || c == '>' || c == '\\' ||
+           (c == ' ' && (first || last)) || (c == '#' && first);
+}
+
 /* One character of a value, escaped as RFC 4514 2.4 asks and so that no
  * control character reaches a terminal. */
 static void append_value_char(struct text *t, unsigned long c, int first, int last) {
     unsigned char utf8[4];
     const size_t size = text_utf8_encode(c, utf8);
-    if (c < 0x20 || (c >= 0x7f && c < 0xa0)) {
+    if (is_control(c)) {
         append_hex_pairs(t, utf8, size);
         return;
     }
-    const int special = c == '"' || c == '+' || c == ',' || c == ';' || c == '<' || c == '>' ||
-                        c == '\\' || (c == ' ' && (first || last)) || (c == '#' && first);
-    if (special) text_append(t, "\\", 1);
+    if (needs_backslash(c, first, last)) text_append(t, "\\", 1);
     text_append(t, (const char *)utf8, size);
+}
+
+/* A value read as UTF-8: the octets of the characters that need no escape
+ * are appended a run at a time, as they are, the others one by one. */
+static void append_utf8_value(struct text *t, const unsigned char *s, size_t length) {
+    size_t run = 0; /* where the octets not yet appended start */
+    for (size_t i = 0; i < length;) {
+        unsigned long c = s[i];
+        size_t size = 1, bad = 1;
+        if (c >= 0x80) size = text_utf8_char(s + i, length - i, &c, &bad);
+        if (size != 0 && !is_control(c) && !needs_backslash(c, i == 0, i + size == length)) {
+            i += size;
+            continue;
+        }
+        text_append(t, (const char *)s + run, i - run);
+        if (size == 0) {
+            append_hex_pairs(t, s + i, bad);
+            size = bad;
+        } else {
+            append_value_char(t, c, i == 0, i + size == length);
+        }
+        i += size;
+        run = i;
+    }
+    text_append(t, (const char *)s + run, length - run);
 }
 
 /* The value of a named type as a string; 0 when it is none, and then
@@ -152,6 +192,10 @@ static int append_string_value(struct text *t, const struct der_tlv *value) {
     const size_t length = value->length;
     if (e == NOT_A_STRING) return 0;
     if ((e == UTF16BE || e == UTF32BE) && !is_well_formed(e, s, length)) return 0;
+    if (e == UTF8) {
+        append_utf8_value(t, s, length);
+        return 1;
+    }
     for (size_t i = 0; i < length;) {
         unsigned long c;
         size_t bad;
@@ -171,22 +215,22 @@ static int append_string_value(struct text *t, const struct der_tlv *value) {
 static const char *append_attribute(struct text *t, const unsigned char **at,
                                     const unsigned char *end) {
     struct der_tlv attribute, type, value;
-    const char *why = der_read(at, end, &attribute);
+    const char *why = read_element(at, end, &attribute);
     if (why != NULL) return why;
     if (attribute.identifier != DER_SEQUENCE) return "an attribute that is not a SEQUENCE";
     const unsigned char *p = attribute.content, *stop = p + attribute.length;
     if (p == stop) return "an attribute without its type";
-    if ((why = der_read(&p, stop, &type)) != NULL) return why;
+    if ((why = read_element(&p, stop, &type)) != NULL) return why;
     if (type.identifier != DER_OID) return "an attribute type that is not an OID";
     if (p == stop) return "an attribute without its value";
-    if ((why = der_read(&p, stop, &value)) != NULL) return why;
+    if ((why = read_element(&p, stop, &value)) != NULL) return why;
     if (p != stop) return "an attribute with more than a type and a value";
     const char *name = short_name_of(type.content, type.length);
-    if (name != NULL) {
-        text_puts(t, name);
-    } else if ((why = display_oid(t, type.content, type.length)) != NULL) {
+    if (name == NULL && (why = display_oid(t, type.content, type.length)) != NULL) {
         return why;
     }
+    if (text_failed(t)) return NULL; /* a check: a value is written whatever it holds */
+    if (name != NULL) text_puts(t, name);
     text_append(t, "=", 1);
     if (name != NULL && append_string_value(t, &value)) return NULL;
     text_append(t, "#", 1);
@@ -232,17 +276,37 @@ static void put_last_first(struct text *t, size_t start) {
     }
 }
 
+/* The RDNs of a name that are written last first from where each starts;
+ * a name of more is written first to last and turned around. */
+enum { RDNS_KEPT = 16 };
+
 static const char *append_name(struct text *t, const unsigned char *der, size_t length) {
-    struct der_tlv name;
+    struct der_tlv name, rdn;
     const char *why = read_whole(der, length, DER_SEQUENCE, "a name that is not a SEQUENCE",
                                  "bytes after the name", &name);
     if (why != NULL) return why;
+    const unsigned char *rdns[RDNS_KEPT], *p = name.content, *stop = p + name.length;
+    size_t count = 0;
+    /* a check writes nothing, and reads the RDNs in order below */
+    while (!text_failed(t) && p != stop && count < RDNS_KEPT) {
+        rdns[count++] = p;
+        if ((why = read_element(&p, stop, &rdn)) != NULL) return why;
+    }
+    if (!text_failed(t) && p == stop) {
+        while (count-- > 0) {
+            const unsigned char *at = rdns[count];
+            read_element(&at, stop, &rdn); /* read above */
+            if (rdn.identifier != DER_SET) return "an RDN that is not a SET";
+            if ((why = append_rdn(t, rdn.content, rdn.length)) != NULL) return why;
+            if (count > 0) text_append(t, ",", 1);
+        }
+        return NULL;
+    }
     const size_t start = t->length;
-    const unsigned char *p = name.content, *stop = p + name.length;
+    p = name.content;
     while (p != stop) {
-        struct der_tlv rdn;
         if (p != name.content) text_append(t, "", 1);
-        if ((why = der_read(&p, stop, &rdn)) != NULL) return why;
+        if ((why = read_element(&p, stop, &rdn)) != NULL) return why;
         if (rdn.identifier != DER_SET) return "an RDN that is not a SET";
         if ((why = append_rdn(t, rdn.content, rdn.length)) != NULL) return why;
     }
@@ -257,6 +321,7 @@ const char *dn_append(struct text *t, const unsigned char *der, size_t length) {
 
 /* Octets of an IA5String, safe for a terminal. */
 static void append_ia5(struct text *t, const unsigned char *s, size_t length) {
+    if (text_failed(t)) return;
     for (size_t i = 0; i < length; i++) {
         if (s[i] == '\\') {
             text_append(t, "\\\\", 2);
@@ -295,6 +360,7 @@ static void append_ipv6(struct text *t, const unsigned char *a) {
 }
 
 static void append_ip(struct text *t, const unsigned char *a, size_t length) {
+    if (text_failed(t)) return;
     if (length == 4) {
         text_printf(t, "%u.%u.%u.%u", a[0], a[1], a[2], a[3]);
     } else if (length == 16) {
@@ -310,11 +376,11 @@ static const char *append_other_name(struct text *t, const struct der_tlv *name)
     const unsigned char *p = name->content, *stop = p + name->length;
     struct der_tlv type, value;
     if (p == stop) return "an otherName without its type";
-    const char *why = der_read(&p, stop, &type);
+    const char *why = read_element(&p, stop, &type);
     if (why != NULL) return why;
     if (type.identifier != DER_OID) return "an otherName type that is not an OID";
     if (p == stop) return "an otherName without its value";
-    if ((why = der_read(&p, stop, &value)) != NULL) return why;
+    if ((why = read_element(&p, stop, &value)) != NULL) return why;
     if (value.identifier != OTHER_NAME_VALUE) return "an otherName value that is not [0]";
     if (p != stop) return "an otherName with more than a type and a value";
     text_puts(t, "othername:");
@@ -373,4 +439,36 @@ static const char *append_relative_name(struct text *t, const unsigned char *der
 const char *relative_name_append(struct text *t, const unsigned char *der, size_t length) {
     const size_t start = t->length;
     return finish(t, start, append_relative_name(t, der, length));
+}
+
+/* ---- checks ---- */
+
+/* A check writes into a text that takes nothing: failed from the start, so
+ * every append is refused and nothing is allocated, and the writers pass
+ * over the work of output (the early returns on text_failed above). */
+static const struct text dry_text = {NULL, 0, 0, 1};
+
+const char *dn_check(const unsigned char *der, size_t length) {
+    struct text dry = dry_text;
+    return append_name(&dry, der, length);
+}
+
+const char *general_name_check(const unsigned char *der, size_t length) {
+    struct text dry = dry_text;
+    return append_general_name(&dry, der, length);
+}
+
+const char *relative_name_check(const unsigned char *der, size_t length) {
+    struct text dry = dry_text;
+    return append_relative_name(&dry, der, length);
+}
+
+int general_names_next(const unsigned char **at, const unsigned char *end,
+                       const unsigned char **name, size_t *length) {
+    const unsigned char *start = *at;
+    struct der_tlv t;
+    if (start == end || read_element(at, end, &t) != NULL) return 0;
+    *name = start;
+    *length = (size_t)(*at - start);
+    return 1;
 }

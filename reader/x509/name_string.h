@@ -10,8 +10,10 @@
  * name in it. When memory runs out the function returns NULL, text_failed(t)
  * tells, and *t too is as it was before the call.
  *
- * Every header that is read is checked by der_read. A value shown as '#' and
- * hex is not looked into, and the order of a SET OF, which DER fixes, is not
+ * Every header that is read is checked by der_read_ber: a name is read as
+ * BER allows, for the names of an object read leniently, whose BER forms
+ * were noted (x509.h). A value shown as '#' and hex, BER's octets included,
+ * is not looked into, and the order of a SET OF, which DER fixes, is not
  * checked.
  *
  * What is appended never holds a control byte or bytes that are not UTF-8,
@@ -92,6 +94,24 @@ const char *general_name_append(struct text *t, const unsigned char *der, size_t
  * holds no attribute.
  */
 const char *relative_name_append(struct text *t, const unsigned char *der, size_t length);
+
+/*
+ * The phrase the writer above returns for der[0..length), or NULL when it
+ * writes the name: for a reader that keeps a name to be written later and
+ * says now when it cannot be. Nothing is appended or allocated.
+ */
+const char *dn_check(const unsigned char *der, size_t length);
+const char *general_name_check(const unsigned char *der, size_t length);
+const char *relative_name_check(const unsigned char *der, size_t length);
+
+/*
+ * Takes the next element of GeneralNames content at *at (a fullName's, a
+ * SEQUENCE OF GeneralName without its header) that ends at end: *name and
+ * *length cover it whole, for general_name_append, and *at moves past it.
+ * Returns 0 at the end, or at an element that cannot be read.
+ */
+int general_names_next(const unsigned char **at, const unsigned char *end,
+                       const unsigned char **name, size_t *length);
 
 #ifdef __cplusplus
 }

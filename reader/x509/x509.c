@@ -9,6 +9,8 @@
 #include <string.h>
 
 #include "value/content.h"
+#include "x509/name_string.h"
+#include "x509/rfc5280.h"
 #include "x509/tsp.h"
 
 enum { FIRST_FIELD_CAPACITY = 4 };
@@ -23,9 +25,12 @@ static const unsigned char oid_key_usage[] = OID(0x55, 0x1d, 0x0f);
 static const unsigned char oid_crl_distribution_points[] = OID(0x55, 0x1d, 0x1f);
 static const unsigned char oid_freshest_crl[] = OID(0x55, 0x1d, 0x2e);
 static const unsigned char oid_issuing_distribution_point[] = OID(0x55, 0x1d, 0x1c);
+static const unsigned char oid_basic_constraints[] = OID(0x55, 0x1d, 0x13);
+static const unsigned char oid_extended_key_usage[] = OID(0x55, 0x1d, 0x25);
+/* id-kp (1.3.6.1.5.5.7.3), the arc of the key purposes */
+static const unsigned char oid_id_kp[] = OID(0x2b, 0x06, 0x01, 0x05, 0x05, 0x07, 0x03);
 static const unsigned char oid_ns_cert_type[] =
     OID(0x60, 0x86, 0x48, 0x01, 0x86, 0xf8, 0x42, 0x01, 0x01);
-static const unsigned char oid_common_name[] = OID(0x55, 0x04, 0x03);
 static const unsigned char oid_extension_request[] =
     OID(0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d, 0x01, 0x09, 0x0e);
 /* id-ce (2.5.29), the arc of nearly every extension */
@@ -44,24 +49,39 @@ struct site {
 static void read_named_bits(struct der_cursor *value, const struct site *s);
 static void read_distribution_points(struct der_cursor *value, const struct site *s);
 static void read_issuing_distribution_point(struct der_cursor *value, const struct site *s);
+static void read_basic_constraints(struct der_cursor *value, const struct site *s);
+static void read_extended_key_usage(struct der_cursor *value, const struct site *s);
+static void lose_ca(struct x509_object *o);
+static void lose_key_purposes(struct x509_object *o);
 
+/* The extensions the walk reads. One of named bits gives a field for each
+ * value it holds, or a field with the error when it cannot be read or
+ * appears twice; the others (`lost` not NULL) set what the object holds of
+ * them, and one that cannot be read or appears again is noted and lost, for
+ * what it says is then unknown. */
 static const struct known_extension {
     const unsigned char *oid;
     size_t length;
     enum x509_field_name name;
     const char *part;
     void (*read)(struct der_cursor *value, const struct site *s);
+    void (*lost)(struct x509_object *o);
 } extensions[] = {
-    {oid_key_usage, sizeof oid_key_usage, X509_KEY_USAGE, "extension keyUsage", read_named_bits},
+    {oid_key_usage, sizeof oid_key_usage, X509_KEY_USAGE, "extension keyUsage", read_named_bits,
+     NULL},
     {oid_ns_cert_type, sizeof oid_ns_cert_type, X509_NS_CERT_TYPE, "extension nsCertType",
-     read_named_bits},
+     read_named_bits, NULL},
     {oid_crl_distribution_points, sizeof oid_crl_distribution_points, X509_CRL_DISTRIBUTION_POINTS,
-     "extension cRLDistributionPoints", read_distribution_points},
+     "extension cRLDistributionPoints", read_distribution_points, NULL},
     {oid_freshest_crl, sizeof oid_freshest_crl, X509_FRESHEST_CRL, "extension freshestCRL",
-     read_distribution_points},
+     read_distribution_points, NULL},
     {oid_issuing_distribution_point, sizeof oid_issuing_distribution_point,
      X509_ISSUING_DISTRIBUTION_POINT, "extension issuingDistributionPoint",
-     read_issuing_distribution_point},
+     read_issuing_distribution_point, NULL},
+    {oid_basic_constraints, sizeof oid_basic_constraints, 0, "extension basicConstraints",
+     read_basic_constraints, lose_ca},
+    {oid_extended_key_usage, sizeof oid_extended_key_usage, 0, "extension extendedKeyUsage",
+     read_extended_key_usage, lose_key_purposes},
 };
 enum { EXTENSION_COUNT = sizeof extensions / sizeof extensions[0] };
 
@@ -92,10 +112,10 @@ static struct x509_field *add_field(struct der_cursor *c, const struct site *s,
 
 /* A field of the BIT STRING content that `bits` walks, its bits read as
  * the record's strictness asks. */
-static void add_bits(struct der_cursor *c, const struct site *s, unsigned long point,
-                     const struct der_cursor *bits) {
+static struct x509_field *add_bits(struct der_cursor *c, const struct site *s, unsigned long point,
+                                   const struct der_cursor *bits) {
     struct x509_field *f = add_field(c, s, point);
-    if (f == NULL) return;
+    if (f == NULL) return NULL;
     f->content = bits->at;
     f->length = (size_t)(bits->end - bits->at);
     f->offset = der_offset(c, bits->element);
@@ -103,6 +123,25 @@ static void add_bits(struct der_cursor *c, const struct site *s, unsigned long p
                               f->value_error, sizeof f->value_error) != BITNAMES_OK) {
         f->bits = NULL;
         f->bits_length = 0;
+    }
+    return f;
+}
+
+/* A field of every reason, for the SEQUENCE whose content c walks. */
+static struct x509_field *add_all_reasons(struct der_cursor *c, const struct site *s,
+                                          unsigned long point) {
+    struct x509_field *f = add_field(c, s, point);
+    if (f == NULL) return NULL;
+    f->all_reasons = 1;
+    f->offset = der_offset(c, c->element);
+    return f;
+}
+
+void x509_note_field(struct x509_field *f, const struct der_problem *note) {
+    if (f->note_count == X509_FIELD_NOTES) {
+        f->notes_lost++;
+    } else {
+        f->notes[f->note_count++] = *note;
     }
 }
 
@@ -115,25 +154,77 @@ static void read_named_bits(struct der_cursor *value, const struct site *s) {
     if (der_take(value, DER_BIT_STRING, &bits, "not a BIT STRING")) add_bits(value, s, 0, &bits);
 }
 
+/* DistributionPointName ::= CHOICE {
+ *      fullName                [0]     GeneralNames,
+ *      nameRelativeToCRLIssuer [1]     RelativeDistinguishedName }
+ * GeneralNames ::= SEQUENCE SIZE (1..MAX) OF GeneralName
+ * `name` walks the content of the [0] around it (explicit, as a CHOICE's
+ * tag is). Each name is checked as name_string.h writes it; what cannot be
+ * read is the field's note, and the walk goes on without a location. */
+static void read_location(struct der_cursor *name, struct x509_field *f) {
+    struct der_cursor names;
+    struct der_tlv element;
+    struct der_problem failure;
+    const char *why = NULL;
+    if (der_peek(name, DER_CONSTRUCTED_CONTEXT(0))) {
+        der_take(name, DER_CONSTRUCTED_CONTEXT(0), &names, NULL);
+        f->location_form = X509_FULL_NAME;
+        f->location = names.at;
+        f->location_length = (size_t)(names.end - names.at);
+        if (!der_more(&names)) {
+            der_fail(&names,
+                     "a fullName of no general name (RFC 5280 4.2.1.6: GeneralNames "
+                     "holds at least one)");
+        }
+        while (der_more(&names) && der_take_element(&names, &element, NULL)) {
+            why = general_name_check(element.start, der_size(&element));
+            if (why != NULL) der_fail_at(&names, element.start, why);
+        }
+    } else if (der_peek(name, DER_CONSTRUCTED_CONTEXT(1)) &&
+               der_take_element(name, &element, NULL)) {
+        f->location_form = X509_RELATIVE_NAME;
+        f->location = element.start;
+        f->location_length = der_size(&element);
+        why = relative_name_check(element.start, der_size(&element));
+        if (why != NULL) der_fail_at(name, element.start, why);
+    } else {
+        der_fail(name,
+                 "a distributionPoint that is neither a fullName [0] nor a "
+                 "nameRelativeToCRLIssuer [1]");
+    }
+    der_end(name, "a distributionPoint of more than one name");
+    if (der_recover(name->record, &failure)) {
+        f->location_form = X509_NO_LOCATION;
+        f->location = NULL;
+        f->location_length = 0;
+        x509_note_field(f, &failure);
+    }
+}
+
 /* DistributionPoint ::= SEQUENCE {
  *      distributionPoint       [0]     DistributionPointName OPTIONAL,
  *      reasons                 [1]     ReasonFlags OPTIONAL,
  *      cRLIssuer               [2]     GeneralNames OPTIONAL }
- * ReasonFlags ::= BIT STRING { unused (0), keyCompromise (1), ... } */
+ * ReasonFlags ::= BIT STRING { unused (0), keyCompromise (1), ... }
+ * The cRLIssuer is only looked for. */
 static void read_distribution_point(struct der_cursor *points, unsigned long point,
                                     const struct site *s) {
-    struct der_cursor dp, reasons;
-    int present = 0;
+    struct der_cursor dp, name, reasons, issuer;
+    int has_name = 0, has_reasons = 0, has_issuer = 0;
     if (!der_take(points, DER_SEQUENCE, &dp, "a distribution point that is not a SEQUENCE")) {
         return;
     }
     der_in_part(&dp, "distribution point", point);
-    der_skip_optional(&dp, DER_CONSTRUCTED_CONTEXT(0));
-    if (der_take_optional(&dp, DER_CONTEXT | 1, &reasons, &present) && present) {
-        add_bits(&dp, s, point, &reasons);
-    }
-    der_skip_optional(&dp, DER_CONSTRUCTED_CONTEXT(2));
-    der_end(&dp, "a distribution point with elements out of place");
+    der_take_optional(&dp, DER_CONSTRUCTED_CONTEXT(0), &name, &has_name);
+    der_take_optional(&dp, DER_CONTEXT | 1, &reasons, &has_reasons);
+    der_take_optional(&dp, DER_CONSTRUCTED_CONTEXT(2), &issuer, &has_issuer);
+    if (!der_end(&dp, "a distribution point with elements out of place")) return;
+    struct x509_field *f =
+        has_reasons ? add_bits(&dp, s, point, &reasons) : add_all_reasons(&dp, s, point);
+    if (f == NULL) return;
+    f->has_distribution_point = has_name;
+    f->has_crl_issuer = has_issuer;
+    if (has_name) read_location(&name, f);
 }
 
 /* CRLDistributionPoints ::= SEQUENCE SIZE (1..MAX) OF DistributionPoint
@@ -155,18 +246,86 @@ static void read_distribution_points(struct der_cursor *value, const struct site
  *      indirectCRL                [4] BOOLEAN DEFAULT FALSE,
  *      onlyContainsAttributeCerts [5] BOOLEAN DEFAULT FALSE } */
 static void read_issuing_distribution_point(struct der_cursor *value, const struct site *s) {
-    struct der_cursor idp, reasons;
-    int present = 0, flag = 0;
+    struct der_cursor idp, name, reasons;
+    int has_name = 0, has_reasons = 0, flag = 0;
     if (!der_take(value, DER_SEQUENCE, &idp, "not a SEQUENCE")) return;
-    der_skip_optional(&idp, DER_CONSTRUCTED_CONTEXT(0));
+    der_take_optional(&idp, DER_CONSTRUCTED_CONTEXT(0), &name, &has_name);
     der_take_default_false(&idp, DER_CONTEXT | 1, &flag);
     der_take_default_false(&idp, DER_CONTEXT | 2, &flag);
-    if (der_take_optional(&idp, DER_CONTEXT | 3, &reasons, &present) && present) {
-        add_bits(&idp, s, 0, &reasons);
-    }
+    der_take_optional(&idp, DER_CONTEXT | 3, &reasons, &has_reasons);
     der_take_default_false(&idp, DER_CONTEXT | 4, &flag);
     der_take_default_false(&idp, DER_CONTEXT | 5, &flag);
-    der_end(&idp, "an element out of place");
+    if (!der_end(&idp, "an element out of place")) return;
+    struct x509_field *f =
+        has_reasons ? add_bits(&idp, s, 0, &reasons) : add_all_reasons(&idp, s, 0);
+    if (f == NULL) return;
+    f->has_distribution_point = has_name;
+    if (has_name) read_location(&name, f);
+}
+
+/* BasicConstraints ::= SEQUENCE {
+ *      cA                      BOOLEAN DEFAULT FALSE,
+ *      pathLenConstraint       INTEGER (0..MAX) OPTIONAL } */
+static void read_basic_constraints(struct der_cursor *value, const struct site *s) {
+    struct der_cursor constraints, length;
+    int ca = 0;
+    if (!der_take(value, DER_SEQUENCE, &constraints, "a basicConstraints that is not a SEQUENCE")) {
+        return;
+    }
+    der_take_default_false(&constraints, DER_BOOLEAN, &ca);
+    if (der_peek(&constraints, DER_INTEGER) && der_take_integer(&constraints, &length, NULL) &&
+        length.at < length.end && (*length.at & 0x80) != 0) {
+        der_fail_at(&constraints, length.element,
+                    "a negative pathLenConstraint (RFC 5280 4.2.1.9: INTEGER (0..MAX))");
+    }
+    if (der_end(&constraints, "a basicConstraints with elements out of place")) {
+        s->o->ca = ca ? X509_CA_TRUE : X509_CA_FALSE;
+    }
+}
+
+static void lose_ca(struct x509_object *o) { o->ca = X509_CA_UNKNOWN; }
+
+/* The key purposes paired with key usages (RFC 5280 4.2.1.12), by the last
+ * arc of their OIDs under id-kp. */
+static const struct {
+    unsigned char arc;
+    unsigned purpose;
+} key_purposes[] = {
+    {1, X509_PURPOSE_SERVER_AUTH},   {2, X509_PURPOSE_CLIENT_AUTH},
+    {3, X509_PURPOSE_CODE_SIGNING},  {4, X509_PURPOSE_EMAIL_PROTECTION},
+    {8, X509_PURPOSE_TIME_STAMPING}, {9, X509_PURPOSE_OCSP_SIGNING},
+};
+
+/* ExtKeyUsageSyntax ::= SEQUENCE SIZE (1..MAX) OF KeyPurposeId
+ * KeyPurposeId ::= OBJECT IDENTIFIER */
+static void read_extended_key_usage(struct der_cursor *value, const struct site *s) {
+    struct der_cursor purposes, id;
+    unsigned found = 0;
+    if (!der_take(value, DER_SEQUENCE, &purposes, "an extendedKeyUsage that is not a SEQUENCE")) {
+        return;
+    }
+    if (!der_more(&purposes)) {
+        der_fail(&purposes, "an extendedKeyUsage of no purpose (RFC 5280 4.2.1.12: SIZE (1..MAX))");
+    }
+    while (der_more(&purposes) &&
+           der_take(&purposes, DER_OID, &id, "a key purpose that is not an OID")) {
+        if ((size_t)(id.end - id.at) != sizeof oid_id_kp + 1 ||
+            memcmp(id.at, oid_id_kp, sizeof oid_id_kp) != 0) {
+            continue;
+        }
+        for (size_t i = 0; i < sizeof key_purposes / sizeof key_purposes[0]; i++) {
+            if (id.at[sizeof oid_id_kp] == key_purposes[i].arc) found |= key_purposes[i].purpose;
+        }
+    }
+    if (!der_failed(value->record)) {
+        s->o->extended_key_usage = 1;
+        s->o->key_purposes = found;
+    }
+}
+
+static void lose_key_purposes(struct x509_object *o) {
+    o->extended_key_usage = -1;
+    o->key_purposes = 0;
 }
 
 /* The value of a known extension (extnValue's content), every header
@@ -179,6 +338,11 @@ static void read_value(struct der_cursor *value, const struct known_extension *e
     struct der_problem failure;
     if (der_check(value)) e->read(value, &s);
     if (value->record->failure.why == no_memory || !der_recover(value->record, &failure)) return;
+    if (e->lost != NULL) {
+        der_note(value, value->record->base + failure.offset, failure.why);
+        e->lost(o);
+        return;
+    }
     o->count = first_field;
     struct x509_field *f = add_field(value, &s, 0);
     if (f == NULL) return;
@@ -283,6 +447,9 @@ static void read_extension(struct der_cursor *list, unsigned long position,
     const int times = ++seen->known[e - extensions];
     if (times == 1) {
         read_value(&value, e, critical, o);
+    } else if (e->lost != NULL) {
+        der_note(&extension, extension.element, repeated);
+        e->lost(o);
     } else if (times == 2) {
         refuse_repeated(&extension, e, critical, o);
     }
@@ -314,64 +481,37 @@ static void read_explicit_extensions(struct der_cursor *c, unsigned identifier,
 
 /* ---- names ---- */
 
-/* AttributeTypeAndValue ::= SEQUENCE { type AttributeType, value AttributeValue }
- * AttributeType ::= OBJECT IDENTIFIER
- * AttributeValue ::= ANY -- DEFINED BY AttributeType */
-static int read_attribute_type_and_value(struct der_cursor *avas, struct x509_attribute *a) {
-    struct der_cursor ava, type;
-    struct der_tlv value;
-    if (!der_take(avas, DER_SEQUENCE, &ava, "an attribute that is not a SEQUENCE") ||
-        !der_take(&ava, DER_OID, &type, "an attribute without its type") ||
-        !der_take_element(&ava, &value, "an attribute without its value") ||
-        !der_end(&ava, "more than a type and a value in an attribute")) {
-        return 0;
-    }
-    const struct x509_attribute read = {type.at, (size_t)(type.end - type.at), value.identifier,
-                                        value.content, value.length};
-    *a = read;
-    return 1;
-}
-
 static const char empty_rdn[] =
     "an empty RDN (RFC 5280 4.1.2.4: an RDN has at least one attribute)";
 
-/* RelativeDistinguishedName ::= SET SIZE (1..MAX) OF AttributeTypeAndValue */
-static void read_rdn(struct der_cursor *rdns, struct x509_attribute *first,
-                     struct x509_attribute *common) {
-    struct der_cursor avas;
-    if (!der_take(rdns, DER_SET, &avas, "a name part that is not a SET")) return;
-    if (!der_more(&avas)) der_note(rdns, avas.element, empty_rdn);
-    for (int i = 0; der_more(&avas); i++) {
-        struct x509_attribute a;
-        if (!read_attribute_type_and_value(&avas, &a)) return;
-        if (i == 0) *first = a;
-        if (a.type_length == sizeof oid_common_name &&
-            memcmp(a.type, oid_common_name, sizeof oid_common_name) == 0) {
-            *common = a;
-        }
-    }
-}
-
 /* Name ::= CHOICE { rdnSequence RDNSequence }
  * RDNSequence ::= SEQUENCE OF RelativeDistinguishedName
- * The attribute shown is the common name, or the first one of the last RDN;
- * of a name not shown (shown NULL), each RDN is only taken whole. */
+ * RelativeDistinguishedName ::= SET SIZE (1..MAX) OF AttributeTypeAndValue
+ * Each RDN is taken whole, an empty one noted; the name is kept whole in
+ * *whole, or noted when dn_append cannot write it. */
 static void read_name(struct der_cursor *c, const char *part, const char *missing,
-                      struct x509_attribute *shown) {
+                      const unsigned char **whole, size_t *whole_length) {
     struct der_cursor rdns;
-    struct x509_attribute first_of_last = {0}, common = {0};
     struct der_tlv rdn;
+    const unsigned char *start = c->at;
     if (!der_take(c, DER_SEQUENCE, &rdns, missing)) return;
     der_in_part(&rdns, part, 0);
-    while (shown != NULL && der_more(&rdns)) read_rdn(&rdns, &first_of_last, &common);
-    while (shown == NULL && der_more(&rdns) && der_take_element(&rdns, &rdn, NULL)) {
+    while (der_more(&rdns) && der_take_element(&rdns, &rdn, NULL)) {
         if (rdn.identifier != DER_SET) {
             der_fail_at(&rdns, rdn.start, "a name part that is not a SET");
         } else if (rdn.length == 0) {
             der_note(&rdns, rdn.start, empty_rdn);
         }
     }
-    if (shown != NULL) *shown = common.value != NULL ? common : first_of_last;
+    if (der_failed(c->record)) return;
+    const size_t length = (size_t)(c->at - start);
+    const char *why = dn_check(start, length);
+    if (why != NULL) {
+        der_note(&rdns, start, why);
+    } else {
+        *whole = start;
+        *whole_length = length;
+    }
 }
 
 /* ---- times ---- */
@@ -462,9 +602,9 @@ static void read_tbs_certificate(struct der_cursor *c, struct x509_object *o) {
         o->serial_length = (size_t)(serial.end - serial.at);
     }
     der_skip(c, DER_SEQUENCE, "no signature algorithm");
-    read_name(c, "issuer", "no issuer", NULL);
+    read_name(c, "issuer", "no issuer", &o->issuer, &o->issuer_length);
     read_validity(c);
-    read_name(c, "subject", "no subject", &o->name);
+    read_name(c, "subject", "no subject", &o->subject, &o->subject_length);
     der_skip(c, DER_SEQUENCE, "no subject public key");
     der_skip_optional(c, DER_CONTEXT | 1);
     der_skip_optional(c, DER_CONTEXT | 2);
@@ -484,7 +624,7 @@ static void read_tbs_cert_list(struct der_cursor *c, struct x509_object *o) {
     struct der_cursor version;
     if (der_peek(c, DER_INTEGER)) der_take_integer(c, &version, NULL);
     der_skip(c, DER_SEQUENCE, "no signature algorithm");
-    read_name(c, "issuer", "no issuer", &o->name);
+    read_name(c, "issuer", "no issuer", &o->issuer, &o->issuer_length);
     der_in_part(c, "thisUpdate", 0);
     read_time(c, "no thisUpdate time");
     der_in_part(c, "nextUpdate", 0);
@@ -528,7 +668,7 @@ static void read_certification_request_info(struct der_cursor *c, struct x509_ob
     struct seen_extensions seen;
     int present = 0;
     der_take_integer(c, &version, "no version");
-    read_name(c, "subject", "no subject", &o->name);
+    read_name(c, "subject", "no subject", &o->subject, &o->subject_length);
     der_skip(c, DER_SEQUENCE, "no subject public key");
     der_take_optional(c, DER_CONSTRUCTED_CONTEXT(0), &attributes, &present);
     if (!der_end(c, "more than a request holds")) return;
@@ -570,7 +710,9 @@ enum x509_result x509_walk(const struct x509_checked *checked, int strict, struc
     der_end(&signed_object, "more than a signed object holds");
     if (c.record->failure.why == no_memory) return X509_NO_MEMORY;
     if (strict) x509_refuse_notes(c.record);
-    return der_failed(c.record) ? X509_BAD : X509_OK;
+    if (der_failed(c.record)) return X509_BAD;
+    if (o->kind == X509_CERTIFICATE) rfc5280_check(o);
+    return X509_OK;
 }
 
 int x509_refuse_notes(struct der_record *record) {

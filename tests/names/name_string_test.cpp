@@ -86,10 +86,20 @@ struct Case {
     std::string expected;
 };
 
+// The check that says, without writing, what the writer says.
+const char *check(Writer writer, const Bytes &der) {
+    const auto checker = writer == dn_append             ? dn_check
+                         : writer == general_name_append ? general_name_check
+                                                         : relative_name_check;
+    const FailingAllocations none(0);  // a check allocates nothing
+    return checker(der.data(), der.size());
+}
+
 void expect_written(Writer writer, const Case &c) {
     const Written w = write(writer, c.der);
     EXPECT_EQ(w.error, nullptr) << c.rule << ": " << w.error;
     EXPECT_EQ(w.text, kPrefix + c.expected) << c.rule;
+    EXPECT_EQ(check(writer, c.der), nullptr) << c.rule << ": the check agrees";
 }
 
 struct Refusal {
@@ -102,6 +112,7 @@ void expect_refused(Writer writer, const Refusal &r) {
     const Written w = write(writer, r.der);
     EXPECT_STREQ(w.error, r.error) << r.rule;
     EXPECT_EQ(w.text, kPrefix) << r.rule << ": a refused name leaves nothing of itself";
+    EXPECT_STREQ(check(writer, r.der), r.error) << r.rule << ": the check agrees";
 }
 
 TEST(DistinguishedName, StructureAndTypes) {
@@ -152,6 +163,24 @@ TEST(DistinguishedName, StructureAndTypes) {
     for (const Case &c : cases) expect_written(dn_append, c);
 }
 
+// A name of an object read leniently may hold BER's lengths, which its
+// object's record notes: it is written as its DER would be, but for the hex
+// of a dotted type's value, which is its octets as they are.
+TEST(DistinguishedName, ReadsBerLengths) {
+    const Bytes serial = oid({0x55, 0x04, 0x05});
+    const Case cases[] = {
+        {"a long-form length below 128 on the name and an RDN",
+         cat({Bytes{0x30, 0x81, 0x0f, 0x31, 0x81, 0x0c}, ava(common_name(), utf8("a,b"))}),
+         "CN=a\\,b"},
+        {"an indefinite name and RDN",
+         cat({Bytes{0x30, 0x80, 0x31, 0x80}, ava(common_name(), utf8("a")), Bytes{0, 0, 0, 0}}),
+         "CN=a"},
+        {"a dotted type's value in BER as its octets",
+         name({set({ava(serial, Bytes{0x13, 0x81, 0x01, '1'})})}), "2.5.4.5=#13810131"},
+    };
+    for (const Case &c : cases) expect_written(dn_append, c);
+}
+
 TEST(DistinguishedName, EscapesValuesAsRfc4514Asks) {
     const struct {
         const char *rule;
@@ -187,6 +216,7 @@ TEST(DistinguishedName, EscapesValuesAsRfc4514Asks) {
          "b",
          "a\\ffb"},
         {"a cut sequence, each of its octets", "\xe2\x82z", "\\e2\\82z"},
+        {"a continuation byte alone", "a\xa9", "a\\a9"},
         {"a sequence cut by the end", "a\xf0\x9f\x94", "a\\f0\\9f\\94"},
         {"a space before a byte that is not UTF-8 is not trailing", "a \xff", "a \\ff"},
         {"a byte that is not UTF-8 before a space: the space is not leading", "\xff ", "\\ff\\ "},
@@ -241,24 +271,30 @@ TEST(DistinguishedName, ConvertsStringTypesToUtf8) {
     for (const Case &c : cases) expect_written(dn_append, c);
 }
 
-// Hundreds of RDNs come out last first, each whole, whatever their lengths.
+// Up to hundreds of RDNs come out last first, each whole, whatever their
+// lengths: as many as the writer keeps the places of (16), and more.
 TEST(DistinguishedName, ManyRdnsLastFirst) {
-    Bytes rdns;
-    std::vector<std::string> shown;
-    for (int i = 0; i < 300; i++) {
-        const std::string value = std::string(static_cast<size_t>(i % 7), 'v') + std::to_string(i);
-        const bool two = i % 3 == 0;
-        const Bytes r = two ? set({ava(organization(), utf8(value)), ava(common_name(), utf8(","))})
-                            : cn(value);
-        rdns.insert(rdns.end(), r.begin(), r.end());
-        shown.push_back(two ? "O=" + value + "+CN=\\," : "CN=" + value);
+    for (const int count : {2, 16, 17, 300}) {
+        Bytes rdns;
+        std::vector<std::string> shown;
+        for (int i = 0; i < count; i++) {
+            const std::string value =
+                std::string(static_cast<size_t>(i % 7), 'v') + std::to_string(i);
+            const bool two = i % 3 == 0;
+            const Bytes r =
+                two ? set({ava(organization(), utf8(value)), ava(common_name(), utf8(","))})
+                    : cn(value);
+            rdns.insert(rdns.end(), r.begin(), r.end());
+            shown.push_back(two ? "O=" + value + "+CN=\\," : "CN=" + value);
+        }
+        std::string expected;
+        for (auto rdn = shown.rbegin(); rdn != shown.rend(); ++rdn) {
+            if (!expected.empty()) expected += ',';
+            expected += *rdn;
+        }
+        const std::string what = std::to_string(count) + " RDNs";
+        expect_written(dn_append, {what.c_str(), tlv(0x30, rdns), expected});
     }
-    std::string expected;
-    for (auto rdn = shown.rbegin(); rdn != shown.rend(); ++rdn) {
-        if (!expected.empty()) expected += ',';
-        expected += *rdn;
-    }
-    expect_written(dn_append, {"300 RDNs", tlv(0x30, rdns), expected});
 }
 
 TEST(DistinguishedName, RefusesWhatCannotBeRead) {
@@ -283,7 +319,7 @@ TEST(DistinguishedName, RefusesWhatCannotBeRead) {
          name({set({seq({common_name(), utf8("a"), utf8("b")})})}),
          "an attribute with more than a type and a value"},
         {"a bad value header", name({set({seq({common_name(), Bytes{0x0c, 0x80}})})}),
-         "an indefinite length"},
+         "an indefinite length on a primitive element"},
         {"the second attribute of an RDN bad",
          name({set({ava(common_name(), utf8("a")), seq({common_name()})})}),
          "an attribute without its value"},
@@ -417,8 +453,47 @@ TEST(GeneralName, RefusesWhatCannotBeRead) {
          tlv(0xa4, name({cn("a"), set({seq({common_name()})})})), "an attribute without its value"},
         {"a registeredID that is no OID", tlv(0x88, {}), "an OID with no arc"},
         {"a registeredID cut inside an arc", tlv(0x88, {0x2b, 0x86}), "an OID cut inside an arc"},
+        {"an IA5 name indefinite",
+         {0x86, 0x80, 0x00, 0x00},
+         "an indefinite length on a primitive element"},
     };
     for (const Refusal &r : refusals) expect_refused(general_name_append, r);
+}
+
+// The names of a fullName's content, one element each, BER's lengths
+// included; the first that cannot be read ends them.
+TEST(GeneralName, TheNamesOfGeneralNamesInTurn) {
+    const struct {
+        const char *rule;
+        Bytes content;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"none", {}, {}},
+        {"a URI and a DirName",
+         cat({tlv(0x86, bytes("u")), tlv(0xa4, name({cn("a")}))}),
+         {"URI:u", "DirName:CN=a"}},
+        {"a long-form length",
+         cat({Bytes{0x82, 0x81, 0x01, 'd'}, tlv(0x81, bytes("e"))}),
+         {"DNS:d", "email:e"}},
+        {"an indefinite length, its end-of-contents octets with it",
+         cat({Bytes{0xa4, 0x80}, name({cn("a")}), Bytes{0x00, 0x00}, tlv(0x82, bytes("d"))}),
+         {"DirName:CN=a", "DNS:d"}},
+        {"an element cut short after a name",
+         cat({tlv(0x82, bytes("d")), Bytes{0x86, 0x05}}),
+         {"DNS:d"}},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> names;
+        const unsigned char *at = c.content.data(), *end = at + c.content.size(), *name = nullptr;
+        size_t length = 0;
+        while (general_names_next(&at, end, &name, &length) != 0) {
+            struct text t = {};
+            EXPECT_EQ(general_name_append(&t, name, length), nullptr) << c.rule;
+            names.emplace_back(t.data, t.length);
+            text_free(&t);
+        }
+        EXPECT_EQ(names, c.names) << c.rule;
+    }
 }
 
 TEST(RelativeName, OneRdnAlone) {

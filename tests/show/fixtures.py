@@ -63,6 +63,34 @@ def distribution_points(points):
     return x509.CRLDistributionPoints(built)
 
 
+def uri(value):
+    return x509.GeneralName(name="uniform_resource_identifier", value=value)
+
+
+def point(full_name=None, relative_name=None, reasons=None, crl_issuer=False):
+    """One DistributionPoint: its location as a list of GeneralNames
+    (fullName) or a RelativeDistinguishedName, its set of reason names, and
+    whether it has a cRLIssuer."""
+    built = {}
+    if full_name is not None:
+        built["distribution_point"] = x509.DistributionPointName(name="full_name", value=full_name)
+    elif relative_name is not None:
+        built["distribution_point"] = x509.DistributionPointName(
+            name="name_relative_to_crl_issuer", value=relative_name)
+    if reasons is not None:
+        built["reasons"] = x509.ReasonFlags(reasons)
+    if crl_issuer:
+        built["crl_issuer"] = [x509.GeneralName(name="dns_name", value="ca.example")]
+    return built
+
+
+def basic_constraints(ca, path_length=None):
+    value = {"ca": ca}
+    if path_length is not None:
+        value["path_len_constraint"] = path_length
+    return extension("basic_constraints", x509.BasicConstraints(value), True)
+
+
 def certificate(serial, subject, extensions=None, version="v3", unique_ids=False,
                 issuer=None, key=None, not_before=None):
     """serial: a number, or an INTEGER as loaded; not_before: a Time."""

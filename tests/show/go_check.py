@@ -21,8 +21,9 @@ and the .crt and .pem files there:
   base64 literals are counted. Bytes written in Go as []byte{0x30, ...}
   are not read.
 
-Compared for each object: kind, serial, and each named-bit field with its
-point, criticality and bits (notes are not compared, but counted), and for
+Compared for each object: kind, serial, subject and issuer in parts, cA,
+and each named-bit field with its point, criticality, bits, value and
+location (peer_check.py; notes are not compared, but counted), and for
 each file the exit status (2 if an object or field is refused, else 0). An
 object that both refuse is counted by `show`'s reason; one that only
 asn1crypto refuses is listed (asn1crypto's limits are not `show`'s
@@ -47,7 +48,7 @@ sys.dont_write_bytecode = True  # importing peer_check leaves nothing in the sou
 
 from asn1crypto import cms, crl, csr, pem, x509  # noqa: E402
 
-from peer_check import FIELDS, bit_numbers, request_extensions  # noqa: E402
+import peer_check  # noqa: E402
 
 READ = {"CERTIFICATE": "certificate", "X509 CRL": "crl", "CERTIFICATE REQUEST": "request",
         "NEW CERTIFICATE REQUEST": "request", "PKCS7": "pkcs7"}
@@ -237,43 +238,17 @@ class Source:
 
 # ---- asn1crypto's reading
 
-def peer_fields(extensions):
-    """(field, point, critical, bits) of each named-bit field; bits is
-    ("refused",) for a value asn1crypto cannot read."""
-    found = []
-    for extension in extensions or []:
-        field = FIELDS.get(extension["extn_id"].native)
-        if field is None:
-            continue
-        critical = bool(extension["critical"].native)
-        try:
-            value = extension["extn_value"].parsed
-            if field in ("keyUsage", "nsCertType"):
-                found.append((field, 0, critical, bit_numbers(value)))
-            elif field == "issuingDistributionPoint":
-                if value["only_some_reasons"].native is not None:
-                    found.append((field, 0, critical, bit_numbers(value["only_some_reasons"])))
-            else:
-                for point, distribution_point in enumerate(value, 1):
-                    if distribution_point["reasons"].native is not None:
-                        found.append((field, point, critical,
-                                      bit_numbers(distribution_point["reasons"])))
-        except (ValueError, TypeError, KeyError):
-            found.append((field, 0, critical, ("refused",)))
-    return sorted(found)
-
-
 def peer_object(der, kind):
-    """{"kind", "serial", "fields"} of one certificate, CRL or request."""
+    """peer_check's dict of one certificate, CRL or request, with its
+    serial; a value asn1crypto cannot read refuses the object."""
     obj = LOADERS[kind].load(der, strict=True)
     if kind == "certificate":
-        tbs = obj["tbs_certificate"]
-        return {"kind": kind, "serial": tbs["serial_number"].contents.hex(),
-                "fields": peer_fields(tbs["extensions"])}
-    if kind == "crl":
-        return {"kind": kind, "serial": None,
-                "fields": peer_fields(obj["tbs_cert_list"]["crl_extensions"])}
-    return {"kind": kind, "serial": None, "fields": peer_fields(request_extensions(obj))}
+        found = peer_check.certificate(obj)
+        found["serial"] = obj["tbs_certificate"]["serial_number"].contents.hex()
+        return found
+    found = peer_check.revocation_list(obj) if kind == "crl" else peer_check.request(obj)
+    found["serial"] = None
+    return found
 
 
 def peer_objects(der, kind):
@@ -303,11 +278,10 @@ def tool_objects(tool, path):
         elif "error" in record:
             objects.append("bitnames: " + record["error"])
         else:
-            fields = [(f["field"], f.get("point", 0), f["critical"],
-                       tuple(f["bits"]) if "bits" in f else ("refused",)) for f in record["fields"]]
-            objects.append({"kind": record["kind"], "serial": record.get("serial"),
-                            "fields": sorted(fields), "notes": record.get("notes", []),
-                            "errors": [f["error"] for f in record["fields"] if "error" in f]})
+            found = peer_check.tool_object(record)
+            found.update({"serial": record.get("serial"), "notes": record.get("notes", []),
+                          "errors": [f["error"] for f in record["fields"] if "error" in f]})
+            objects.append(found)
     return objects, notes, run.returncode
 
 

@@ -46,9 +46,115 @@ def example_certificate():
     return f.certificate(0x5E, subject, [
         f.extension("key_usage", x509.KeyUsage({"digital_signature", "key_encipherment"}), True),
         f.extension("extended_key_usage", x509.ExtKeyUsageSyntax(["server_auth"])),
-        f.extension("crl_distribution_points", f.distribution_points([
-            ({"key_compromise", "ca_compromise"}, False)])),
+        f.extension("crl_distribution_points", x509.CRLDistributionPoints([f.point(
+            [f.uri("http://crl.example.org/example-ca.crl")],
+            reasons={"key_compromise", "ca_compromise"})])),
     ], issuer=x509.Name.build({"common_name": "Example CA"}), key=f.small_public_key())
+
+
+def example_ca_certificate():
+    """The demonstration's CA certificate, committed as
+    tests/show/example-ca.pem, the issuer of example.pem: its keyUsage is
+    not marked critical, which RFC 5280 asks of a CA, and its one
+    distribution point has no reasons."""
+    name = x509.Name.build({"common_name": "Example CA"})
+    return f.certificate(0x01, name, [
+        f.basic_constraints(True),
+        f.extension("key_usage", x509.KeyUsage({"key_cert_sign", "crl_sign"})),
+        f.extension("crl_distribution_points", x509.CRLDistributionPoints([
+            f.point([f.uri("http://crl.example.org/root.crl")])])),
+    ], issuer=name, key=f.small_public_key())
+
+
+CA_NAME = {"country_name": "XX", "organization_name": "bitnames tests",
+           "common_name": "bitnames test CA"}
+CA_CRL = "http://crl.example/ca.crl"
+
+
+def ca_certificate():
+    """A CA that keeps RFC 5280's rules on its bits."""
+    name = x509.Name.build(CA_NAME)
+    return f.certificate(0x6001, name, [
+        f.basic_constraints(True, 0),
+        f.extension("key_usage", x509.KeyUsage({"key_cert_sign", "crl_sign"}), True),
+        f.extension("crl_distribution_points", x509.CRLDistributionPoints([
+            f.point([f.uri(CA_CRL)])])),
+    ], issuer=name)
+
+
+def leaf_extensions(key_usage=("digital_signature", "key_encipherment"), critical=True,
+                    purposes=("server_auth", "client_auth"), ca=False, points=None):
+    """A leaf's extensions that keep the rules, but for what is asked."""
+    chosen = [f.basic_constraints(ca)] if ca is not None else []
+    if key_usage is not None:
+        chosen.append(f.extension("key_usage", x509.KeyUsage(set(key_usage)), critical))
+    if purposes:
+        chosen.append(f.extension("extended_key_usage", x509.ExtKeyUsageSyntax(list(purposes))))
+    if points is None:
+        points = [f.point([f.uri(CA_CRL)]),
+                  f.point([f.uri("http://crl.example/ca-keys.crl")], reasons={"key_compromise"})]
+    chosen.append(f.extension("crl_distribution_points", x509.CRLDistributionPoints(points)))
+    return chosen
+
+
+def leaf_certificate(serial, common_name, **changes):
+    return f.certificate(serial, f.name(common_name), leaf_extensions(**changes),
+                         issuer=x509.Name.build(CA_NAME))
+
+
+def rule_breakers():
+    """A certificate for each of RFC 5280's rules on the bits, breaking it
+    and no other: serials 7001 on, in the order of rfc5280.h."""
+    return [
+        leaf_certificate(0x7001, "keyCertSign without cA",
+                         key_usage=("digital_signature", "key_cert_sign"), ca=None),
+        leaf_certificate(0x7002, "cA without keyCertSign",
+                         key_usage=("digital_signature", "crl_sign"), purposes=(), ca=True),
+        leaf_certificate(0x7003, "no bit set", key_usage=(), purposes=()),
+        leaf_certificate(0x7004, "encipherOnly without keyAgreement",
+                         key_usage=("key_encipherment", "encipher_only")),
+        leaf_certificate(0x7005, "keyUsage not critical", critical=False),
+        leaf_certificate(0x7006, "codeSigning without digitalSignature",
+                         key_usage=("key_encipherment",), purposes=("code_signing",)),
+        leaf_certificate(0x7007, "reasons alone", points=[
+            f.point([f.uri(CA_CRL)]), f.point(reasons={"key_compromise"})]),
+    ]
+
+
+def every_location():
+    """A certificate whose distribution points carry each form of location,
+    one a point, none with reasons; freshestCRL's first has a relative name."""
+    directory = x509.Name.build({"country_name": "US", "common_name": "CRL, directory"})
+    general_names = [
+        f.uri("http://crl.example/a.crl"),
+        x509.GeneralName(name="dns_name", value="crl.example"),
+        x509.GeneralName(name="rfc822_name", value="crl@example.org"),
+        x509.GeneralName(name="ip_address", value="192.0.2.1"),
+        x509.GeneralName(name="ip_address", value="2001:db8::1"),
+        x509.GeneralName(name="directory_name", value=directory),
+        # a user principal name, its value [0] explicit as AnotherName has it (asn1crypto
+        # leaves the [0] out when given a value to build)
+        x509.GeneralName.load(bytes.fromhex("a01b060a2b060104018237140203a00d0c0b") +
+                              b"upn@example"),
+        x509.GeneralName.load(bytes.fromhex("a3023000")),  # an ORAddress of nothing
+        # partyName [1] "EDI party", explicit around its CHOICE (asn1crypto builds no
+        # EDIPartyName)
+        x509.GeneralName.load(bytes.fromhex("a50da10b0c09") + b"EDI party"),
+        x509.GeneralName(name="registered_id", value="1.3.6.1.4.1.99999.1"),
+    ]
+    relative = x509.RelativeDistinguishedName([
+        {"type": "organizational_unit_name", "value": x509.DirectoryString(
+            name="utf8_string", value="CRLs")},
+        {"type": "common_name", "value": x509.DirectoryString(name="utf8_string", value="A+B")}])
+    points = [f.point([name]) for name in general_names]
+    points.append(f.point([f.uri("http://crl.example/1.crl"), f.uri("ldap://crl.example/")],
+                          reasons={"key_compromise"}))
+    return f.certificate(0x8001, f.name("Every location"), [
+        f.extension("key_usage", x509.KeyUsage({"digital_signature"}), True),
+        f.extension("crl_distribution_points", x509.CRLDistributionPoints(points)),
+        f.extension("freshest_crl", x509.CRLDistributionPoints([
+            f.point(relative_name=relative), f.point(crl_issuer=True)])),
+    ])
 
 
 def write(directory, file_name, data):
@@ -64,6 +170,7 @@ def main(out):
     full = full_certificate()
     write(good, "full.pem", f.armor("CERTIFICATE", full))
     write(good, "example.pem", f.armor("CERTIFICATE", example_certificate()))
+    write(good, "example-ca.pem", f.armor("CERTIFICATE", example_ca_certificate()))
     write(good, "full.der", full.dump())
     v1 = f.certificate(0x2002, f.name("Version one"), version="v1")
     write(good, "v1.der", v1.dump())
@@ -91,6 +198,15 @@ def main(out):
         f.extension("freshest_crl", f.distribution_points([({"privilege_withdrawn"}, False)])),
     ], revoked=[(0x10, "key_compromise"), (0x11, "superseded")])
     write(good, "crl_v2.pem", f.armor("X509 CRL", crl_v2))
+    write(good, "ca.pem", f.armor("CERTIFICATE", ca_certificate()))
+    write(good, "leaf.pem", f.armor("CERTIFICATE", leaf_certificate(0x6002, "leaf.example")))
+    write(good, "crl_idp.pem", f.armor("X509 CRL", f.revocation_list(x509.Name.build(CA_NAME), [
+        f.extension("issuing_distribution_point", crl.IssuingDistributionPoint({
+            "distribution_point": x509.DistributionPointName(
+                name="full_name", value=[f.uri(CA_CRL)]),
+            "only_contains_user_certs": True}), True)], revoked=[(0x6003, "key_compromise")])))
+    write(good, "rules.pem", b"".join(f.armor("CERTIFICATE", c) for c in rule_breakers()))
+    write(good, "locations.pem", f.armor("CERTIFICATE", every_location()))
     write(good, "crl_v1.pem", f.armor("X509 CRL", f.revocation_list(ca, v2=False)))
     write(good, "certs.p7b", f.armor("PKCS7", f.pkcs7([full, v1], [crl_v2])))
     write(good, "certs_p7b.der", f.pkcs7([full, v1]).dump())

@@ -1,5 +1,7 @@
 """Compares what `bitnames show --json` reads in files with asn1crypto's
-reading, object by object: the set of (field, point, critical, bits).
+reading, object by object: the set of (field, point, critical, bits,
+value, location) (bits ("all",) for a point of every reason), the subject
+and issuer in parts, and cA (context.py).
 
     peer_check.py TOOL FILE...    (a directory stands for its files)
 
@@ -17,6 +19,8 @@ import sys
 sys.modules['_hashlib'] = None  # asn1crypto must not reach a system library
 from asn1crypto import cms, crl, csr, pem, x509  # noqa: E402
 
+import context  # noqa: E402
+
 FIELDS = {
     "key_usage": "keyUsage",
     "netscape_certificate_type": "nsCertType",
@@ -33,8 +37,17 @@ def bit_numbers(value):
     return tuple(sorted(reverse[b] if isinstance(b, str) else b for b in value.native))
 
 
+def bits_of(reasons):
+    """(bits, value) of a BitString, or of every reason when it is absent."""
+    if reasons.native is None:
+        return ("all",), None
+    return bit_numbers(reasons), reasons.contents.hex()
+
+
 def fields_of(extensions):
-    found = set()
+    """(field, point, critical, bits, value, location) of each named-bit
+    field."""
+    found = []
     for extension in extensions or []:
         field = FIELDS.get(extension["extn_id"].native)
         if field is None:
@@ -42,15 +55,59 @@ def fields_of(extensions):
         critical = bool(extension["critical"].native)
         value = extension["extn_value"].parsed
         if field in ("keyUsage", "nsCertType"):
-            found.add((field, 0, critical, bit_numbers(value)))
+            found.append((field, 0, critical, bit_numbers(value), value.contents.hex(), None))
         elif field == "issuingDistributionPoint":
-            if value["only_some_reasons"].native is not None:
-                found.add((field, 0, critical, bit_numbers(value["only_some_reasons"])))
+            found.append((field, 0, critical, *bits_of(value["only_some_reasons"]),
+                          context.peer_location(value["distribution_point"])))
         else:
             for point, distribution_point in enumerate(value, 1):
-                if distribution_point["reasons"].native is not None:
-                    found.add((field, point, critical, bit_numbers(distribution_point["reasons"])))
+                found.append((field, point, critical, *bits_of(distribution_point["reasons"]),
+                              context.peer_location(distribution_point["distribution_point"])))
     return found
+
+
+def tool_fields(record):
+    """fields_of's tuples of the fields of show's object."""
+    found = []
+    for field in record["fields"]:
+        if "error" in field:
+            bits = ("error", field["error"])
+        else:
+            bits = ("all",) if field.get("all_reasons") else tuple(field["bits"])
+        found.append((field["field"], field.get("point", 0), field["critical"], bits,
+                      field.get("value"), context.location_parts(field)))
+    return found
+
+
+def peer_object(kind, tbs, extensions, subject=True, issuer=True):
+    """What the tool gives of an object: kind, names, cA, fields."""
+    return {"kind": kind,
+            "subject": context.peer_dn_parts(tbs["subject"]) if subject else None,
+            "issuer": context.peer_dn_parts(tbs["issuer"]) if issuer else None,
+            "ca": context.peer_ca(extensions) if kind != "crl" else None,
+            "fields": sorted(fields_of(extensions), key=repr)}
+
+
+def tool_object(record):
+    return {"kind": record["kind"],
+            "subject": context.dn_parts(record["subject"]) if "subject" in record else None,
+            "issuer": context.dn_parts(record["issuer"]) if "issuer" in record else None,
+            "ca": record.get("ca"), "fields": sorted(tool_fields(record), key=repr)}
+
+
+def certificate(der_or_choice):
+    tbs = der_or_choice["tbs_certificate"]
+    return peer_object("certificate", tbs, tbs["extensions"])
+
+
+def revocation_list(der_or_choice):
+    tbs = der_or_choice["tbs_cert_list"]
+    return peer_object("crl", tbs, tbs["crl_extensions"], subject=False)
+
+
+def request(obj):
+    return peer_object("request", obj["certification_request_info"], request_extensions(obj),
+                       issuer=False)
 
 
 def request_extensions(request):
@@ -63,22 +120,18 @@ def request_extensions(request):
 
 
 def objects_in(der, label):
-    """(kind, fields) for each object of one PEM block or DER file."""
+    """peer_object's dict for each object of one PEM block or DER file."""
     header = 2 if der[1] < 0x80 else 2 + (der[1] & 0x7F)
     if label == "PKCS7" or (label is None and der[header:header + 1] == b"\x06"):
         signed = cms.ContentInfo.load(der)["content"]
-        out = []
-        for choice in signed["certificates"] or []:
-            out.append(("certificate", fields_of(choice.chosen["tbs_certificate"]["extensions"])))
-        for choice in signed["crls"] or []:
-            out.append(("crl", fields_of(choice.chosen["tbs_cert_list"]["crl_extensions"])))
-        return out
+        return ([certificate(choice.chosen) for choice in signed["certificates"] or []] +
+                [revocation_list(choice.chosen) for choice in signed["crls"] or []])
     if label in ("CERTIFICATE REQUEST", "NEW CERTIFICATE REQUEST"):
-        return [("request", fields_of(request_extensions(csr.CertificationRequest.load(der))))]
+        return [request(csr.CertificationRequest.load(der))]
     if label == "X509 CRL":
-        return [("crl", fields_of(crl.CertificateList.load(der)["tbs_cert_list"]["crl_extensions"]))]
+        return [revocation_list(crl.CertificateList.load(der))]
     if label == "CERTIFICATE":
-        return [("certificate", fields_of(x509.Certificate.load(der)["tbs_certificate"]["extensions"]))]
+        return [certificate(x509.Certificate.load(der))]
     for kind, loader in (("certificate", x509.Certificate), ("crl", crl.CertificateList),
                          ("request", csr.CertificationRequest)):
         try:
@@ -108,9 +161,9 @@ def peer_reading(path):
 
 
 def tool_reading(tool, path):
-    """(kind, fields) for each object bitnames shows or refuses, the number
-    of them read with notes, and its exit status. Notes about the file are
-    no objects."""
+    """tool_object's dict (or "error: WHY") for each object bitnames shows
+    or refuses, the number of them read with notes, and its exit status.
+    Notes about the file are no objects."""
     run = subprocess.run([tool, "show", "--json", path], capture_output=True, check=False)
     objects = []
     noted = 0
@@ -119,14 +172,10 @@ def tool_reading(tool, path):
         if "index" not in record:
             continue
         if "error" in record:
-            objects.append(("error: " + record["error"], set()))
+            objects.append("error: " + record["error"])
             continue
         noted += "notes" in record
-        fields = set()
-        for field in record["fields"]:
-            bits = tuple(field["bits"]) if "bits" in field else ("error", field["error"])
-            fields.add((field["field"], field.get("point", 0), field["critical"], bits))
-        objects.append((record["kind"], fields))
+        objects.append(tool_object(record))
     return objects, noted, run.returncode
 
 
@@ -140,14 +189,15 @@ def main(tool, paths):
             return 77
         ours, noted, status = tool_reading(tool, path)
         theirs = peer_reading(path)
-        refused = sum(1 for kind, _ in ours if kind.startswith("error: "))
+        refused = sum(1 for o in ours if isinstance(o, str))
         agreed = sum(1 for a, b in zip(ours, theirs) if a == b)
-        fields = sum(len(fields) for _, fields in ours)
-        fields_agreed = sum(len(a[1] & b[1]) for a, b in zip(ours, theirs))
+        fields = sum(len(o["fields"]) for o in ours if not isinstance(o, str))
+        fields_agreed = sum(len(set(a["fields"]) & set(b["fields"])) for a, b in zip(ours, theirs)
+                            if not isinstance(a, str))
         print("%s: %d objects (peer: %d): %d read, %d of them noted, %d refused; %d agree; "
               "%d fields (peer: %d), %d agree; status %d"
               % (path, len(ours), len(theirs), len(ours) - refused, noted, refused, agreed,
-                 fields, sum(len(f) for _, f in theirs), fields_agreed, status))
+                 fields, sum(len(o["fields"]) for o in theirs), fields_agreed, status))
         for index, (a, b) in enumerate(zip(ours, theirs), 1):
             if a != b:
                 print("  object %d: bitnames %r, asn1crypto %r" % (index, a, b))
