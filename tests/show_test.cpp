@@ -404,6 +404,64 @@ TEST(Show, ReadsEachKindInEachForm) {
     }
 }
 
+// The heading names the subject by its common name, wherever it stands,
+// or else by the first attribute of its last RDN, in the order written.
+TEST(Show, TheHeadingNamesTheCommonNameOrElseTheLastRdnsFirstAttribute) {
+    const auto attribute = [](const char *type, const std::string &value) {
+        return seq(tlv(0x06, hex(type)) + tlv(0x0c, value));
+    };
+    const std::string cn = attribute("550403", "Leaf"), o = attribute("55040a", "Org"),
+                      ou = attribute("55040b", "Unit"), c = attribute("550406", "US");
+    const struct {
+        const char *what;
+        std::string subject;
+        const char *shown;
+    } cases[] = {
+        {"a common name last", seq(tlv(0x31, c) + tlv(0x31, o) + tlv(0x31, cn)), "CN=Leaf"},
+        {"a common name first", seq(tlv(0x31, cn) + tlv(0x31, o)), "CN=Leaf"},
+        {"a common name second in a multi-valued RDN", seq(tlv(0x31, o + cn) + tlv(0x31, c)),
+         "CN=Leaf"},
+        {"no common name", seq(tlv(0x31, c) + tlv(0x31, o) + tlv(0x31, ou)), "OU=Unit"},
+        {"no common name, the last RDN multi-valued", seq(tlv(0x31, c) + tlv(0x31, o + ou)),
+         "O=Org"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        const Result r = run({}, certificate_of(row.subject, ""));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, "- #1: certificate, serial 01, subject " + std::string(row.shown) +
+                             "\n  no named-bit fields\n");
+    }
+}
+
+// Each field lists its own set bits alone: a value shorter than the one
+// shown before it keeps none of that one's bits.
+TEST(Show, EachFieldListsItsOwnBitsAlone) {
+    const struct {
+        const char *value;  // keyUsage's content octets
+        const char *shown;
+    } objects[] = {
+        {"078080", "Digital Signature, Decipher Only"},
+        {"0780", "Digital Signature"},
+        {"00", "no named bits set"},
+        {"078080", "Digital Signature, Decipher Only"},
+        {"06c0", "Digital Signature, Content Commitment"},
+        {"0780", "Digital Signature"},
+    };
+    std::string input, expected;
+    int index = 0;
+    for (const auto &o : objects) {
+        input += certificate(key_usage(o.value, false));
+        expected += "- #" + std::to_string(++index) +
+                    ": certificate, serial 01, subject CN=Test\n  keyUsage: " + o.shown + "\n";
+    }
+    const Result r = run({}, input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, expected);
+}
+
 // ---- what it refuses ----
 
 TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
@@ -510,6 +568,34 @@ TEST(Show, RefusesBadInputWithItsReasonAndGoesOn) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "bitnames: -" + c.err + "\n");
         EXPECT_EQ(r.out, c.out);
+    }
+}
+
+// A block whose label names another kind than its structure is refused,
+// naming both, and the block after it is read.
+TEST(Show, ABlockOfAnotherKindThanItsLabelIsRefused) {
+    const std::string next = pem("CERTIFICATE", certificate(""));
+    const struct {
+        const char *label;
+        std::string der;
+        const char *kind;  // as the message names it
+    } cases[] = {
+        {"CERTIFICATE", request(""), "request"},
+        {"CERTIFICATE", pkcs7(certificate("")), "PKCS #7"},
+        {"X509 CRL", certificate(""), "certificate"},
+        {"CERTIFICATE REQUEST", crl(""), "crl"},
+        {"PKCS7", certificate(""), "certificate"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label + std::string(" holding a ") + c.kind);
+        const std::string block = pem(c.label, c.der);
+        const Result r = run({}, block + next);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "bitnames: -:1: object 1: the label says " + std::string(c.label) +
+                             " but this is " + c.kind + "\n");
+        EXPECT_EQ(r.out, "- #2 (line " +
+                             std::to_string(std::count(block.begin(), block.end(), '\n') + 1) +
+                             "): certificate, serial 01, subject CN=Test\n  no named-bit fields\n");
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -450,6 +451,90 @@ TEST(X509Objects, NothingIsLost) {
     }
 }
 
+// DEL, the last ASCII byte, is a control: no text between blocks, and a
+// byte rather than a character in a block's message, as the bytes below
+// the printable ones are; the tilde before it is a character.
+TEST(X509Objects, DelIsAControlBetweenBlocksAndInsideThem) {
+    const std::string p1 = pem("CERTIFICATE", certificate(name("One")));
+    const std::string not_text =
+        "bytes that are not text between PEM blocks (text is UTF-8 without control characters "
+        "other than tab, CR and LF)";
+    const auto block = [](const std::string &line) {
+        return "-----BEGIN CERTIFICATE-----\n" + line + "\n-----END CERTIFICATE-----\n";
+    };
+    const struct {
+        const char *what;
+        std::string file;
+        std::string transcript;
+    } cases[] = {
+        {"a DEL between blocks", "a\x7f\n" + p1,
+         "note line 1: " + not_text + "\n#1 line 2 offset 0: 0\n"},
+        {"a tilde between blocks is text", "a~\n" + p1, "#1 line 2 offset 0: 0\n"},
+        {"a DEL inside a block", block("MII\x7f"),
+         "#1 line 1 offset 0: bad block: byte 0x7f is not a base64 character (line 2)\n"},
+        {"a tilde inside a block", block("MII~"),
+         "#1 line 1 offset 0: bad block: '~' is not a base64 character (line 2)\n"},
+        {"a control byte inside a block", block("MII\x01"),
+         "#1 line 1 offset 0: bad block: byte 0x01 is not a base64 character (line 2)\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(read_all(c.file).transcript, c.transcript);
+    }
+}
+
+// The labels of the blocks passed over, which the message of a file that
+// holds nothing else lists: each once, also when one label starts like
+// another, eight at most and then "...". A label has 64 bytes at most: a
+// longer one makes no BEGIN or END line, and its block is text.
+TEST(X509Objects, TheLabelsPassedOverEachOnceEightAtMost) {
+    const auto block = [](const std::string &label) {
+        return "-----BEGIN " + label + "-----\nAAAA\n-----END " + label + "-----\n";
+    };
+    const auto blocks = [&](std::initializer_list<std::string> labels) {
+        std::string file;
+        for (const std::string &label : labels) file += block(label);
+        return file;
+    };
+    const std::string longest(PEM_LABEL_SIZE - 1, 'K'), too_long(PEM_LABEL_SIZE, 'K');
+    const struct {
+        const char *what;
+        std::string file;
+        std::string passed;
+    } cases[] = {
+        {"a label of 64 bytes", block(longest), longest},
+        {"a label of 65 bytes is no boundary", block(too_long), ""},
+        {"a label twice, and one that it starts like",
+         blocks({"RSA PRIVATE KEY", "RSA", "RSA PRIVATE KEY"}), "RSA PRIVATE KEY, RSA"},
+        {"a label, and one that starts like it", blocks({"RSA", "RSA PRIVATE KEY", "RSA"}),
+         "RSA, RSA PRIVATE KEY"},
+        {"eight labels", blocks({"A", "B", "C", "D", "E", "F", "G", "H"}),
+         "A, B, C, D, E, F, G, H"},
+        {"nine labels", blocks({"A", "B", "C", "D", "E", "F", "G", "H", "I"}),
+         "A, B, C, D, E, F, G, H, ..."},
+        {"ten labels, and the first again",
+         blocks({"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "A"}),
+         "A, B, C, D, E, F, G, H, ..."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FILE *in = fmemopen(const_cast<char *>(c.file.data()), c.file.size(), "rb");
+        ASSERT_NE(in, nullptr);
+        x509_objects objects;
+        x509_objects_open(&objects, in);
+        x509_found found;
+        std::string transcript;
+        while (x509_objects_ended(found = x509_objects_next(&objects)) == 0) {
+            transcript += describe(found, objects.item);
+        }
+        EXPECT_EQ(transcript, "");
+        ASSERT_EQ(found, X509_FILE_NOTHING);
+        EXPECT_EQ(objects.item.passed, c.passed);
+        x509_objects_close(&objects);
+        fclose(in);
+    }
+}
+
 // The offsets of notes are the ones dumpasn1 prints: `dumpasn1
 // bad/empty_rdn.der` shows the subject's empty RDN as "150   0: ... SET {}",
 // and `dumpasn1 bad/empty_rdn_p7b.der`, a PKCS #7 holding that certificate
@@ -666,6 +751,81 @@ TEST(X509Objects, EachNoteItsWordingElementAndPart) {
         refused += std::string(c.note) + " at " + offset + " in '" + c.part + "'";
         EXPECT_EQ(read_all(c.der, true).transcript, refused + notes + "\n")
             << "strict refuses the object at its first note";
+    }
+}
+
+// The edges of the forms that are noted: a CRL's version is an INTEGER
+// read as a certificate's serial is; a UTCTime has exactly its 13
+// characters; a GeneralizedTime's fraction has a digit at least.
+TEST(X509Objects, NotesAtTheEdgesOfTheirForms) {
+    const std::string this_update = tlv(0x17, "250101000000Z");
+    const std::string padded_version = tlv(0x02, hex("0002")), empty_version = tlv(0x02, "");
+    const std::string utc_after_z = tlv(0x17, "250101000000Z0");
+    const std::string no_fraction = tlv(0x18, "20500101000000.Z");
+    const std::string one_digit = tlv(0x18, "20500101000000.5Z");
+    const auto crl_version = [&](const std::string &version) {
+        return signed_object(seq(version + algorithm() + name("CA") + this_update));
+    };
+    const auto not_after = [&](const std::string &time) {
+        return with_validity(seq(this_update + time)).der();
+    };
+    const struct {
+        const char *what;
+        std::string der;
+        std::string piece;  // at which the note stands
+        const char *note;   // nullptr for none
+        const char *part;
+        const char *read;
+    } cases[] = {
+        {"a CRL's version with a needless 00", crl_version(padded_version), padded_version,
+         kNotShortest, "", "2"},
+        {"a CRL's version with no content", crl_version(empty_version), empty_version,
+         kEmptyInteger, "", "2"},
+        {"a UTCTime that goes on after its Z", not_after(utc_after_z), utc_after_z, kUtcTime,
+         "validity", "0"},
+        {"a GeneralizedTime with a dot and no fraction", not_after(no_fraction), no_fraction,
+         kGeneralizedTime, "validity", "0"},
+        {"a GeneralizedTime with a fraction of one digit", not_after(one_digit), one_digit, nullptr,
+         "", "0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string expected = "#1 line 0 offset 0: " + std::string(c.read);
+        if (c.note != nullptr) {
+            const size_t at = c.der.find(c.piece);
+            ASSERT_NE(at, std::string::npos);
+            expected +=
+                " [" + kind_of(c.note) + " at " + std::to_string(at) + " in '" + c.part + "']";
+        }
+        EXPECT_EQ(read_all(c.der).transcript, expected + "\n");
+    }
+}
+
+// An issuer's RDNs are checked as a subject's are, though only a CRL's
+// issuer is shown: each is a SET.
+TEST(X509Objects, AnIssuersNamePartsAreSets) {
+    const std::string sequence_rdn = seq(tlv(0x06, hex("550403")) + tlv(0x0c, "CA"));
+    const std::string first = seq(seq(sequence_rdn)), last = seq(rdn("CA") + seq(sequence_rdn));
+    const struct {
+        const char *what;
+        std::string der;
+        std::string issuer;
+        size_t delta;  // from the issuer to the faulty RDN
+    } cases[] = {
+        {"a certificate's issuer of one RDN that is a SEQUENCE", with_issuer(first).der(), first,
+         2},
+        {"a certificate's issuer whose second RDN is a SEQUENCE", with_issuer(last).der(), last,
+         2 + rdn("CA").size()},
+        {"a CRL's issuer of one RDN that is a SEQUENCE", crl_of(first, tlv(0x17, "250101000000Z")),
+         first, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t at = c.der.find(c.issuer);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(read_all(c.der).transcript,
+                  "#1 line 0 offset 0: refused: a name part that is not a SET at " +
+                      std::to_string(at + c.delta) + " in 'issuer'\n");
     }
 }
 
