@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -404,9 +405,9 @@ TEST(Show, ReadsEachKindInEachForm) {
     }
 }
 
-// The heading names the subject by its common name, wherever it stands,
-// or else by the first attribute of its last RDN, in the order written.
-TEST(Show, TheHeadingNamesTheCommonNameOrElseTheLastRdnsFirstAttribute) {
+// The heading names the subject whole, its last RDN first wherever the
+// common name stands, a multi-valued RDN's attributes in the order written.
+TEST(Show, TheHeadingNamesTheWholeSubjectLastRdnFirst) {
     const auto attribute = [](const char *type, const std::string &value) {
         return seq(tlv(0x06, hex(type)) + tlv(0x0c, value));
     };
@@ -417,13 +418,14 @@ TEST(Show, TheHeadingNamesTheCommonNameOrElseTheLastRdnsFirstAttribute) {
         std::string subject;
         const char *shown;
     } cases[] = {
-        {"a common name last", seq(tlv(0x31, c) + tlv(0x31, o) + tlv(0x31, cn)), "CN=Leaf"},
-        {"a common name first", seq(tlv(0x31, cn) + tlv(0x31, o)), "CN=Leaf"},
+        {"a common name last", seq(tlv(0x31, c) + tlv(0x31, o) + tlv(0x31, cn)),
+         "CN=Leaf,O=Org,C=US"},
+        {"a common name first", seq(tlv(0x31, cn) + tlv(0x31, o)), "O=Org,CN=Leaf"},
         {"a common name second in a multi-valued RDN", seq(tlv(0x31, o + cn) + tlv(0x31, c)),
-         "CN=Leaf"},
-        {"no common name", seq(tlv(0x31, c) + tlv(0x31, o) + tlv(0x31, ou)), "OU=Unit"},
+         "C=US,O=Org+CN=Leaf"},
+        {"no common name", seq(tlv(0x31, c) + tlv(0x31, o) + tlv(0x31, ou)), "OU=Unit,O=Org,C=US"},
         {"no common name, the last RDN multi-valued", seq(tlv(0x31, c) + tlv(0x31, o + ou)),
-         "O=Org"},
+         "O=Org+OU=Unit,C=US"},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.what);
@@ -431,7 +433,7 @@ TEST(Show, TheHeadingNamesTheCommonNameOrElseTheLastRdnsFirstAttribute) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.out, "- #1: certificate, serial 01, subject " + std::string(row.shown) +
-                             "\n  no named-bit fields\n");
+                             "\n  issuer: CN=CA\n  no named-bit fields\n");
     }
 }
 
@@ -442,24 +444,28 @@ TEST(Show, EachFieldListsItsOwnBitsAlone) {
         const char *value;  // keyUsage's content octets
         const char *shown;
     } objects[] = {
-        {"078080", "Digital Signature, Decipher Only"},
-        {"0780", "Digital Signature"},
-        {"00", "no named bits set"},
-        {"078080", "Digital Signature, Decipher Only"},
-        {"06c0", "Digital Signature, Content Commitment"},
-        {"0780", "Digital Signature"},
+        {"078080", "Digital Signature, Decipher Only (value 078080)"},
+        {"0780", "Digital Signature (value 0780)"},
+        {"00", "no named bits set (value 00)"},
+        {"078080", "Digital Signature, Decipher Only (value 078080)"},
+        {"06c0", "Digital Signature, Content Commitment (value 06c0)"},
+        {"0780", "Digital Signature (value 0780)"},
     };
     std::string input, expected;
-    int index = 0;
     for (const auto &o : objects) {
         input += certificate(key_usage(o.value, false));
-        expected += "- #" + std::to_string(++index) +
-                    ": certificate, serial 01, subject CN=Test\n  keyUsage: " + o.shown + "\n";
+        expected += std::string("  keyUsage: ") + o.shown + "\n";
     }
     const Result r = run({}, input);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, expected);
+    // the field lines alone, without the headings and the notes of RFC 5280
+    std::string fields;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  keyUsage: ", 0) == 0) fields += line + "\n";
+    }
+    EXPECT_EQ(fields, expected);
 }
 
 // ---- what it refuses ----
@@ -595,7 +601,8 @@ TEST(Show, ABlockOfAnotherKindThanItsLabelIsRefused) {
                              " but this is " + c.kind + "\n");
         EXPECT_EQ(r.out, "- #2 (line " +
                              std::to_string(std::count(block.begin(), block.end(), '\n') + 1) +
-                             "): certificate, serial 01, subject CN=Test\n  no named-bit fields\n");
+                             "): certificate, serial 01, subject CN=Test\n  issuer: CN=CA\n"
+                             "  no named-bit fields\n");
     }
 }
 
