@@ -155,7 +155,7 @@ bool inside(const x509_item &item, size_t offset) {
 }
 
 // Whether the record holds a note that starts so.
-bool noted(const der_record &record, const char *start) {
+bool has_note_starting(const der_record &record, const char *start) {
     for (size_t i = 0; i < record.note_count; i++) {
         if (strncmp(record.notes[i].why, start, strlen(start)) == 0) return true;
     }
@@ -236,7 +236,7 @@ void check_fields(const x509_item &item, const std::set<size_t> &starts) {
         expect(o.count <= 1 && (o.count == 0 || o.fields[0].name == X509_FAIL_INFO),
                "a timestamp response's one field is its failInfo");
         expect(tsp_status_name(o.status) != nullptr ||
-                   noted(*item.record, "a status that RFC 3161 does not define"),
+                   has_note_starting(*item.record, "a status that RFC 3161 does not define"),
                "a status RFC 3161 does not define is noted");
     }
     for (size_t i = 0; i < o.count; i++) {
