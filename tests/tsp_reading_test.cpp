@@ -8,7 +8,6 @@
 #include <stdio.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -16,6 +15,7 @@
 
 #include "der_builder.h"
 #include "failing_allocator.h"
+#include "files.h"
 #include "x509/display.h"
 #include "x509/objects.h"
 #include "x509/tsp.h"
@@ -34,10 +34,7 @@ using der_builder::tlv;
 using der_builder::validity;
 
 std::string fixture(const std::string &file) {
-    std::ifstream in(std::string(BITNAMES_SHOW_FIXTURES) + "/timestamp/" + file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return bitnames_test::slurp(std::string(BITNAMES_SHOW_FIXTURES) + "/timestamp/" + file);
 }
 
 // ---- responses from their pieces ----

@@ -6,13 +6,12 @@
 
 #include <stdio.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "der_builder.h"
+#include "files.h"
 #include "x509/display.h"
 #include "x509/name_string.h"
 #include "x509/objects.h"
@@ -27,10 +26,7 @@ using der_builder::seq;
 using der_builder::tlv;
 
 std::string fixture(const std::string &name) {
-    std::ifstream in(std::string(BITNAMES_SHOW_FIXTURES) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return bitnames_test::slurp(std::string(BITNAMES_SHOW_FIXTURES) + "/" + name);
 }
 
 std::string kind_of(const char *why) {

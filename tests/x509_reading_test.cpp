@@ -7,15 +7,14 @@
 #include <stdio.h>
 
 #include <algorithm>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "der_builder.h"
 #include "failing_allocator.h"
+#include "files.h"
 #include "x509/objects.h"
 #include "x509/pem.h"
 
@@ -38,12 +37,7 @@ using der_builder::signed_object;
 using der_builder::tlv;
 using der_builder::validity;
 
-std::string slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using bitnames_test::slurp;
 
 std::string fixture(const std::string &name) {
     return slurp(std::string(BITNAMES_SHOW_FIXTURES) + "/" + name);

@@ -25,18 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include "files.h"
+
 namespace bitnames_test {
-
-inline std::string slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void spit(const std::string &path, const std::string &bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A path of its own for this process: ctest runs tests side by side.
 inline std::string scratch(const std::string &name) {
