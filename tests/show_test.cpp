@@ -590,6 +590,7 @@ TEST(Show, ABlockOfAnotherKindThanItsLabelIsRefused) {
         {"CERTIFICATE", pkcs7(certificate("")), "PKCS #7"},
         {"X509 CRL", certificate(""), "certificate"},
         {"CERTIFICATE REQUEST", crl(""), "crl"},
+        {"NEW CERTIFICATE REQUEST", crl(""), "crl"},
         {"PKCS7", certificate(""), "certificate"},
     };
     for (const auto &c : cases) {

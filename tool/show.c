@@ -538,7 +538,7 @@ static void describe_refusal(struct text *what, enum x509_found found,
     switch (found) {
         case X509_FOUND_REFUSED: describe_problem(what, &item->record->failure); break;
         case X509_FOUND_MISLABELED:
-            text_printf(what, "the label says %s but this is %s", pem_label_name(item->label),
+            text_printf(what, "the label says %s but this is %s", item->label_text,
                         item->kind == X509_PKCS7 ? "PKCS #7" : x509_kind_label(item->kind));
             break;
         case X509_FOUND_EMPTY_PKCS7:

@@ -44,6 +44,7 @@ static struct x509_item *next_item(struct x509_objects *objects, int numbered) {
     if (numbered) item->index = ++objects->count;
     item->line = objects->pem.line;
     item->label = objects->pem.label;
+    item->label_text = objects->pem.label_text;
     return item;
 }
 

@@ -78,7 +78,8 @@ struct x509_item {
      * text, or of a note; 0 for a DER file's objects */
     unsigned long line;
     enum pem_label label;
-    enum x509_kind kind; /* as found, once found */
+    const char *label_text; /* the block's label as written (pem.h); "" for DER */
+    enum x509_kind kind;    /* as found, once found */
     /* the object (for a bad block, nothing), the DER of its block or file
      * that holds it (a PKCS #7 member's is the PKCS #7), and the offset of
      * its first octet there, from where the offsets of its walk count too */

@@ -39,13 +39,6 @@ static const struct {
     {"PKCS7", PEM_PKCS7},
 };
 
-const char *pem_label_name(enum pem_label label) {
-    for (size_t i = 0; i < sizeof labels / sizeof labels[0]; i++) {
-        if (labels[i].kind == label) return labels[i].label;
-    }
-    return "DER";
-}
-
 static enum pem_result say(struct pem_reader *r, enum pem_result result, const char *format,
                            va_list args) PRINTF_FORMAT(3, 0);
 
@@ -318,11 +311,11 @@ static enum pem_result bad_body(struct pem_reader *r, const char *format, ...) {
     return result;
 }
 
-/* Decodes the body of a block whose BEGIN line named r->block_label, up to
+/* Decodes the body of a block whose BEGIN line named r->label_text, up to
  * and including its END line's dashes; the BEGIN line went on after its
  * own dashes when begin_trailed. */
 static enum pem_result read_block(struct pem_reader *r, int begin_trailed) {
-    const char *const label = r->block_label;
+    const char *const label = r->label_text;
     r->der_length = 0;
     unsigned long quantum = 0;
     int digits = 0, padding = 0, done = 0, line_start = 1;
@@ -458,7 +451,7 @@ static int begin_block(struct pem_reader *r, const char *label, unsigned long li
         return 0;
     }
     r->line = line;
-    memcpy(r->block_label, label, PEM_LABEL_SIZE);
+    memcpy(r->label_text, label, PEM_LABEL_SIZE);
     *result = read_block(r, trailed);
     return 1;
 }
@@ -559,6 +552,7 @@ static int der_among_text(struct pem_reader *r, size_t *size) {
  * passed over by the next call, unless rejected. */
 static enum pem_result offer_der(struct pem_reader *r, size_t n, int among_text) {
     r->label = PEM_DER;
+    r->label_text[0] = '\0';
     r->line = among_text ? r->lines_read + 1 : 0;
     r->der_among_text = among_text;
     r->der_length = 0;

@@ -69,6 +69,7 @@ struct pem_reader {
     FILE *in;
     /* the result of the last pem_next, valid until the next call */
     enum pem_label label;
+    char label_text[PEM_LABEL_SIZE]; /* a block's label as its BEGIN line has it; "" for DER */
     /* of the BEGIN line, of a DER object among text, or of a note; 0 for
      * the objects of a DER file */
     unsigned long line;
@@ -90,7 +91,6 @@ struct pem_reader {
     int noted_binary;    /* bytes that are not text were noted since the last block */
     enum pem_result end; /* what every call returns once ended */
     unsigned passed_count;
-    char block_label[PEM_LABEL_SIZE];
     /* a BEGIN line met where another block's END line belonged, read next */
     char pending_label[PEM_LABEL_SIZE];
     unsigned long pending_line; /* 0 for none */
@@ -107,9 +107,6 @@ enum pem_result pem_next(struct pem_reader *r);
 void pem_reject(struct pem_reader *r);
 
 void pem_free(struct pem_reader *r);
-
-/* The label as PEM writes it ("CERTIFICATE"). */
-const char *pem_label_name(enum pem_label label);
 
 #ifdef __cplusplus
 }
