@@ -68,12 +68,8 @@ TEST(Display, DottedOids) {
 TEST(Display, HexAnyLength) {
     std::string octets;
     for (int i = 0; i < 40; i++) octets += static_cast<char>(i * 7);
-    std::string expected;
-    for (const char c : octets) {
-        static const char digits[] = "0123456789abcdef";
-        expected += digits[static_cast<unsigned char>(c) >> 4];
-        expected += digits[static_cast<unsigned char>(c) & 0x0f];
-    }
+    const std::string expected =
+        der_builder::hex_of(reinterpret_cast<const unsigned char *>(octets.data()), octets.size());
     EXPECT_EQ(shown([&](text *t) {
                   return display_hex(t, reinterpret_cast<const unsigned char *>(octets.data()),
                                      octets.size());

@@ -25,6 +25,7 @@ namespace {
 using namespace std::string_literals;
 using der_builder::algorithm;
 using der_builder::hex;
+using der_builder::hex_of;
 using der_builder::name;
 using der_builder::pem;
 using der_builder::public_key;
@@ -67,16 +68,6 @@ std::string indefinite(unsigned char identifier, const std::string &content) {
 }
 
 // ---- what is read ----
-
-std::string hex_of(const unsigned char *octets, size_t length) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < length; i++) {
-        out += digits[octets[i] >> 4];
-        out += digits[octets[i] & 0x0f];
-    }
-    return out;
-}
 
 // What a note or failure is, without the rule it names.
 std::string kind_of(const char *why) {

@@ -16,6 +16,7 @@
 #include "bitnames/tables.h"
 #include "bitnames_host/bit_string.h"
 #include "bitnames_host/stream.h"
+#include "der_builder.h"
 #include "value/content.h"
 
 namespace {
@@ -47,13 +48,7 @@ void set_bit(Octets &octets, size_t offset, size_t bit) {
 }
 
 std::string hex_of(const Octets &octets) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (const unsigned char o : octets) {
-        hex += digits[o >> 4];
-        hex += digits[o & 0x0f];
-    }
-    return hex;
+    return der_builder::hex_of(octets.data(), octets.size());
 }
 
 // The content octets of the bits set in subset (one bit of it an entry of

@@ -21,6 +21,7 @@ namespace {
 using der_builder::crl_points_oid;
 using der_builder::ext;
 using der_builder::hex;
+using der_builder::hex_of;
 using der_builder::issuing_point_oid;
 using der_builder::seq;
 using der_builder::tlv;
@@ -76,16 +77,6 @@ const char *ca_of(x509_ca ca) {
         case X509_CA_UNKNOWN: return "unknown";
     }
     return "?";
-}
-
-std::string hex_of(const unsigned char *octets, size_t length) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < length; i++) {
-        out += digits[octets[i] >> 4];
-        out += digits[octets[i] & 0x0f];
-    }
-    return out;
 }
 
 // An object as lines: its kind, names, cA and key purposes (a mask of

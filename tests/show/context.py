@@ -88,7 +88,7 @@ def _peer_value(attribute):
     oid = attribute["type"].dotted
     encoding = attribute["value"].dump()
     whole = "#" + encoding.hex()
-    value = core.load(encoding)  # the string type as it is tagged, whatever the OID's spec
+    value = core.load(encoding)  # the string type as it is tagged, whatever the OID defines
     codec = STRING_CODECS.get(value.tag) if value.class_ == 0 and value.method == 0 else None
     if oid not in SHORT_NAMES.values() or codec is None:
         return oid, whole

@@ -54,6 +54,17 @@ inline std::string hex(const std::string &digits) {
     return octets;
 }
 
+// Two lower-case hex digits an octet: hex()'s inverse.
+inline std::string hex_of(const unsigned char *octets, size_t length) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < length; i++) {
+        out += digits[octets[i] >> 4];
+        out += digits[octets[i] & 0x0f];
+    }
+    return out;
+}
+
 // Base64 (RFC 4648) with its padding, on one line.
 inline std::string base64(const std::string &octets) {
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
