@@ -28,7 +28,7 @@ replay() {
 }
 
 replay "$dir/fuzz/fuzz_replay" fuzz/corpus crypto/asn1 host/src | tee "$dir/coverage.txt"
-replay "$dir/fuzz/decode_replay" fuzz/decode_corpus reader/value/content.c | tee -a "$dir/coverage.txt"
+replay "$dir/fuzz/decode_replay" fuzz/decode_corpus reader/value/content.cpp | tee -a "$dir/coverage.txt"
 replay "$dir/fuzz/show_replay" fuzz/show_corpus reader/x509 reader/der | tee -a "$dir/coverage.txt"
 replay "$dir/fuzz/asn1_replay" fuzz/asn1_corpus reader/asn1 | tee -a "$dir/coverage.txt"
 
@@ -39,7 +39,7 @@ covered() {
 }
 module=$(covered crypto/asn1/)
 host=$(covered host/src/)
-decoding=$(covered reader/value/content.c)
+decoding=$(covered reader/value/content.cpp)
 show=$(awk '$1 ~ /(^|\/)(x509|der)\/[^\/]+$/ { regions += $2; missed += $3 }
     END { printf "%.2f", regions ? 100 * (regions - missed) / regions : 0 }' "$dir/coverage.txt")
 asn1=$(awk 'index($1, "lexer.c") || index($1, "bit_table.c") || index($1, "long_name.c") {

@@ -10,9 +10,6 @@
 #include "report.h"
 #include "value/content.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 /* The options of a run, as the command line gave them. */
 struct tool_options {
@@ -54,8 +51,5 @@ void show_command(const struct tool_options *o, struct report *report, int argc,
  * 4120 section 5.3), at least 32 bits". */
 void list_append_heading(struct text *t, const struct bitnames_type *type, const char *separator);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_TOOL_COMMANDS_H */

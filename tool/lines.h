@@ -9,9 +9,6 @@
 
 #include "report.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 /* Reads one line: text[0..length), NUL-terminated, which it may change; w
  * is its place ("-:LINE"). */
@@ -29,8 +26,5 @@ void lines_each(struct report *report, lines_fn *one, void *context);
 /* Whether text[0..length) holds only blanks (spaces and tabs), or nothing. */
 int lines_blank(const char *text, size_t length);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_TOOL_LINES_H */

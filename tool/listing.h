@@ -16,9 +16,6 @@
 #include "asn1.h"
 #include "value/bits.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 struct listing {
     BIT_STRING_BITNAME *table;          /* each bit once, every one in 0 to 255 */
@@ -45,8 +42,5 @@ int listing_print(struct listing *l, const unsigned char *bits, size_t length, c
 
 void listing_free(struct listing *l);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_TOOL_LISTING_H */

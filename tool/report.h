@@ -30,9 +30,6 @@
 
 #include "text/text.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 enum { EXIT_DONE = 0, EXIT_FAILED = 1, EXIT_BAD_INPUT = 2 };
 
@@ -111,8 +108,5 @@ int report_flush(struct report *r, FILE *out);
  * does), frees r, and returns the exit status. */
 int report_finish(struct report *r);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_TOOL_REPORT_H */

@@ -10,9 +10,6 @@
 #include "bitnames/tables.h"
 #include "report.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 /* Starts zeroed; freed by table_file_free once read or not. */
 struct table_file {
@@ -42,8 +39,5 @@ int table_file_read(struct report *r, const char *argument, struct table_file *t
 /* Frees what table_file_read kept in t; a zeroed t is fine. */
 void table_file_free(struct table_file *t);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_TOOL_TABLE_FILE_H */

@@ -44,9 +44,6 @@
 #include "asn1.h"
 #include "value/content.h" /* enum bitnames_status */
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 /* A table read, in one allocated block that asn1_bit_table_free frees. */
 struct asn1_bit_table {
@@ -81,8 +78,5 @@ enum bitnames_status asn1_read_bit_table(const char *text, size_t length, const 
 /* Frees what a reading gave table and empties it; an empty one is fine. */
 void asn1_bit_table_free(struct asn1_bit_table *table);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_READER_ASN1_BIT_TABLE_H */

@@ -12,9 +12,6 @@
 
 #include <stddef.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 enum asn1_token_kind {
     ASN1_END,        /* the end of the text */
@@ -49,8 +46,5 @@ void asn1_lexer_start(struct asn1_lexer *lexer, const char *text, size_t length)
  * every further call gives ASN1_END. */
 void asn1_lexer_next(struct asn1_lexer *lexer, struct asn1_token *token);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_READER_ASN1_LEXER_H */

@@ -22,9 +22,6 @@
 
 #include <stddef.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 /* The most bytes the long name of an identifier of length bytes holds, its
  * NUL included. */
@@ -38,8 +35,5 @@ size_t asn1_long_name_size(size_t length);
  */
 size_t asn1_long_name(const char *identifier, size_t length, char *out);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_READER_ASN1_LONG_NAME_H */

@@ -25,9 +25,6 @@
 
 #include "der/der.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 enum {
     DER_PART_SIZE = 48, /* "extension issuingDistributionPoint" and a number fit */
@@ -181,8 +178,5 @@ int der_recover(struct der_record *record, struct der_problem *failure);
  */
 int der_check(struct der_cursor *c);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_READER_DER_CURSOR_H */

@@ -16,9 +16,6 @@
 
 #include <stddef.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 /* Identifier octets (class, form, number) of the elements the tool reads. */
 enum {
@@ -106,8 +103,5 @@ int der_is_cut_short(const char *why);
 /* The number of octets of the element: header, content and trailer. */
 size_t der_size(const struct der_tlv *tlv);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_READER_DER_H */

@@ -16,9 +16,6 @@
 #include <stddef.h>
 #include <string.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 /* Marks a function whose arguments from args on are checked against the
  * printf format in argument fmt (counted from 1), where the compiler can. */
@@ -101,8 +98,5 @@ size_t text_utf32_char(const unsigned char *s, size_t length, unsigned long *cod
  * surrogate, past U+10FFFF) as U+FFFD, and returns its length, 1 to 4. */
 size_t text_utf8_encode(unsigned long code_point, unsigned char out[4]);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_READER_TEXT_H */

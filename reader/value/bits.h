@@ -11,9 +11,6 @@
 #include "asn1.h"
 #include "text/text.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 /* The most octets a mask holds: tables name bits 0 to 255. */
 enum { BITS_MASK_MAX = 32 };
@@ -54,8 +51,5 @@ static inline const char *bits_short_name(const BIT_STRING_BITNAME *entry) {
 void bits_append_json_names(struct text *t, const unsigned char *bits, size_t length,
                             const BIT_STRING_BITNAME *tbl);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_READER_BITS_H */

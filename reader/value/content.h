@@ -14,9 +14,6 @@
 
 #include <stddef.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 enum bitnames_status { BITNAMES_OK = 0, BITNAMES_BAD_INPUT = 1, BITNAMES_NO_MEMORY = 2 };
 
@@ -145,8 +142,5 @@ size_t bitnames_hex_size_sized(size_t bits_length, size_t min_bits, int der);
 size_t bitnames_write_hex_sized(const unsigned char *bits, size_t bits_length, size_t min_bits,
                                 int der, char *hex);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_READER_CONTENT_H */

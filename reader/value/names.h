@@ -14,9 +14,6 @@
 #include "asn1.h"
 #include "text/text.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 /* Appends name[0..length) to t, normalised. Returns 0 when memory ran out. */
 int names_normalise(struct text *t, const char *name, size_t length);
@@ -71,8 +68,5 @@ int name_table_split(const struct name_table *normalised, const char *item, size
                      struct name_split *s);
 void name_split_free(struct name_split *s);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_READER_NAMES_H */

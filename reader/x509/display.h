@@ -13,9 +13,6 @@
 #include "text/text.h"
 #include "x509/x509.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 /*
  * An OID from its content octets, dotted ("2.5.4.3"; the first octets
@@ -39,8 +36,5 @@ const char *x509_field_label(enum x509_field_name name);
  * "timestamp". */
 const char *x509_kind_label(enum x509_kind kind);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_READER_DISPLAY_H */

@@ -27,9 +27,6 @@
 
 #include "text/text.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 /*
  * The Name at der[0..length), which must be one SEQUENCE OF
@@ -113,8 +110,5 @@ const char *relative_name_check(const unsigned char *der, size_t length);
 int general_names_next(const unsigned char **at, const unsigned char *end,
                        const unsigned char **name, size_t *length);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_READER_X509_NAME_STRING_H */

@@ -45,9 +45,6 @@
 #include "x509/pkcs7.h"
 #include "x509/x509.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 enum x509_found {
     /* an item of the file, in objects.item */
@@ -114,8 +111,5 @@ enum x509_found x509_objects_next(struct x509_objects *objects);
 /* Releases what the reading holds; does not close the file. */
 void x509_objects_close(struct x509_objects *objects);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_READER_OBJECTS_H */

@@ -47,9 +47,6 @@
 
 #include "text/text.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 /* What a block's label says it holds; PEM_DER for a DER object. */
 enum pem_label { PEM_CERTIFICATE, PEM_CRL, PEM_REQUEST, PEM_PKCS7, PEM_DER };
@@ -108,8 +105,5 @@ void pem_reject(struct pem_reader *r);
 
 void pem_free(struct pem_reader *r);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_READER_PEM_H */

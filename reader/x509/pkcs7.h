@@ -13,9 +13,6 @@
 #include "der/cursor.h"
 #include "x509/x509.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 struct pkcs7_members {
     struct der_cursor lists[2]; /* the certificates, then the CRLs */
@@ -31,8 +28,5 @@ int pkcs7_open(const struct x509_checked *checked, struct pkcs7_members *m);
 /* Sets *member to the next member's element; returns 0 when none is left. */
 int pkcs7_next(struct pkcs7_members *m, struct der_tlv *member);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_READER_PKCS7_H */

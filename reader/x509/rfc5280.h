@@ -34,15 +34,9 @@
 
 #include "x509/x509.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 /* Adds the notes of the rules o breaks to its fields; o is a certificate. */
 void rfc5280_check(struct x509_object *o);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_READER_X509_RFC5280_H */

@@ -30,9 +30,6 @@
 #include "x509/pkcs7.h"
 #include "x509/x509.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 /* PKIStatus: the values RFC 3161 2.4.2 defines. */
 enum tsp_status {
@@ -67,8 +64,5 @@ int tsp_is_status_info(struct der_cursor c);
 enum x509_result tsp_walk(const struct x509_checked *checked, int strict, struct x509_object *o,
                           struct pkcs7_members *token);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_READER_TSP_H */

@@ -62,9 +62,6 @@
 
 #include "der/cursor.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 enum x509_kind { X509_CERTIFICATE, X509_REQUEST, X509_CRL, X509_PKCS7, X509_TIMESTAMP };
 
@@ -213,8 +210,5 @@ void x509_note_field(struct x509_field *f, const struct der_problem *note);
 
 void x509_object_free(struct x509_object *o);
 
-#ifdef __cplusplus
-}
-#endif
 
 #endif /* BITNAMES_READER_X509_H */

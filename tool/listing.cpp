@@ -12,7 +12,7 @@ int listing_start(struct listing *l, BIT_STRING_BITNAME *table) {
     l->named_length = (size_t)bits_named_mask(table, l->named); /* bits below 256, as said */
     size_t entries = 0;
     while (table[entries].lname != NULL) entries++;
-    l->name_lengths = malloc((entries > 0 ? entries : 1) * sizeof *l->name_lengths);
+    l->name_lengths = static_cast<size_t *>(malloc((entries > 0 ? entries : 1) * sizeof *l->name_lengths));
     if (l->name_lengths == NULL) return 0;
     for (size_t i = 0; i < entries; i++) l->name_lengths[i] = strlen(table[i].lname);
     l->out = BIO_new_mem();
@@ -57,5 +57,5 @@ void listing_free(struct listing *l) {
     BIO_free(l->out);
     ASN1_BIT_STRING_free(l->bits);
     free(l->name_lengths);
-    *l = (struct listing){0};
+    *l = listing{};
 }

@@ -133,7 +133,7 @@ static void append_synopsis(struct text *t) {
 /* A row of the types in the help, wrapped before the source when long. */
 static void append_type_row(struct text *t, const struct bitnames_type *type) {
     enum { NAME_WIDTH = 19, WIDTH = 80 };
-    struct text heading = {0};
+    struct text heading = {};
     list_append_heading(&heading, type, " ");
     const int wrap = !text_failed(&heading) && 2 + NAME_WIDTH + 1 + heading.length > WIDTH;
     text_free(&heading);
@@ -231,7 +231,7 @@ static void note_error(struct parsed *p, enum usage_error error, const char *wor
 static void parse_options(int argc, char **argv, struct parsed *p) {
     struct option long_options[OPTION_COUNT + 1];
     for (int i = 0; i < OPTION_COUNT; i++) long_options[i] = option_table[i].option;
-    long_options[OPTION_COUNT] = (struct option){NULL, 0, NULL, 0};
+    long_options[OPTION_COUNT] = option{NULL, 0, NULL, 0};
     p->type = &bitnames_types[0];
     opterr = 0;
     for (int c; (c = getopt_long(argc, argv, ":t:h", long_options, NULL)) != -1;) {
@@ -282,7 +282,7 @@ static void parse_options(int argc, char **argv, struct parsed *p) {
 static int usage_refused(struct report *r, const struct parsed *p, const struct command *command,
                          int operands, char **argv) {
     const unsigned refused = command != NULL ? p->given & ~command->takes : 0;
-    struct where w = {0};
+    struct where w = {};
     struct text *t = NULL;
     if (p->error != USAGE_OK) {
         w.word = p->error_word;
@@ -341,11 +341,11 @@ static int type_fits(struct report *r, const struct bitnames_type *type) {
 }
 
 int main(int argc, char **argv) {
-    struct report report = {0};
-    struct parsed p = {0};
+    struct report report = {};
+    struct parsed p = {};
     parse_options(argc, argv, &p);
-    struct text out = {0};
-    struct table_file table = {0};
+    struct text out = {};
+    struct table_file table = {};
     const struct command *command = optind < argc ? command_named(argv[optind]) : NULL;
     if (p.help || p.version) {
         if (p.help) {

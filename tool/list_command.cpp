@@ -23,7 +23,7 @@ void list_append_heading(struct text *t, const struct bitnames_type *type, const
 void list_command(const struct tool_options *o, struct report *report, int argc, char **argv) {
     (void)argc; /* main refuses operands: list takes none */
     (void)argv;
-    struct text t = {0};
+    struct text t = {};
     list_append_heading(&t, o->type, " ");
     text_puts(&t, "\n");
     /* The long names line up past the longest short name. */

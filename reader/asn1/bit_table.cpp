@@ -99,7 +99,7 @@ struct definition {
     struct asn1_lexer body;
 };
 
-struct scan {
+struct scan_state {
     const char *name; /* wanted, or NULL */
     size_t found;     /* definitions of the name, or of any name */
     struct definition first;
@@ -114,7 +114,7 @@ static int is_name(const struct asn1_token *reference, const char *name) {
            memcmp(reference->text, name, reference->length) == 0;
 }
 
-static enum bitnames_status found_definition(struct scan *s, const struct asn1_token *reference,
+static enum bitnames_status found_definition(struct scan_state *s, const struct asn1_token *reference,
                                              const struct asn1_lexer *body,
                                              struct asn1_error *error) {
     if (s->name != NULL && !is_name(reference, s->name)) return BITNAMES_OK;
@@ -136,7 +136,7 @@ static enum bitnames_status found_definition(struct scan *s, const struct asn1_t
                 quote(first->text, first->length).text, first->line, first->column);
 }
 
-static void found_other(struct scan *s, const struct asn1_token *reference, int bit_string) {
+static void found_other(struct scan_state *s, const struct asn1_token *reference, int bit_string) {
     if (is_name(reference, s->name) && !s->other) {
         s->other = 1;
         s->assigned = *reference;
@@ -166,7 +166,7 @@ enum progress { NOTHING, ASSIGNED, BIT, BIT_STRING };
  * is given) in s, and checks that its brackets balance and its strings and
  * comments close.
  */
-static enum bitnames_status scan(const char *text, size_t length, struct scan *s,
+static enum bitnames_status scan(const char *text, size_t length, struct scan_state *s,
                                  struct asn1_error *error) {
     struct asn1_lexer lexer;
     asn1_lexer_start(&lexer, text, length);
@@ -416,7 +416,7 @@ static enum bitnames_status build(const struct asn1_token *reference, struct nam
     for (size_t i = 0; i < count; i++) {
         size += bits[i].name.length + 1 + asn1_long_name_size(bits[i].name.length);
     }
-    BIT_STRING_BITNAME *entries = malloc(size);
+    BIT_STRING_BITNAME *entries = static_cast<BIT_STRING_BITNAME *>(malloc(size));
     if (entries == NULL) return BITNAMES_NO_MEMORY;
     char *strings = (char *)(entries + count + 1);
     table->name = strings;
@@ -438,7 +438,7 @@ static enum bitnames_status build(const struct asn1_token *reference, struct nam
 }
 
 /* The fault of a choice that found nothing to read. */
-static enum bitnames_status none_found(const struct scan *s, struct asn1_error *error) {
+static enum bitnames_status none_found(const struct scan_state *s, struct asn1_error *error) {
     if (s->name != NULL && s->other) {
         return fail(error, s->assigned.line, s->assigned.column,
                     "%s is not a BIT STRING type with named bits", describe(&s->assigned).text);
@@ -460,7 +460,7 @@ enum bitnames_status asn1_read_bit_table(const char *text, size_t length, const 
     memset(table, 0, sizeof *table);
     error->line = error->column = 0;
     error->message[0] = '\0';
-    struct scan s;
+    struct scan_state s;
     memset(&s, 0, sizeof s);
     s.name = name;
     enum bitnames_status status = scan(text, length, &s, error);

@@ -11,12 +11,8 @@
 static const char no_memory[] = "out of memory";
 
 static const char *const status_names[] = {
-    [TSP_GRANTED] = "granted",
-    [TSP_GRANTED_WITH_MODS] = "grantedWithMods",
-    [TSP_REJECTION] = "rejection",
-    [TSP_WAITING] = "waiting",
-    [TSP_REVOCATION_WARNING] = "revocationWarning",
-    [TSP_REVOCATION_NOTIFICATION] = "revocationNotification",
+    "granted", "grantedWithMods", "rejection", "waiting", "revocationWarning",
+    "revocationNotification",
 };
 enum { STATUS_COUNT = sizeof status_names / sizeof status_names[0] };
 
@@ -98,7 +94,7 @@ static void read_fail_info(struct der_cursor *info, struct x509_object *o) {
     struct der_cursor bits;
     int present = 0;
     if (!der_take_optional(info, DER_BIT_STRING, &bits, &present) || !present) return;
-    struct x509_field *f = calloc(1, sizeof *f);
+    struct x509_field *f = static_cast<x509_field *>(calloc(1, sizeof *f));
     if (f == NULL) {
         der_fail(info, no_memory);
         return;

@@ -4,9 +4,15 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <array>
+
 /* The bytes a name drops, looked up rather than compared: one load a byte,
  * which the loops below add without a branch. */
-static const unsigned char dropped[256] = {[' '] = 1, ['\t'] = 1, ['_'] = 1, ['-'] = 1};
+static constexpr auto dropped = [] {
+    std::array<unsigned char, 256> table{};
+    table[' '] = table['\t'] = table['_'] = table['-'] = 1;
+    return table;
+}();
 
 static int is_dropped(char c) { return dropped[(unsigned char)c]; }
 
@@ -51,8 +57,8 @@ int name_table_build(struct name_table *normalised, const BIT_STRING_BITNAME *tb
         bytes += strlen(entry->lname) + 1;
         if (entry->sname != NULL) bytes += strlen(entry->sname) + 1;
     }
-    normalised->entries = calloc(entries + 1, sizeof *normalised->entries);
-    normalised->names = malloc(bytes > 0 ? bytes : 1);
+    normalised->entries = static_cast<BIT_STRING_BITNAME *>(calloc(entries + 1, sizeof *normalised->entries));
+    normalised->names = static_cast<char *>(malloc(bytes > 0 ? bytes : 1));
     if (normalised->entries == NULL || normalised->names == NULL) {
         name_table_free(normalised);
         return 0;
@@ -70,7 +76,7 @@ int name_table_build(struct name_table *normalised, const BIT_STRING_BITNAME *tb
             if (strlen(name) > normalised->longest) normalised->longest = strlen(name);
         }
     }
-    normalised->entries[entries] = (BIT_STRING_BITNAME){-1, NULL, NULL};
+    normalised->entries[entries] = BIT_STRING_BITNAME{-1, NULL, NULL};
     return 1;
 }
 
@@ -104,10 +110,10 @@ static int reserve_words(struct name_split *s, size_t count) {
     if (count <= s->capacity) return 1;
     size_t capacity = s->capacity < 8 ? 8 : s->capacity;
     while (capacity < count) capacity *= 2;
-    struct name_split_word *words = realloc(s->words, capacity * sizeof *words);
+    struct name_split_word *words = static_cast<name_split_word *>(realloc(s->words, capacity * sizeof *words));
     if (words == NULL) return 0;
     s->words = words;
-    int *bits = realloc(s->bits, capacity * sizeof *bits);
+    int *bits = static_cast<int *>(realloc(s->bits, capacity * sizeof *bits));
     if (bits == NULL) return 0;
     s->bits = bits;
     s->capacity = capacity;
@@ -223,5 +229,5 @@ void name_split_free(struct name_split *s) {
     free(s->words);
     free(s->bits);
     text_free(&s->normal);
-    *s = (struct name_split){0};
+    *s = name_split{};
 }

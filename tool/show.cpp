@@ -616,10 +616,8 @@ static void show_file(struct show_run *r, const char *file) {
 void show_command(const struct tool_options *o, struct report *report, int argc, char **argv) {
     struct show_run r = {.o = o, .report = report};
     BIT_STRING_BITNAME *const tables[TABLE_COUNT] = {
-        [KEY_USAGE_BITS] = bitnames_key_usage,
-        [CERT_TYPE_BITS] = bitnames_cert_type,
-        [REASON_BITS] = bitnames_crl_reasons,
-        [FAIL_INFO_BITS] = bitnames_pki_failure_info,
+        bitnames_key_usage, bitnames_cert_type, bitnames_crl_reasons,
+        bitnames_pki_failure_info, /* in the order of the enum's names */
     };
     int started = 1;
     for (int i = 0; i < TABLE_COUNT; i++) started &= listing_start(&r.listings[i], tables[i]);

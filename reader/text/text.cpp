@@ -9,7 +9,7 @@
 
 void text_free(struct text *t) {
     free(t->data);
-    *t = (struct text){0};
+    *t = text{};
 }
 
 void text_clear(struct text *t) {
@@ -27,7 +27,7 @@ int text_reserve(struct text *t, size_t more) {
     }
     size_t capacity = t->capacity < 64 ? 64 : t->capacity;
     while (capacity - t->length <= more) capacity *= 2;
-    char *grown = realloc(t->data, capacity);
+    char *grown = static_cast<char *>(realloc(t->data, capacity));
     if (grown == NULL) {
         t->failed = 1;
         return 0;

@@ -23,8 +23,8 @@ static int read_whole(const char *path, char **text, size_t *length) {
     ssize_t got = 1; /* 0 at the end of the file, below 0 for a failure */
     while (got != 0) {
         if (used == capacity) {
-            const size_t grown = capacity == 0 ? FIRST_READ : 2 * capacity;
-            char *more = grown > capacity ? realloc(bytes, grown) : NULL;
+            const size_t grown = capacity == 0 ? size_t{FIRST_READ} : 2 * capacity;
+            char *more = grown > capacity ? static_cast<char *>(realloc(bytes, grown)) : NULL;
             if (more == NULL) {
                 errno = ENOMEM;
                 got = -1;
@@ -59,7 +59,8 @@ int table_file_read(struct report *r, const char *argument, struct table_file *t
     if (colon != NULL && stat(argument, &status) != 0) {
         name = colon + 1;
         if (*name == '\0') {
-            report_say(r, &(struct where){.word = argument}, EXIT_BAD_INPUT,
+            const where word = {.word = argument};
+            report_say(r, &word, EXIT_BAD_INPUT,
                        "no type name after the last ':'");
             return 0;
         }
@@ -92,7 +93,7 @@ int table_file_read(struct report *r, const char *argument, struct table_file *t
         report_say(r, &at, EXIT_BAD_INPUT, error.message);
         return 0;
     }
-    t->type = (struct bitnames_type){
+    t->type = bitnames_type{
         .name = t->table.name,
         .title = t->table.name,
         .source = path,

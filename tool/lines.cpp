@@ -31,7 +31,8 @@ void lines_each(struct report *report, lines_fn *one, void *context) {
             const int error = errno;
             w.line++; /* the line that could not be read */
             if (ferror(stdin)) {
-                report_file_failed(report, &(struct where){.file = "-"}, error);
+                const where whole_input = {.file = "-"};
+                report_file_failed(report, &whole_input, error);
             } else if (!feof(stdin)) {
                 report_no_memory(report, &w);
             }

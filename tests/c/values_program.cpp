@@ -35,7 +35,7 @@ static const struct bitnames_type *type_named(const char *name) {
 static int print_written(const struct bitnames_type *type, const unsigned char *bits,
                          size_t length) {
     for (int der = 0; der <= 1; der++) {
-        char *hex = malloc(bitnames_hex_size_sized(length, type->min_bits, der));
+        char *hex = static_cast<char *>(malloc(bitnames_hex_size_sized(length, type->min_bits, der)));
         if (hex == NULL) return 0;
         bitnames_write_hex_sized(bits, length, type->min_bits, der, hex);
         printf("%s%s", der ? "|" : "", hex);
@@ -58,14 +58,14 @@ static int read_command(const struct bitnames_type *type, const char *hex, BIO *
         printf("refused: %s\n", why);
         return 1;
     }
-    ASN1_BIT_STRING *bs = ASN1_BIT_STRING_from_octets(bits, (int)bits_length);
+    ASN1_BIT_STRING *bs = ASN1_BIT_STRING_from_octets(bits, static_cast<int>(bits_length));
     const char *text = NULL;
     size_t text_length = 0;
     int ok = bs != NULL && BIO_reset(out) == 1 &&
              ASN1_BIT_STRING_name_print(out, bs, type->printing, 0) == 1 &&
              BIO_mem_contents(out, &text, &text_length) == 1 && text_length > 0;
     if (ok) {
-        printf("%.*s|", (int)(text_length - 1), text);
+        printf("%.*s|", static_cast<int>(text_length - 1), text);
         ok = print_written(type, bits, bits_length);
     }
     ASN1_BIT_STRING_free(bs);
@@ -85,7 +85,7 @@ static int write_command(const struct bitnames_type *type, char *names) {
             return 1;
         }
     }
-    ok = print_written(type, ASN1_BIT_STRING_octets(bs), (size_t)ASN1_BIT_STRING_length(bs));
+    ok = print_written(type, ASN1_BIT_STRING_octets(bs), static_cast<size_t>(ASN1_BIT_STRING_length(bs)));
     ASN1_BIT_STRING_free(bs);
     return ok;
 }

@@ -78,8 +78,8 @@ static int read_more(struct pem_reader *r) {
     r->chunk_at = 0;
     r->chunk_end = held;
     if (r->chunk_capacity - held < CHUNK_SIZE) {
-        const size_t capacity = r->chunk_capacity > 0 ? 2 * r->chunk_capacity : CHUNK_SIZE;
-        unsigned char *grown = capacity < r->chunk_capacity ? NULL : realloc(r->chunk, capacity);
+        const size_t capacity = r->chunk_capacity > 0 ? 2 * r->chunk_capacity : size_t{CHUNK_SIZE};
+        unsigned char *grown = capacity < r->chunk_capacity ? NULL : static_cast<unsigned char *>(realloc(r->chunk, capacity));
         if (grown == NULL) {
             r->out_of_memory = 1;
             return 0;
@@ -125,7 +125,7 @@ static int peek(struct pem_reader *r) {
 /* Passes over n octets at hand, counting their line feeds. */
 static void advance(struct pem_reader *r, size_t n) {
     const unsigned char *p = r->chunk + r->chunk_at, *const end = p + n;
-    while ((p = memchr(p, '\n', (size_t)(end - p))) != NULL) {
+    while ((p = static_cast<const unsigned char *>(memchr(p, '\n', (size_t)(end - p)))) != NULL) {
         r->lines_read++;
         p++;
     }
@@ -182,7 +182,7 @@ enum boundary { NOT_BOUNDARY, BEGIN_LINE, END_LINE };
  * or NOT_BOUNDARY, nothing read.
  */
 static enum boundary read_boundary(struct pem_reader *r, char label[PEM_LABEL_SIZE]) {
-    ensure(r, MARK_LENGTH + PEM_LABEL_SIZE + DASHES);
+    ensure(r, size_t{MARK_LENGTH} + size_t{PEM_LABEL_SIZE} + size_t{DASHES});
     const unsigned char *const p = r->chunk + r->chunk_at, *const end = p + at_hand(r);
     const size_t have = at_hand(r);
     enum boundary kind = NOT_BOUNDARY;
@@ -270,12 +270,12 @@ static void note_passed_label(struct pem_reader *r, const char *label) {
 /* Room for length more octets of DER. */
 static int der_reserve(struct pem_reader *r, size_t length) {
     if (r->der_capacity - r->der_length >= length) return 1;
-    size_t capacity = r->der_capacity > 0 ? r->der_capacity : FIRST_DER_CAPACITY;
+    size_t capacity = r->der_capacity > 0 ? r->der_capacity : size_t{FIRST_DER_CAPACITY};
     while (capacity - r->der_length < length) {
         if (capacity > SIZE_MAX / 2) return 0;
         capacity *= 2;
     }
-    unsigned char *grown = realloc(r->der, capacity);
+    unsigned char *grown = static_cast<unsigned char *>(realloc(r->der, capacity));
     if (grown == NULL) return 0;
     r->der = grown;
     r->der_capacity = capacity;
@@ -461,7 +461,7 @@ static int begin_block(struct pem_reader *r, const char *label, unsigned long li
 /* Whether a BEGIN line starts at a line's start in p[0..n). */
 static int holds_begin_line(const unsigned char *p, size_t n) {
     for (const unsigned char *at = p, *end = p + n;
-         (at = memchr(at, '\n', (size_t)(end - at))) != NULL; at++) {
+         (at = static_cast<const unsigned char *>(memchr(at, '\n', (size_t)(end - at)))) != NULL; at++) {
         if ((size_t)(end - at) > MARK_LENGTH && memcmp(at + 1, begin_mark, MARK_LENGTH) == 0) {
             return 1;
         }
@@ -594,7 +594,7 @@ void pem_reject(struct pem_reader *r) { r->rejected = 1; }
 static int start(struct pem_reader *r) {
     static const unsigned char byte_order_mark[] = {0xef, 0xbb, 0xbf};
     r->started = 1;
-    r->chunk = malloc(CHUNK_SIZE);
+    r->chunk = static_cast<unsigned char *>(malloc(CHUNK_SIZE));
     if (r->chunk == NULL) return 0;
     r->chunk_capacity = CHUNK_SIZE;
     for (int c = 0; c < 256; c++) {

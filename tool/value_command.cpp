@@ -57,16 +57,16 @@ static void refuse_item(struct value_run *r, const struct where *w, const char *
 }
 
 static void value_one(void *context, const struct where *w, char *list, size_t length) {
-    struct value_run *r = context;
+    struct value_run *r = static_cast<value_run *>(context);
     if (memchr(list, '\0', length) != NULL) {
         report_bad(r->report, w, "names", list, length, "a NUL byte among the names");
         return;
     }
-    unsigned char bits[BITS_MASK_MAX] = {0};
+    unsigned char bits[BITS_MASK_MAX] = {};
     size_t used = 0;
     const int no_names = lines_blank(list, length);
     for (size_t start = 0; !no_names && start <= length;) {
-        const char *comma = memchr(list + start, ',', length - start);
+        const char *comma = static_cast<const char *>(memchr(list + start, ',', length - start));
         const size_t end = comma != NULL ? (size_t)(comma - list) : length;
         size_t first = start, last = end;
         while (first < last && (list[first] == ' ' || list[first] == '\t')) first++;
@@ -107,8 +107,8 @@ static void value_one(void *context, const struct where *w, char *list, size_t l
 static void value_of_operands(struct value_run *r, int argc, char **argv) {
     size_t size = 1;
     for (int i = 0; i < argc; i++) size += strlen(argv[i]) + 1;
-    char *joined = malloc(size);
-    size_t *starts = malloc((size_t)argc * sizeof *starts);
+    char *joined = static_cast<char *>(malloc(size));
+    size_t *starts = static_cast<size_t *>(malloc((size_t)argc * sizeof *starts));
     if (joined == NULL || starts == NULL) {
         report_no_memory(r->report, NULL);
     } else {
@@ -123,7 +123,8 @@ static void value_of_operands(struct value_run *r, int argc, char **argv) {
         joined[length] = '\0';
         r->arg_starts = starts;
         r->arg_count = argc;
-        value_one(r, &(struct where){.arg = 1}, joined, length);
+        const where first = {.arg = 1};
+        value_one(r, &first, joined, length);
     }
     free(starts);
     free(joined);

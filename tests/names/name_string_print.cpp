@@ -21,19 +21,19 @@ int main(void) {
     char *line = NULL;
     size_t size = 0;
     ssize_t got;
-    struct text out = {0};
+    struct text out = {};
     while ((got = getline(&line, &size, stdin)) > 0) {
         if (line[got - 1] == '\n') line[--got] = '\0';
         char *space = strchr(line, ' ');
         if (space == NULL) return 2;
         /* The DER takes the place of its hex, which is read ahead of it. */
         char *hex = space + 1;
-        unsigned char *der = (unsigned char *)hex;
+        unsigned char *der = reinterpret_cast<unsigned char *>(hex);
         const size_t length = strlen(hex) / 2;
         for (size_t i = 0; i < length; i++) {
             const int high = hex_digit(hex[2 * i]), low = hex_digit(hex[2 * i + 1]);
             if (high < 0 || low < 0) return 2;
-            der[i] = (unsigned char)(high << 4 | low);
+            der[i] = static_cast<unsigned char>(high << 4 | low);
         }
         const char *(*writer)(struct text *, const unsigned char *, size_t) =
             strncmp(line, "dn ", 3) == 0   ? dn_append
@@ -45,7 +45,7 @@ int main(void) {
         if (why != NULL) {
             printf("error %s\n", why);
         } else {
-            printf("ok %.*s\n", (int)out.length, out.length > 0 ? out.data : "");
+            printf("ok %.*s\n", static_cast<int>(out.length), out.length > 0 ? out.data : "");
         }
     }
     free(line);

@@ -53,14 +53,14 @@ static void refuse(struct names_run *r, const struct where *w, const char *text,
 }
 
 static void names_one(void *context, const struct where *w, char *text, size_t length) {
-    struct names_run *r = context;
+    struct names_run *r = static_cast<names_run *>(context);
     if (lines_blank(text, length)) {
         /* A blank line is no value; an operand is one, and wrong. */
         if (w->arg > 0) refuse(r, w, text, length, "an empty value");
         return;
     }
     if (length / 2 > r->octets_capacity) {
-        unsigned char *grown = realloc(r->octets, length / 2);
+        unsigned char *grown = static_cast<unsigned char *>(realloc(r->octets, length / 2));
         if (grown == NULL) {
             report_no_memory(r->report, w);
             return;

@@ -27,7 +27,7 @@ static void stop(struct report *r) {
 
 /* bytes[0..length) escaped, cut to QUOTED_MAX bytes. */
 static void append_cut(struct text *t, const char *bytes, size_t length) {
-    text_escaped(t, bytes, length > QUOTED_MAX ? QUOTED_MAX : length);
+    text_escaped(t, bytes, length > size_t{QUOTED_MAX} ? size_t{QUOTED_MAX} : length);
     if (length > QUOTED_MAX) text_puts(t, "...");
 }
 
@@ -38,7 +38,7 @@ void report_quote(struct text *t, const char *bytes, size_t length) {
 }
 
 struct text *report_begin(struct report *r, const struct where *w) {
-    r->at = w != NULL ? *w : (struct where){0};
+    r->at = w != NULL ? *w : where{};
     w = &r->at;
     struct text *t = &r->message;
     text_clear(t);

@@ -78,9 +78,9 @@ static const struct known_extension {
     {oid_issuing_distribution_point, sizeof oid_issuing_distribution_point,
      X509_ISSUING_DISTRIBUTION_POINT, "extension issuingDistributionPoint",
      read_issuing_distribution_point, NULL},
-    {oid_basic_constraints, sizeof oid_basic_constraints, 0, "extension basicConstraints",
+    {oid_basic_constraints, sizeof oid_basic_constraints, x509_field_name{}, "extension basicConstraints",
      read_basic_constraints, lose_ca},
-    {oid_extended_key_usage, sizeof oid_extended_key_usage, 0, "extension extendedKeyUsage",
+    {oid_extended_key_usage, sizeof oid_extended_key_usage, x509_field_name{}, "extension extendedKeyUsage",
      read_extended_key_usage, lose_key_purposes},
 };
 enum { EXTENSION_COUNT = sizeof extensions / sizeof extensions[0] };
@@ -91,10 +91,10 @@ static struct x509_field *add_field(struct der_cursor *c, const struct site *s,
                                     unsigned long point) {
     struct x509_object *o = s->o;
     if (o->count == o->capacity) {
-        const size_t capacity = o->capacity > 0 ? o->capacity * 2 : FIRST_FIELD_CAPACITY;
+        const size_t capacity = o->capacity > 0 ? o->capacity * 2 : size_t{FIRST_FIELD_CAPACITY};
         struct x509_field *grown = capacity > SIZE_MAX / sizeof *o->fields
                                        ? NULL
-                                       : realloc(o->fields, capacity * sizeof *o->fields);
+                                       : static_cast<x509_field *>(realloc(o->fields, capacity * sizeof *o->fields));
         if (grown == NULL) {
             der_fail(c, no_memory);
             return NULL;
@@ -352,7 +352,7 @@ static void read_value(struct der_cursor *value, const struct known_extension *e
 
 /* ---- extensions ---- */
 
-static const struct known_extension *known_extension(const struct der_cursor *id) {
+static const struct known_extension *find_known_extension(const struct der_cursor *id) {
     for (size_t i = 0; i < EXTENSION_COUNT; i++) {
         if (der_is_oid(id, extensions[i].oid, extensions[i].length)) return &extensions[i];
     }
@@ -429,7 +429,7 @@ static void read_extension(struct der_cursor *list, unsigned long position,
         !der_take(&extension, DER_OID, &id, "an extension without its identifier")) {
         return;
     }
-    const struct known_extension *e = known_extension(&id);
+    const struct known_extension *e = find_known_extension(&id);
     if (e != NULL) {
         der_in_part(&extension, e->part, 0);
     } else {
