@@ -1,0 +1,80 @@
+/*
+ * Every reason the reader gives for refusing or noting what it reads, as one
+ * enumeration, and the phrase of each, written once. A failure travels as its
+ * enumerator and is compared as one (why == Failure::no_memory); its phrase
+ * is looked up only where a message is written, so that no two copies of a
+ * phrase can drift apart and no phrase is told by its address.
+ *
+ * A phrase that cites a rule cites it in its own words ("(X.690 10.1: ...)");
+ * a message that needs more than the phrase (a number, a token of the input)
+ * is made where it is written, from the phrase and that detail.
+ *
+ * Each library of reader/ has its section below, in the enumeration and in
+ * the table alike; a reason used by several libraries stands in the first
+ * that needs it.
+ */
+#ifndef BITNAMES_READER_FAILURE_H
+#define BITNAMES_READER_FAILURE_H
+
+#include <cstddef>
+#include <string_view>
+
+namespace bitnames {
+
+enum class Failure : unsigned char {
+    // Every library.
+    no_memory,
+
+    // der/: the header reader and the cursor.
+
+    // value/: values as hex text and DER, and names.
+
+    // asn1/: bit tables from ASN.1 definitions.
+
+    // x509/: PEM files.
+
+    // x509/: the walks of certificates, requests, CRLs, PKCS #7 and
+    // timestamp responses, and what is shown of them.
+
+    count // not a failure: the number of them
+};
+
+struct FailurePhrase {
+    Failure failure;
+    std::string_view phrase;
+};
+
+inline constexpr FailurePhrase failure_phrases[] = {
+    // Every library.
+    {Failure::no_memory, "out of memory"},
+
+    // der/: the header reader and the cursor.
+
+    // value/: values as hex text and DER, and names.
+
+    // asn1/: bit tables from ASN.1 definitions.
+
+    // x509/: PEM files.
+
+    // x509/: the walks of certificates, requests, CRLs, PKCS #7 and
+    // timestamp responses, and what is shown of them.
+};
+
+// The table holds each failure once, in the enumeration's order, so that a
+// failure is its own index.
+constexpr bool failure_phrases_in_order() {
+    std::size_t i = 0;
+    for (const FailurePhrase &p : failure_phrases) {
+        if (static_cast<std::size_t>(p.failure) != i++ || p.phrase.empty()) return false;
+    }
+    return i == static_cast<std::size_t>(Failure::count);
+}
+static_assert(failure_phrases_in_order(), "one phrase for each failure, in order");
+
+constexpr std::string_view phrase(Failure failure) {
+    return failure_phrases[static_cast<std::size_t>(failure)].phrase;
+}
+
+} // namespace bitnames
+
+#endif // BITNAMES_READER_FAILURE_H
