@@ -36,7 +36,7 @@ enum class Failure : unsigned char {
     // x509/: the walks of certificates, requests, CRLs, PKCS #7 and
     // timestamp responses, and what is shown of them.
 
-    count // not a failure: the number of them
+    count  // not a failure: the number of them
 };
 
 struct FailurePhrase {
@@ -75,6 +75,6 @@ constexpr std::string_view phrase(Failure failure) {
     return failure_phrases[static_cast<std::size_t>(failure)].phrase;
 }
 
-} // namespace bitnames
+}  // namespace bitnames
 
-#endif // BITNAMES_READER_FAILURE_H
+#endif  // BITNAMES_READER_FAILURE_H
