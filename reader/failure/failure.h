@@ -5,9 +5,10 @@
  * is looked up only where a message is written, so that no two copies of a
  * phrase can drift apart and no phrase is told by its address.
  *
- * A phrase that cites a rule cites it in its own words ("(X.690 10.1: ...)");
- * a message that needs more than the phrase (a number, a token of the input)
- * is made where it is written, from the phrase and that detail.
+ * A phrase that cites a rule cites it in its own words ("(X.690 10.1: ...)").
+ * Where a message needs more than the phrase (a number, a token of the input,
+ * already escaped), the phrase holds "{}" where that detail goes, and a
+ * Problem carries the detail with the failure.
  *
  * Each library of reader/ has its section below, in the enumeration and in
  * the table alike; a reason used by several libraries stands in the first
@@ -17,7 +18,10 @@
 #define BITNAMES_READER_FAILURE_H
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace bitnames {
 
@@ -74,6 +78,45 @@ static_assert(failure_phrases_in_order(), "one phrase for each failure, in order
 constexpr std::string_view phrase(Failure failure) {
     return failure_phrases[static_cast<std::size_t>(failure)].phrase;
 }
+
+// A failure and the detail its phrase names; its message is the phrase with
+// the detail in place of "{}".
+struct Problem {
+    Failure why = Failure::no_memory;
+    std::string detail;
+
+    std::string message() const {
+        const std::string_view p = phrase(why);
+        const std::size_t at = p.find("{}");
+        if (at == std::string_view::npos) return std::string(p);
+        std::string m;
+        m.reserve(p.size() - 2 + detail.size());
+        m.append(p.substr(0, at)).append(detail).append(p.substr(at + 2));
+        return m;
+    }
+};
+
+// A value, or the Problem that stopped it: for reading that is no walk (a
+// walk's cursors keep their failure in their record).
+template <class T>
+class [[nodiscard]] Result {
+  public:
+    Result(T value) : value_(std::move(value)) {}
+    Result(Problem problem) : problem_(std::move(problem)) {}
+    Result(Failure why) : problem_{why, {}} {}
+
+    explicit operator bool() const { return value_.has_value(); }
+    T &operator*() { return *value_; }
+    const T &operator*() const { return *value_; }
+    T *operator->() { return &*value_; }
+    const T *operator->() const { return &*value_; }
+    // What stopped the value; meaningful only when there is none.
+    const Problem &problem() const { return problem_; }
+
+  private:
+    std::optional<T> value_;
+    Problem problem_;
+};
 
 }  // namespace bitnames
 
