@@ -32,6 +32,35 @@ enum class Failure : unsigned char {
     // der/: the header reader and the cursor.
 
     // value/: values as hex text and DER, and names.
+    // Hex text (content.h).
+    not_hex_digit,
+    separator_in_octet,
+    odd_hex_digits,
+    no_hex_digits,
+    // The DER of a value (content.h).
+    value_header,
+    not_bit_string,
+    constructed_bit_string,
+    held_not_bit_string,
+    held_constructed_bit_string,
+    length_disagrees,
+    in_octet_string,
+    after_bit_string,
+    // Content octets (content.h).
+    no_unused_bits_octet,
+    too_many_unused_bits,
+    unused_bit_without_octets,
+    unused_bits_without_octets,
+    padding_bit_not_zero,
+    padding_not_zero,
+    trailing_zero_octet,
+    unused_bits_not_der,
+    short_of_min_bits,
+    zero_bits_past_min_bits,
+    not_der,
+    // Names (names.h).
+    unknown_name,
+    no_name_at,
 
     // asn1/: bit tables from ASN.1 definitions.
 
@@ -55,6 +84,40 @@ inline constexpr FailurePhrase failure_phrases[] = {
     // der/: the header reader and the cursor.
 
     // value/: values as hex text and DER, and names.
+    // Hex text (content.h).
+    {Failure::not_hex_digit, "'{}' is not a hex digit"},
+    {Failure::separator_in_octet, "a separator splits an octet"},
+    {Failure::odd_hex_digits, "an odd number of hex digits"},
+    {Failure::no_hex_digits, "no hex digits"},
+    // The DER of a value (content.h): a header that der/ refuses, in its
+    // words until der/ reports its failures as Failures; then the tags and
+    // lengths of a value.
+    {Failure::value_header, "{}"},
+    {Failure::not_bit_string, "tag {}, not a BIT STRING (03)"},
+    {Failure::constructed_bit_string, "a constructed BIT STRING, which DER does not allow"},
+    {Failure::held_not_bit_string, "the OCTET STRING holds tag {}, not a BIT STRING (03)"},
+    {Failure::held_constructed_bit_string,
+     "the OCTET STRING holds a constructed BIT STRING, which DER does not allow"},
+    {Failure::length_disagrees, "the length says {}"},
+    {Failure::in_octet_string, "in the OCTET STRING: {}"},
+    {Failure::after_bit_string, "in the OCTET STRING: {} after the BIT STRING"},
+    // Content octets (content.h).
+    {Failure::no_unused_bits_octet, "empty: no unused-bits octet"},
+    {Failure::too_many_unused_bits, "{} unused bits (at most 7)"},
+    {Failure::unused_bit_without_octets, "1 unused bit but no bit octets"},
+    {Failure::unused_bits_without_octets, "{} unused bits but no bit octets"},
+    {Failure::padding_bit_not_zero, "the 1 unused bit is not zero"},
+    {Failure::padding_not_zero, "the {} unused bits are not zero"},
+    {Failure::trailing_zero_octet, "a trailing zero octet, which DER leaves out"},
+    {Failure::unused_bits_not_der, "{} where DER has {}"},
+    {Failure::short_of_min_bits, "{} where the type has at least {}"},
+    {Failure::zero_bits_past_min_bits,
+     "trailing zero bits past the type's first {}, which DER leaves out"},
+    {Failure::not_der, "not DER: {} (for content octets, use --content)"},
+    // Names (names.h): an item of a list that is no name and no words that
+    // split into names; with the word at which every split ends.
+    {Failure::unknown_name, "not a name of the table"},
+    {Failure::no_name_at, "no name of the table at {}"},
 
     // asn1/: bit tables from ASN.1 definitions.
 
@@ -80,19 +143,24 @@ constexpr std::string_view phrase(Failure failure) {
 }
 
 // A failure and the detail its phrase names; its message is the phrase with
-// the detail in place of "{}".
+// the detail in place of "{}". The few phrases that name two details ("6
+// unused bits where DER has 7") have a second "{}", for more.
 struct Problem {
     Failure why = Failure::no_memory;
     std::string detail;
+    std::string more = {};
 
     std::string message() const {
-        const std::string_view p = phrase(why);
-        const std::size_t at = p.find("{}");
-        if (at == std::string_view::npos) return std::string(p);
+        std::string_view p = phrase(why);
         std::string m;
-        m.reserve(p.size() - 2 + detail.size());
-        m.append(p.substr(0, at)).append(detail).append(p.substr(at + 2));
-        return m;
+        m.reserve(p.size() + detail.size() + more.size());
+        for (const std::string *d : {&detail, &more}) {
+            const std::size_t at = p.find("{}");
+            if (at == std::string_view::npos) break;
+            m.append(p.substr(0, at)).append(*d);
+            p.remove_prefix(at + 2);
+        }
+        return m.append(p);
     }
 };
 
