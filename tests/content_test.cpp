@@ -357,10 +357,11 @@ TEST(WriteHex, MinimalContentAndItsEncoding) {
         SCOPED_TRACE(c.rule);
         const Bytes bits = bytes_of(c.bits);
         for (const Encoding encoding : {Encoding::content, Encoding::der}) {
-            // Appended after what the output holds.
-            std::string hex = "x:";
+            // Appended after what the output holds, here longer than a value.
+            const std::string before(64, 'x');
+            std::string hex = before;
             bitnames::value::write_hex(hex, bits, 0, encoding);
-            EXPECT_EQ(hex, std::string("x:") + (encoding == Encoding::der ? c.der : c.content));
+            EXPECT_EQ(hex, before + (encoding == Encoding::der ? c.der : c.content));
         }
     }
     // Lengths across the short and long forms: 126 bit octets are 127 of

@@ -235,6 +235,7 @@ TEST(Names, AnItemSplitsIntoNamesTheLongestFirst) {
         {"no name at all", bitnames_key_usage_lookup, "nope", {}, 0},
         {"no name starts the item", bitnames_key_usage_lookup, "Key Signing", {}, 0},
         {"stuck after a name", bitnames_key_usage_lookup, "keyCertSign nope", {}, 12},
+        {"stuck before a name", bitnames_key_usage_lookup, "keyCertSign nope cRLSign", {}, 12},
         {"stuck where the furthest split ends", bitnames_cert_type_lookup, "S/MIME CA CA", {}, 10},
         {"stuck after going back", kBacktracking, "Alpha Beta Beta", {}, 11},
         {"nothing", bitnames_key_usage_lookup, "", {}, 0},
