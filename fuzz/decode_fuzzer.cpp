@@ -105,9 +105,8 @@ void check_content(const unsigned char *content, size_t length) {
         char why[BITNAMES_WHY_SIZE];
         const unsigned char *retired = nullptr;
         size_t retired_length = 0;
-        const bitnames_status status = bitnames_content_bits(content, length, strict ? 1 : 0,
-                                                             &retired, &retired_length, why,
-                                                             sizeof why);
+        const bitnames_status status = bitnames_content_bits(
+            content, length, strict ? 1 : 0, &retired, &retired_length, why, sizeof why);
         expect(bits ? status == BITNAMES_OK && retired == bits->data() &&
                           retired_length == bits->size()
                     : status == BITNAMES_BAD_INPUT && bits.problem().message() == why,
@@ -123,7 +122,8 @@ void check_content(const unsigned char *content, size_t length) {
     const std::vector<unsigned char> written(bits->begin(), bits->end());
     for (const bool der : {false, true}) {
         std::string hex = "x";
-        value::write_hex(hex, *bits, min_bits, der ? value::Encoding::der : value::Encoding::content);
+        value::write_hex(hex, *bits, min_bits,
+                         der ? value::Encoding::der : value::Encoding::content);
         expect(hex.size() % 2 == 1 && hex[0] == 'x', "the hex is appended, two digits an octet");
         hex.erase(0, 1);
         std::vector<char> retired(hex.size() + 1);
@@ -289,11 +289,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         size_t length = 0;
         const bitnames_status status =
             bitnames_read_hex(text.data(), text.size(), retired.data(), &length, why, sizeof why);
-        expect(read ? status == BITNAMES_OK &&
-                          std::equal(read->begin(), read->end(), retired.begin(),
-                                     retired.begin() + static_cast<long>(length))
-                    : status == BITNAMES_BAD_INPUT && read.problem().message() == why,
-               "the retired interface reads hex the same");
+        expect(
+            read ? status == BITNAMES_OK && std::equal(read->begin(), read->end(), retired.begin(),
+                                                       retired.begin() + static_cast<long>(length))
+                 : status == BITNAMES_BAD_INPUT && read.problem().message() == why,
+            "the retired interface reads hex the same");
     }
     if (!read) {
         expect(!read.problem().message().empty(), "a refusal says why");

@@ -442,8 +442,8 @@ TEST(RetiredInterface, TheSameReadingsWithTheirReasonsInABuffer) {
               BITNAMES_OK);
     EXPECT_EQ(bits, octets + 3);
     EXPECT_EQ(bits_length, 1u);
-    EXPECT_EQ(bitnames_read_value_sized(octets, length, BITNAMES_CONTENT, 1, 0, named,
-                                        sizeof named, &bits, &bits_length, why, sizeof why),
+    EXPECT_EQ(bitnames_read_value_sized(octets, length, BITNAMES_CONTENT, 1, 0, named, sizeof named,
+                                        &bits, &bits_length, why, sizeof why),
               BITNAMES_BAD_INPUT);
     EXPECT_STREQ(why, "3 unused bits where DER has 5");
     const Bytes mistyped = bytes_of("030305a0");
@@ -454,21 +454,20 @@ TEST(RetiredInterface, TheSameReadingsWithTheirReasonsInABuffer) {
                  "not DER: a length past the end of what holds it (for content octets, use "
                  "--content)");
     const Bytes short_value = bytes_of("030205a0");
-    EXPECT_EQ(bitnames_read_value_sized(short_value.data(), short_value.size(), BITNAMES_DER, 1,
-                                        32, named, sizeof named, &bits, &bits_length, why,
-                                        sizeof why),
+    EXPECT_EQ(bitnames_read_value_sized(short_value.data(), short_value.size(), BITNAMES_DER, 1, 32,
+                                        named, sizeof named, &bits, &bits_length, why, sizeof why),
               BITNAMES_BAD_INPUT);
     EXPECT_STREQ(why, "3 bits where the type has at least 32");
 
     // Two details in one phrase.
     const Bytes loose = bytes_of("0680");
-    EXPECT_EQ(bitnames_content_bits(loose.data(), loose.size(), 1, &bits, &bits_length, why,
-                                    sizeof why),
-              BITNAMES_BAD_INPUT);
+    EXPECT_EQ(
+        bitnames_content_bits(loose.data(), loose.size(), 1, &bits, &bits_length, why, sizeof why),
+        BITNAMES_BAD_INPUT);
     EXPECT_STREQ(why, "6 unused bits where DER has 7");
-    ASSERT_EQ(bitnames_content_bits(loose.data(), loose.size(), 0, &bits, &bits_length, why,
-                                    sizeof why),
-              BITNAMES_OK);
+    ASSERT_EQ(
+        bitnames_content_bits(loose.data(), loose.size(), 0, &bits, &bits_length, why, sizeof why),
+        BITNAMES_OK);
     EXPECT_EQ(bits, loose.data() + 1);
     EXPECT_EQ(bits_length, 1u);
 

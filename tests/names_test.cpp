@@ -118,7 +118,9 @@ TEST(Names, LookupFindsNamesAsOthersWriteThem) {
         const NameTable normal(c.tbl);
         std::string scratch = "left over";
         EXPECT_EQ(normal.find(c.name, scratch), bit_or_none(c.bit));
-        EXPECT_EQ(scratch, normalised(c.name));
+        // A name long enough to need the scratch, found the same.
+        const std::string padded = c.name + std::string(100, '_');
+        EXPECT_EQ(normal.find(padded, scratch), bit_or_none(c.bit));
     }
 }
 
@@ -156,8 +158,8 @@ TEST(Names, TheNormalisedTableKeepsTheOrderAndTheBits) {
                   normalised(bitnames_key_usage_lookup[i].sname));
         EXPECT_EQ(std::string(normal.entries()[i].lname),
                   normalised(bitnames_key_usage_lookup[i].lname));
-        longest = std::max({longest, strlen(normal.entries()[i].sname),
-                            strlen(normal.entries()[i].lname)});
+        longest = std::max(
+            {longest, strlen(normal.entries()[i].sname), strlen(normal.entries()[i].lname)});
     }
     EXPECT_EQ(normal.entries()[i].lname, nullptr);
     EXPECT_EQ(normal.longest(), longest);
@@ -257,7 +259,8 @@ TEST(Names, AnItemSplitsIntoNamesTheLongestFirst) {
         } else {
             // The word at which the splits end, as the item has it.
             const std::string item = c.item;
-            const std::string word = item.substr(c.stuck, item.find_first_of(" \t", c.stuck) - c.stuck);
+            const std::string word =
+                item.substr(c.stuck, item.find_first_of(" \t", c.stuck) - c.stuck);
             EXPECT_EQ(found.problem().why, Failure::no_name_at);
             EXPECT_EQ(found.problem().detail, word);
         }

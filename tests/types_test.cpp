@@ -237,9 +237,9 @@ TEST(Types, KerberosFlagsHaveAtLeast32Bits) {
             start = end + 1;
         }
         std::string hex;
-        value::write_hex(hex,
-                         {ASN1_BIT_STRING_octets(bs), static_cast<size_t>(ASN1_BIT_STRING_length(bs))},
-                         type->min_bits, value::Encoding::content);
+        value::write_hex(
+            hex, {ASN1_BIT_STRING_octets(bs), static_cast<size_t>(ASN1_BIT_STRING_length(bs))},
+            type->min_bits, value::Encoding::content);
         EXPECT_EQ(hex, c.content);
         ASN1_BIT_STRING_free(bs);
     }

@@ -1,7 +1,7 @@
 // The reports of set bits declared in bits.h.
 #include "value/bits.h"
 
-#include <bit>
+#include <algorithm>
 #include <charconv>
 #include <new>
 
@@ -40,6 +40,13 @@ void put_decimal(Out out, std::size_t number) {
     out.put({digits, static_cast<std::size_t>(end - digits)});
 }
 
+// Inline, where std::popcount without the processor's instruction is a call.
+unsigned count_bits(unsigned octet) {
+    unsigned count = 0;
+    for (; octet != 0; octet &= octet - 1) count++;
+    return count;
+}
+
 // The unnamed set bits of octet i.
 unsigned unnamed(std::span<const unsigned char> bits, std::size_t i,
                  std::span<const unsigned char> named) {
@@ -61,7 +68,7 @@ std::size_t put_unnamed(Out out, std::span<const unsigned char> bits,
                         std::span<const unsigned char> named, std::size_t max_ranges) {
     std::size_t total = 0;
     for (std::size_t i = 0; i < bits.size(); i++) {
-        total += static_cast<std::size_t>(std::popcount(unnamed(bits, i, named)));
+        total += count_bits(unnamed(bits, i, named));
     }
     if (total == 0) return 0;
     out.put(total == 1 ? "bit " : "bits ");

@@ -2,9 +2,12 @@
 #include "value/content.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <optional>
 
 #include "der/der.h"
 
@@ -38,6 +41,15 @@ int hex_digit(char c) {
     return -1;
 }
 
+// Each octet's two hex digits, written as one.
+constexpr auto hex_pairs = [] {
+    constexpr char digits[] = "0123456789abcdef";
+    std::array<std::array<char, 2>, 256> table{};
+    for (unsigned octet = 0; octet < 256; octet++)
+        table[octet] = {digits[octet >> 4], digits[octet & 0x0f]};
+    return table;
+}();
+
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_separator(char c) { return is_blank(c) || c == ':'; }
 
@@ -45,27 +57,32 @@ bool is_separator(char c) { return is_blank(c) || c == ':'; }
 // it is, any other byte (the backslash too) as \xHH.
 std::string shown_byte(unsigned char c) {
     if (c > ' ' && c < 0x7f && c != '\\') return std::string(1, static_cast<char>(c));
-    constexpr char digits[] = "0123456789abcdef";
-    return {'\\', 'x', digits[c >> 4], digits[c & 0x0f]};
+    return {'\\', 'x', hex_pairs[c][0], hex_pairs[c][1]};
 }
+
+// What is wrong with a value, if anything: the checks below return it, and
+// nothing when the value keeps their rules, so that reading a value that
+// does builds and copies no Result on its way.
+using Wrong = std::optional<Problem>;
 
 // The header of one element at the front of octets, its content lying
 // inside them; until der/ speaks spans and failures, through der_read.
 struct Element {
-    unsigned identifier;
+    unsigned identifier = 0;
     std::span<const unsigned char> content;
-    std::size_t size;  // header and content
+    std::size_t size = 0;  // header and content
 };
 
-Result<Element> read_element(std::span<const unsigned char> octets) {
+Wrong read_element(std::span<const unsigned char> octets, Element &element) {
     // No arithmetic on the null pointer of an empty span.
     const unsigned char *at = octets.data(), *const end = octets.empty() ? at : at + octets.size();
     der_tlv tlv{};
     if (const char *error = der_read(&at, end, &tlv); error != nullptr) {
         return problem(Failure::value_header, error);
     }
-    return Element{tlv.identifier, {tlv.content, tlv.length},
-                   static_cast<std::size_t>(at - octets.data())};
+    element = {
+        tlv.identifier, {tlv.content, tlv.length}, static_cast<std::size_t>(at - octets.data())};
+    return {};
 }
 
 constexpr unsigned char bit_string = DER_BIT_STRING, octet_string = DER_OCTET_STRING;
@@ -77,9 +94,40 @@ Problem wrong_tag(unsigned identifier, bool held) {
         return problem(held ? Failure::held_constructed_bit_string
                             : Failure::constructed_bit_string);
     }
-    constexpr char digits[] = "0123456789abcdef";
+    const auto &digits = hex_pairs[identifier & 0xff];
     return problem(held ? Failure::held_not_bit_string : Failure::not_bit_string,
-                   {digits[identifier >> 4 & 0x0f], digits[identifier & 0x0f]});
+                   {digits[0], digits[1]});
+}
+
+// The content octets of a BIT STRING encoding, or of one inside an OCTET
+// STRING (unwrap_der).
+Wrong unwrap(std::span<const unsigned char> der, std::span<const unsigned char> &content) {
+    // The tag first: what follows a wrong one is no length.
+    if (!der.empty() && der[0] != bit_string && der[0] != octet_string) {
+        return wrong_tag(der[0], false);
+    }
+    Element element;
+    if (Wrong wrong = read_element(der, element)) return wrong;
+    if (element.size != der.size()) {
+        const std::size_t length = element.content.size();
+        const std::size_t follow = der.size() - (element.size - length);
+        return problem(Failure::length_disagrees, count_of(length, "octet") + " but " +
+                                                      decimal(follow) +
+                                                      (follow == 1 ? " follows" : " follow"));
+    }
+    if (element.identifier == octet_string) {
+        const std::span<const unsigned char> held = element.content;
+        if (Wrong wrong = read_element(held, element)) {
+            return problem(Failure::in_octet_string, wrong->message());
+        }
+        if (element.size != held.size()) {
+            return problem(Failure::after_bit_string,
+                           count_of(held.size() - element.size, "octet"));
+        }
+        if (element.identifier != bit_string) return wrong_tag(element.identifier, true);
+    }
+    content = element.content;
+    return {};
 }
 
 // The octets that hold min_bits bits.
@@ -93,44 +141,50 @@ unsigned trailing_zero_bits(unsigned char octet) {
 
 // The rules every BIT STRING content keeps, and DER's rule of named bit
 // lists when strict: X.690 8.6.2 and 11.2.2.
-Result<Bits> checked_content(std::span<const unsigned char> content, bool strict) {
-    if (content.empty()) return Failure::no_unused_bits_octet;
+Wrong check_content(std::span<const unsigned char> content, bool strict) {
+    if (content.empty()) return problem(Failure::no_unused_bits_octet);
     const unsigned unused = content[0];
     if (unused > max_unused_bits) return problem(Failure::too_many_unused_bits, decimal(unused));
     if (content.size() == 1 && unused != 0) {
-        if (unused == 1) return Failure::unused_bit_without_octets;
+        if (unused == 1) return problem(Failure::unused_bit_without_octets);
         return problem(Failure::unused_bits_without_octets, decimal(unused));
     }
     const unsigned char last = content.back();
     if (content.size() > 1 && (last & ((1u << unused) - 1)) != 0) {
-        if (unused == 1) return Failure::padding_bit_not_zero;
+        if (unused == 1) return problem(Failure::padding_bit_not_zero);
         return problem(Failure::padding_not_zero, decimal(unused));
     }
-    if (strict && content.size() > 1 && last == 0) return Failure::trailing_zero_octet;
+    if (strict && content.size() > 1 && last == 0) return problem(Failure::trailing_zero_octet);
     if (strict && content.size() > 1 && trailing_zero_bits(last) != unused) {
         return problem(Failure::unused_bits_not_der, count_of(unused, "unused bit"),
                        decimal(trailing_zero_bits(last)));
     }
-    return content.subspan(1);
+    return {};
 }
 
 // The size rule of Rules::min_bits, over content that keeps the rules of
 // every BIT STRING.
-Result<Bits> sized_content(std::span<const unsigned char> content, std::size_t min_bits) {
-    Result<Bits> bits = checked_content(content, false);
-    if (!bits) return bits;
+Wrong check_size(std::span<const unsigned char> content, std::size_t min_bits) {
+    const std::size_t bits = content.size() - 1;
     const unsigned unused = content[0];
     const std::size_t min_octets = octets_of(min_bits);
-    const std::size_t count = 8 * bits->size() - unused;
-    if (bits->size() <= min_octets && count < min_bits) {
+    const std::size_t count = 8 * bits - unused;
+    if (bits <= min_octets && count < min_bits) {
         return problem(Failure::short_of_min_bits, count_of(count, "bit"), decimal(min_bits));
     }
-    const bool exactly_min_bits = bits->size() == min_octets && count == min_bits;
+    const bool exactly_min_bits = bits == min_octets && count == min_bits;
     const bool last_bit_set = (content.back() >> unused & 1) != 0;
     if (!exactly_min_bits && !last_bit_set) {
         return problem(Failure::zero_bits_past_min_bits, decimal(min_bits));
     }
-    return bits;
+    return {};
+}
+
+// content_bits' checks.
+Wrong check(std::span<const unsigned char> content, Rules rules) {
+    if (!rules.strict || rules.min_bits == 0) return check_content(content, rules.strict);
+    if (Wrong wrong = check_content(content, false)) return wrong;
+    return check_size(content, rules.min_bits);
 }
 
 // Whether every set bit of bits is set in named.
@@ -172,12 +226,12 @@ std::size_t write_digits(Bits bits, std::size_t min_bits, Encoding encoding, cha
             for (std::size_t rest = content_length; rest > 0; rest >>= 8) count++;
             header[header_length++] = static_cast<unsigned char>(DER_LONG_FORM | count);
             for (unsigned i = count; i > 0; i--) {
-                header[header_length++] = static_cast<unsigned char>(content_length >> (8 * (i - 1)));
+                header[header_length++] =
+                    static_cast<unsigned char>(content_length >> (8 * (i - 1)));
             }
         }
     }
     const std::size_t total = header_length + content_length;
-    constexpr char digits[] = "0123456789abcdef";
     char *p = hex;
     for (std::size_t i = 0; i < total; i++) {
         const std::size_t bit_octet = i - header_length - 1;
@@ -185,11 +239,17 @@ std::size_t write_digits(Bits bits, std::size_t min_bits, Encoding encoding, cha
                                     : i == header_length      ? static_cast<unsigned char>(unused)
                                     : bit_octet < bits_length ? bits[bit_octet]
                                                               : 0;
-        *p++ = digits[octet >> 4];
-        *p++ = digits[octet & 0x0f];
+        std::memcpy(p, hex_pairs[octet].data(), 2);
+        p += 2;
     }
     *p = '\0';
     return static_cast<std::size_t>(p - hex);
+}
+
+// Octets that look like an encoding and are none, refused as DER: read as
+// content only when no mistyped encoding could be read that way.
+bool read_as_content(std::span<const unsigned char> octets, Rules rules, Bits named) {
+    return !check(octets, {true, rules.min_bits}) && all_named(octets.subspan(1), named);
 }
 
 }  // namespace
@@ -213,7 +273,8 @@ Result<std::span<const unsigned char>> read_hex(std::string_view text,
                 high = -1;
             }
         } else if (!is_separator(text[at])) {
-            return problem(Failure::not_hex_digit, shown_byte(static_cast<unsigned char>(text[at])));
+            return problem(Failure::not_hex_digit,
+                           shown_byte(static_cast<unsigned char>(text[at])));
         } else if (high >= 0) {
             return Failure::separator_in_octet;
         }
@@ -224,34 +285,14 @@ Result<std::span<const unsigned char>> read_hex(std::string_view text,
 }
 
 Result<std::span<const unsigned char>> unwrap_der(std::span<const unsigned char> der) {
-    // The tag first: what follows a wrong one is no length.
-    if (!der.empty() && der[0] != bit_string && der[0] != octet_string) {
-        return wrong_tag(der[0], false);
-    }
-    Result<Element> element = read_element(der);
-    if (!element) return element.problem();
-    if (element->size != der.size()) {
-        const std::size_t length = element->content.size();
-        const std::size_t follow = der.size() - (element->size - length);
-        return problem(Failure::length_disagrees,
-                       count_of(length, "octet") + " but " + decimal(follow) +
-                           (follow == 1 ? " follows" : " follow"));
-    }
-    if (element->identifier == octet_string) {
-        const std::span<const unsigned char> held = element->content;
-        element = read_element(held);
-        if (!element) return problem(Failure::in_octet_string, element.problem().message());
-        if (element->size != held.size()) {
-            return problem(Failure::after_bit_string, count_of(held.size() - element->size, "octet"));
-        }
-        if (element->identifier != bit_string) return wrong_tag(element->identifier, true);
-    }
-    return element->content;
+    std::span<const unsigned char> content;
+    if (Wrong wrong = unwrap(der, content)) return std::move(*wrong);
+    return content;
 }
 
 Result<Bits> content_bits(std::span<const unsigned char> content, Rules rules) {
-    if (rules.strict && rules.min_bits > 0) return sized_content(content, rules.min_bits);
-    return checked_content(content, rules.strict);
+    if (Wrong wrong = check(content, rules)) return std::move(*wrong);
+    return content.subspan(1);
 }
 
 Result<Bits> read_value(std::span<const unsigned char> octets, Form form, Rules rules, Bits named) {
@@ -260,23 +301,16 @@ Result<Bits> read_value(std::span<const unsigned char> octets, Form form, Rules 
     if (form == Form::content || (form == Form::either && !looks_like_der)) {
         return content_bits(octets, rules);
     }
-    Result<std::span<const unsigned char>> content = unwrap_der(octets);
-    Problem refused;
-    if (content) {
-        // Valid DER it is, when its content keeps the rules of every BIT
-        // STRING: rules may ask more of it.
-        Result<Bits> bits = checked_content(*content, false);
-        if (bits) return rules.strict ? content_bits(*content, rules) : bits;
-        refused = bits.problem();
-    } else {
-        refused = content.problem();
-    }
-    if (form == Form::der) return refused;
-    // It looks like an encoding: read it as content only when no mistyped
-    // encoding could be read that way.
-    const Result<Bits> as_content = content_bits(octets, {true, rules.min_bits});
-    if (as_content && all_named(*as_content, named)) return as_content;
-    return problem(Failure::not_der, refused.message());
+    std::span<const unsigned char> content;
+    Wrong wrong = unwrap(octets, content);
+    // Valid DER it is, when its content keeps the rules of every BIT STRING:
+    // rules may ask more of it.
+    if (!wrong) wrong = check_content(content, false);
+    if (!wrong && rules.strict) return content_bits(content, rules);
+    if (!wrong) return content.subspan(1);
+    if (form == Form::der) return std::move(*wrong);
+    if (read_as_content(octets, rules, named)) return octets.subspan(1);
+    return problem(Failure::not_der, wrong->message());
 }
 
 void write_hex(std::string &out, Bits bits, std::size_t min_bits, Encoding encoding) {
@@ -324,41 +358,36 @@ bitnames_status status_of(const bitnames::Result<T> &result, char *why, std::siz
     return BITNAMES_BAD_INPUT;
 }
 
-// The same, when reading throws for want of memory while saying why.
-template <class Read>
-bitnames_status status_of_read(Read read, char *why, std::size_t why_size) {
-    try {
-        return read();
-    } catch (const std::bad_alloc &) {
-        write_why(Problem{bitnames::Failure::no_memory, {}}, why, why_size);
-        return BITNAMES_NO_MEMORY;
-    }
+// Reading throws for want of memory only while it says why it refused.
+bitnames_status no_memory(char *why, std::size_t why_size) {
+    write_why(Problem{bitnames::Failure::no_memory, {}}, why, why_size);
+    return BITNAMES_NO_MEMORY;
 }
 
-void set_bits(value::Bits read, const unsigned char **bits, size_t *bits_length) {
-    *bits = read.data();
-    *bits_length = read.size();
-}
+constexpr value::Form forms[] = {value::Form::either, value::Form::der, value::Form::content};
 
 }  // namespace
 
 enum bitnames_status bitnames_read_hex(const char *text, size_t length, unsigned char *octets,
                                        size_t *octets_length, char *why, size_t why_size) {
-    *octets_length = 0;
-    return status_of_read(
-        [&] {
-            const auto read = value::read_hex({text, length}, {octets, length / 2});
-            if (read) *octets_length = read->size();
-            return status_of(read, why, why_size);
-        },
-        why, why_size);
+    try {
+        const auto read = value::read_hex({text, length}, {octets, length / 2});
+        *octets_length = read ? read->size() : 0;
+        return status_of(read, why, why_size);
+    } catch (const std::bad_alloc &) {
+        *octets_length = 0;
+        return no_memory(why, why_size);
+    }
 }
 
 enum bitnames_status bitnames_content_bits(const unsigned char *content, size_t content_length,
                                            int strict, const unsigned char **bits,
                                            size_t *bits_length, char *why, size_t why_size) {
     const auto read = value::content_bits({content, content_length}, {strict != 0, 0});
-    if (read) set_bits(*read, bits, bits_length);
+    if (read) {
+        *bits = read->data();
+        *bits_length = read->size();
+    }
     return status_of(read, why, why_size);
 }
 
@@ -367,15 +396,17 @@ enum bitnames_status bitnames_read_value_sized(const unsigned char *octets, size
                                                const unsigned char *named, size_t named_length,
                                                const unsigned char **bits, size_t *bits_length,
                                                char *why, size_t why_size) {
-    const value::Form forms[] = {value::Form::either, value::Form::der, value::Form::content};
-    return status_of_read(
-        [&] {
-            const auto read = value::read_value({octets, length}, forms[form],
-                                                {strict != 0, min_bits}, {named, named_length});
-            if (read) set_bits(*read, bits, bits_length);
-            return status_of(read, why, why_size);
-        },
-        why, why_size);
+    try {
+        const auto read = value::read_value({octets, length}, forms[form], {strict != 0, min_bits},
+                                            {named, named_length});
+        if (read) {
+            *bits = read->data();
+            *bits_length = read->size();
+        }
+        return status_of(read, why, why_size);
+    } catch (const std::bad_alloc &) {
+        return no_memory(why, why_size);
+    }
 }
 
 size_t bitnames_write_hex_sized(const unsigned char *bits, size_t bits_length, size_t min_bits,

@@ -77,6 +77,12 @@ NameTable::NameTable(const BIT_STRING_BITNAME *tbl) {
 }
 
 std::optional<int> NameTable::find(std::string_view name, std::string &scratch) const {
+    // Most names are short: normalised on the stack, which costs less than
+    // growing a string to hold them.
+    if (char local[64]; name.size() < sizeof local) {
+        *normalised_at(local, name) = '\0';
+        return lookup(local, entries());
+    }
     scratch.clear();
     normalise(scratch, name);
     return lookup(scratch.c_str(), entries());
@@ -86,10 +92,10 @@ std::optional<int> NameTable::find(std::string_view name, std::string &scratch) 
  * name at it: one slot serves both, as a search never has more steps than
  * the item has words. */
 struct NameSplit::Word {
-    std::size_t start;        // in the item
-    std::size_t end;          // in the normalised item: where the word ends
-    std::size_t from, next;   // the step: the word its name starts at, the next end to try
-    bool dead;                // no split of the rest starts at this word
+    std::size_t start;       // in the item
+    std::size_t end;         // in the normalised item: where the word ends
+    std::size_t from, next;  // the step: the word its name starts at, the next end to try
+    bool dead;               // no split of the rest starts at this word
 };
 
 NameSplit::NameSplit() = default;
@@ -137,13 +143,12 @@ std::size_t NameSplit::last_end(const NameTable &table, std::size_t first,
 }
 
 Result<std::span<const int>> NameSplit::read(const NameTable &table, std::string_view item) {
-    bits_.clear();
     stuck_ = 0;
     // Most items are one name: looked up whole before they are cut into
     // words, and not tried whole again.
     if (const std::optional<int> whole = table.find(item, normal_)) {
-        bits_.push_back(*whole);
-        return std::span<const int>(bits_);
+        whole_ = *whole;
+        return std::span<const int>(&whole_, 1);
     }
     const std::size_t count = split_words(item);
     if (count == 0) return Failure::unknown_name;

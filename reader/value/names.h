@@ -40,8 +40,8 @@ class NameTable {
     // The length of the longest normalised name.
     std::size_t longest() const { return longest_; }
 
-    // The bit of name, when an entry has it; scratch holds the normalised
-    // name afterwards.
+    // The bit of name, when an entry has it; scratch is room for the
+    // normalised name when it is long.
     std::optional<int> find(std::string_view name, std::string &scratch) const;
 
   private:
@@ -86,6 +86,7 @@ class NameSplit {
     struct Word;
     std::vector<Word> words_;
     std::vector<int> bits_;
+    int whole_ = 0;       // the bit of an item that is one name
     std::string normal_;  // the item's words, normalised and joined
     std::size_t stuck_ = 0;
 

@@ -83,8 +83,8 @@ static int write_command(const struct bitnames_type *type, char *names) {
             return 1;
         }
     }
-    ok = print_written(type, {ASN1_BIT_STRING_octets(bs),
-                              static_cast<size_t>(ASN1_BIT_STRING_length(bs))});
+    ok = print_written(
+        type, {ASN1_BIT_STRING_octets(bs), static_cast<size_t>(ASN1_BIT_STRING_length(bs))});
     ASN1_BIT_STRING_free(bs);
     return ok;
 }
