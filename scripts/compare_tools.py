@@ -357,28 +357,35 @@ def record_test_runs(build, temp):
     # recorder, then, must reach the tool and write its runs as nobody too.
     os.chmod(temp, 0o755)
     os.chmod(record, 0o1777)
-    stem = os.path.join(temp, "r")
-    if len(stem) + len("/bitnames") > len(tool):
-        sys.exit("tests: the path of %s is shorter than the recorder's" % tool.decode())
-    # As many slashes as make the recorder's path as long as the tool's.
-    recorder = stem + "/" * (len(tool) - len(stem) - len("bitnames")) + "bitnames"
-    os.mkdir(stem, 0o755)
-    with open(recorder, "w", encoding="ascii") as f:
-        f.write(RECORDER % {"record": shlex.quote(record), "tool": shlex.quote(tool.decode())})
-    os.chmod(recorder, 0o755)
-    for test in ("tool_test", "show_test"):
-        with open(os.path.join(build, "tests", test), "rb") as f:
-            binary = f.read()
-        if binary.count(tool + b"\0") != 1:
-            sys.exit("tests: %s does not hold the tool's path once" % test)
-        copy = os.path.join(temp, test)
-        with open(copy, "wb") as f:
-            f.write(binary.replace(tool + b"\0", recorder.encode() + b"\0"))
-        os.chmod(copy, 0o755)
-        # The tests' verdicts are not this script's: they may fail under the
-        # recorder (it reads standard input to the end and is not the tool).
-        subprocess.run([copy, "--gtest_filter=" + LEFT_OUT], cwd=os.path.join(build, "tests"),
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    # The recorder's folder is short (a test build's path may be), and lives
+    # only while the tests run.
+    stem = tempfile.mkdtemp(prefix="ct", dir="/tmp")
+    try:
+        os.chmod(stem, 0o755)
+        if len(stem) + len("/bitnames") > len(tool):
+            sys.exit("tests: the path of %s is shorter than the recorder's" % tool.decode())
+        # As many slashes as make the recorder's path as long as the tool's.
+        recorder = stem + "/" * (len(tool) - len(stem) - len("bitnames")) + "bitnames"
+        with open(recorder, "w", encoding="ascii") as f:
+            f.write(RECORDER % {"record": shlex.quote(record),
+                                "tool": shlex.quote(tool.decode())})
+        os.chmod(recorder, 0o755)
+        for test in ("tool_test", "show_test"):
+            with open(os.path.join(build, "tests", test), "rb") as f:
+                binary = f.read()
+            if binary.count(tool + b"\0") != 1:
+                sys.exit("tests: %s does not hold the tool's path once" % test)
+            copy = os.path.join(temp, test)
+            with open(copy, "wb") as f:
+                f.write(binary.replace(tool + b"\0", recorder.encode() + b"\0"))
+            os.chmod(copy, 0o755)
+            # The tests' verdicts are not this script's: they may fail under
+            # the recorder (it reads standard input to the end, is not the tool).
+            subprocess.run([copy, "--gtest_filter=" + LEFT_OUT],
+                           cwd=os.path.join(build, "tests"), stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=False)
+    finally:
+        shutil.rmtree(stem, ignore_errors=True)
     return sorted(os.path.join(record, d) for d in os.listdir(record))
 
 
