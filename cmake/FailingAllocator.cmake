@@ -1,7 +1,9 @@
 # bitnames_failing_allocator: linked into a program, it routes the malloc,
 # calloc, realloc and free calls of everything linked statically into it
 # (module, host, the program's own code) through tests/failing_allocator.cpp,
-# which counts them and can make them fail (failing_allocator.h).
+# which counts them and can make them fail (failing_allocator.h), and it
+# replaces the global operator new and operator delete, whose blocks it
+# takes and counts the same way.
 add_library(bitnames_failing_allocator OBJECT ${PROJECT_SOURCE_DIR}/tests/failing_allocator.cpp)
 target_include_directories(bitnames_failing_allocator PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 target_link_options(bitnames_failing_allocator INTERFACE -Wl,--wrap=malloc -Wl,--wrap=calloc
