@@ -9,3 +9,14 @@ target_include_directories(bitnames_failing_allocator PUBLIC ${PROJECT_SOURCE_DI
 target_link_options(bitnames_failing_allocator INTERFACE -Wl,--wrap=malloc -Wl,--wrap=calloc
     -Wl,--wrap=realloc -Wl,--wrap=free)
 bitnames_warnings(bitnames_failing_allocator)
+
+# bitnames_interposed_program(name sources...): a program whose malloc takes
+# the place of the C library's for the whole process and fails on demand
+# from main on (tests/interposed_malloc.c): the C library's and the C++
+# runtime's allocations included, a static initialiser's excluded wherever
+# it is linked (interposed_malloc.c comes first, so every other initialiser
+# runs after its own would). Sanitizers replace malloc themselves.
+function(bitnames_interposed_program name)
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/interposed_malloc.c ${ARGN})
+    target_link_options(${name} PRIVATE -Wl,--wrap=main)
+endfunction()
