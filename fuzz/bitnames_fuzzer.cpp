@@ -594,14 +594,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // Creation needs memory: under an injected failure it may give NULL.
     size_t before = run.attempts();
     const bool empty = octets.empty() && in.byte() % 2 == 0;
-    run.bs = run.tested([&] {
+    run.bs = Run::tested([&] {
         return empty ? ASN1_BIT_STRING_new()
                      : ASN1_BIT_STRING_from_octets(octets.data(), static_cast<int>(octets.size()));
     });
     expect(run.bs != nullptr || run.refused_since(before), "bit string creation");
     run.model_bs = model::create(octets);
     before = run.attempts();
-    run.out = run.tested([&run] {
+    run.out = Run::tested([&run] {
         switch (run.model_out.kind) {
             case model::Kind::kMemory: return BIO_new_mem();
             case model::Kind::kNull: return BIO_new_null();

@@ -132,32 +132,40 @@ void *operator new(size_t size, std::align_val_t alignment) {
 void *operator new[](size_t size, std::align_val_t alignment) {
     return new_or_throw(size, alignment);
 }
-void *operator new(size_t size, const std::nothrow_t &) noexcept {
+void *operator new(size_t size, const std::nothrow_t & /*tag*/) noexcept {
     return new_or_null(size, kDefaultAlignment);
 }
-void *operator new[](size_t size, const std::nothrow_t &) noexcept {
+void *operator new[](size_t size, const std::nothrow_t & /*tag*/) noexcept {
     return new_or_null(size, kDefaultAlignment);
 }
-void *operator new(size_t size, std::align_val_t alignment, const std::nothrow_t &) noexcept {
+void *operator new(size_t size, std::align_val_t alignment,
+                   const std::nothrow_t & /*tag*/) noexcept {
     return new_or_null(size, alignment);
 }
-void *operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t &) noexcept {
+void *operator new[](size_t size, std::align_val_t alignment,
+                     const std::nothrow_t & /*tag*/) noexcept {
     return new_or_null(size, alignment);
 }
 
 void operator delete(void *block) noexcept { __wrap_free(block); }
 void operator delete[](void *block) noexcept { __wrap_free(block); }
-void operator delete(void *block, size_t) noexcept { __wrap_free(block); }
-void operator delete[](void *block, size_t) noexcept { __wrap_free(block); }
-void operator delete(void *block, std::align_val_t) noexcept { __wrap_free(block); }
-void operator delete[](void *block, std::align_val_t) noexcept { __wrap_free(block); }
-void operator delete(void *block, size_t, std::align_val_t) noexcept { __wrap_free(block); }
-void operator delete[](void *block, size_t, std::align_val_t) noexcept { __wrap_free(block); }
-void operator delete(void *block, const std::nothrow_t &) noexcept { __wrap_free(block); }
-void operator delete[](void *block, const std::nothrow_t &) noexcept { __wrap_free(block); }
-void operator delete(void *block, std::align_val_t, const std::nothrow_t &) noexcept {
+void operator delete(void *block, size_t /*size*/) noexcept { __wrap_free(block); }
+void operator delete[](void *block, size_t /*size*/) noexcept { __wrap_free(block); }
+void operator delete(void *block, std::align_val_t /*alignment*/) noexcept { __wrap_free(block); }
+void operator delete[](void *block, std::align_val_t /*alignment*/) noexcept { __wrap_free(block); }
+void operator delete(void *block, size_t /*size*/, std::align_val_t /*alignment*/) noexcept {
     __wrap_free(block);
 }
-void operator delete[](void *block, std::align_val_t, const std::nothrow_t &) noexcept {
+void operator delete[](void *block, size_t /*size*/, std::align_val_t /*alignment*/) noexcept {
+    __wrap_free(block);
+}
+void operator delete(void *block, const std::nothrow_t & /*tag*/) noexcept { __wrap_free(block); }
+void operator delete[](void *block, const std::nothrow_t & /*tag*/) noexcept { __wrap_free(block); }
+void operator delete(void *block, std::align_val_t /*alignment*/,
+                     const std::nothrow_t & /*tag*/) noexcept {
+    __wrap_free(block);
+}
+void operator delete[](void *block, std::align_val_t /*alignment*/,
+                       const std::nothrow_t & /*tag*/) noexcept {
     __wrap_free(block);
 }

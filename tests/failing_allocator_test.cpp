@@ -33,30 +33,31 @@ struct Form {
     std::function<void(void *)> release;
 };
 
-const Form kForms[] = {
-    {"new", false, alignof(int), [] { return static_cast<void *>(new int); },
-     [](void *p) { delete static_cast<int *>(p); }},
-    {"new[]", false, alignof(int), [] { return static_cast<void *>(new int[4]); },
-     [](void *p) { delete[] static_cast<int *>(p); }},
-    {"nothrow new", true, alignof(int), [] { return static_cast<void *>(new (std::nothrow) int); },
-     [](void *p) { delete static_cast<int *>(p); }},
-    {"nothrow new[]", true, alignof(int),
-     [] { return static_cast<void *>(new (std::nothrow) int[4]); },
-     [](void *p) { delete[] static_cast<int *>(p); }},
-    {"aligned new", false, alignof(Aligned), [] { return static_cast<void *>(new Aligned); },
-     [](void *p) { delete static_cast<Aligned *>(p); }},
-    {"aligned new[]", false, alignof(Aligned), [] { return static_cast<void *>(new Aligned[2]); },
-     [](void *p) { delete[] static_cast<Aligned *>(p); }},
-    {"aligned nothrow new", true, alignof(Aligned),
-     [] { return static_cast<void *>(new (std::nothrow) Aligned); },
-     [](void *p) { delete static_cast<Aligned *>(p); }},
-    {"aligned nothrow new[]", true, alignof(Aligned),
-     [] { return static_cast<void *>(new (std::nothrow) Aligned[2]); },
-     [](void *p) { delete[] static_cast<Aligned *>(p); }},
-};
-
 TEST(FailingAllocator, CountsAndFailsEveryFormOfOperatorNew) {
-    for (const Form &form : kForms) {
+    const Form forms[] = {
+        {"new", false, alignof(int), [] { return static_cast<void *>(new int); },
+         [](void *p) { delete static_cast<int *>(p); }},
+        {"new[]", false, alignof(int), [] { return static_cast<void *>(new int[4]); },
+         [](void *p) { delete[] static_cast<int *>(p); }},
+        {"nothrow new", true, alignof(int),
+         [] { return static_cast<void *>(new (std::nothrow) int); },
+         [](void *p) { delete static_cast<int *>(p); }},
+        {"nothrow new[]", true, alignof(int),
+         [] { return static_cast<void *>(new (std::nothrow) int[4]); },
+         [](void *p) { delete[] static_cast<int *>(p); }},
+        {"aligned new", false, alignof(Aligned), [] { return static_cast<void *>(new Aligned); },
+         [](void *p) { delete static_cast<Aligned *>(p); }},
+        {"aligned new[]", false, alignof(Aligned),
+         [] { return static_cast<void *>(new Aligned[2]); },
+         [](void *p) { delete[] static_cast<Aligned *>(p); }},
+        {"aligned nothrow new", true, alignof(Aligned),
+         [] { return static_cast<void *>(new (std::nothrow) Aligned); },
+         [](void *p) { delete static_cast<Aligned *>(p); }},
+        {"aligned nothrow new[]", true, alignof(Aligned),
+         [] { return static_cast<void *>(new (std::nothrow) Aligned[2]); },
+         [](void *p) { delete[] static_cast<Aligned *>(p); }},
+    };
+    for (const Form &form : forms) {
         SCOPED_TRACE(form.name);
         const long blocks = outstanding_blocks();
         void *block = nullptr;

@@ -107,6 +107,7 @@ TEST(FaultInjection, ABitStringWriteIsWholeOrNotAtAll) {
 TEST(FaultInjection, StreamKeepsEveryWriteThatSucceeded) {
     const std::string long_piece(1000, 'L');
     std::vector<std::string> pieces;
+    pieces.reserve(40);
     for (int i = 0; i < 40; ++i) pieces.push_back("piece " + std::to_string(i) + ";");
     fail_each_allocation([&](size_t, Mode) {
         Stream out(BIO_new_mem());

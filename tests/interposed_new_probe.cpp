@@ -11,7 +11,8 @@
 
 namespace {
 
-const std::string kBeforeMain(100, 'b');  // past any string's inline buffer
+// Past any string's inline buffer: an allocation before main, on purpose.
+const std::string kBeforeMain(100, 'b');  // NOLINT(cert-err58-cpp)
 
 }  // namespace
 
