@@ -71,7 +71,6 @@ enum class Failure : unsigned char {
     odd_hex_digits,
     no_hex_digits,
     // The DER of a value (content.h).
-    value_header,
     not_bit_string,
     constructed_bit_string,
     held_not_bit_string,
@@ -164,10 +163,8 @@ inline constexpr FailurePhrase failure_phrases[] = {
     {Failure::separator_in_octet, "a separator splits an octet"},
     {Failure::odd_hex_digits, "an odd number of hex digits"},
     {Failure::no_hex_digits, "no hex digits"},
-    // The DER of a value (content.h): a header that der/ refuses, in its
-    // words until der/ reports its failures as Failures; then the tags and
-    // lengths of a value.
-    {Failure::value_header, "{}"},
+    // The DER of a value (content.h): its tags and lengths; a header that
+    // der/ refuses keeps der/'s failure.
     {Failure::not_bit_string, "tag {}, not a BIT STRING (03)"},
     {Failure::constructed_bit_string, "a constructed BIT STRING, which DER does not allow"},
     {Failure::held_not_bit_string, "the OCTET STRING holds tag {}, not a BIT STRING (03)"},

@@ -66,31 +66,21 @@ std::string shown_byte(unsigned char c) {
 using Wrong = std::optional<Problem>;
 
 // The header of one element at the front of octets, its content lying
-// inside them; until der/ speaks spans and failures, through der_read.
-struct Element {
-    unsigned identifier = 0;
-    std::span<const unsigned char> content;
-    std::size_t size = 0;  // header and content
-};
-
-Wrong read_element(std::span<const unsigned char> octets, Element &element) {
-    // No arithmetic on the null pointer of an empty span.
-    const unsigned char *at = octets.data(), *const end = octets.empty() ? at : at + octets.size();
-    der_tlv tlv{};
-    if (const char *error = der_read(&at, end, &tlv); error != nullptr) {
-        return problem(Failure::value_header, error);
-    }
-    element = {
-        tlv.identifier, {tlv.content, tlv.length}, static_cast<std::size_t>(at - octets.data())};
+// inside them.
+Wrong read_element(std::span<const unsigned char> octets, der::Tlv &element) {
+    const der::Outcome<der::Tlv> read = der::read(octets);
+    if (!read) return problem(read.failure());
+    element = *read;
     return {};
 }
 
-constexpr unsigned char bit_string = DER_BIT_STRING, octet_string = DER_OCTET_STRING;
+constexpr unsigned char bit_string = der::octet(der::Tag::bit_string),
+                        octet_string = der::octet(der::Tag::octet_string);
 
 // A tag that stands where a BIT STRING should, on its own or inside the
 // extension's OCTET STRING.
 Problem wrong_tag(unsigned identifier, bool held) {
-    if (identifier == (DER_BIT_STRING | DER_CONSTRUCTED)) {
+    if (identifier == (bit_string | der::constructed_bit)) {
         return problem(held ? Failure::held_constructed_bit_string
                             : Failure::constructed_bit_string);
     }
@@ -106,25 +96,27 @@ Wrong unwrap(std::span<const unsigned char> der, std::span<const unsigned char> 
     if (!der.empty() && der[0] != bit_string && der[0] != octet_string) {
         return wrong_tag(der[0], false);
     }
-    Element element;
+    der::Tlv element;
     if (Wrong wrong = read_element(der, element)) return wrong;
-    if (element.size != der.size()) {
+    if (element.element.size() != der.size()) {
         const std::size_t length = element.content.size();
-        const std::size_t follow = der.size() - (element.size - length);
+        const std::size_t follow = der.size() - element.header_size();
         return problem(Failure::length_disagrees, count_of(length, "octet") + " but " +
                                                       decimal(follow) +
                                                       (follow == 1 ? " follows" : " follow"));
     }
-    if (element.identifier == octet_string) {
+    if (der::octet(element.identifier) == octet_string) {
         const std::span<const unsigned char> held = element.content;
         if (Wrong wrong = read_element(held, element)) {
             return problem(Failure::in_octet_string, wrong->message());
         }
-        if (element.size != held.size()) {
+        if (element.element.size() != held.size()) {
             return problem(Failure::after_bit_string,
-                           count_of(held.size() - element.size, "octet"));
+                           count_of(held.size() - element.element.size(), "octet"));
         }
-        if (element.identifier != bit_string) return wrong_tag(element.identifier, true);
+        if (der::octet(element.identifier) != bit_string) {
+            return wrong_tag(der::octet(element.identifier), true);
+        }
     }
     content = element.content;
     return {};
@@ -219,12 +211,12 @@ std::size_t write_digits(Bits bits, std::size_t min_bits, Encoding encoding, cha
     std::size_t header_length = 0;
     if (encoding == Encoding::der) {
         header[header_length++] = bit_string;
-        if (content_length < DER_LONG_FORM) {
+        if (content_length < der::long_form) {
             header[header_length++] = static_cast<unsigned char>(content_length);
         } else {
             unsigned count = 0;
             for (std::size_t rest = content_length; rest > 0; rest >>= 8) count++;
-            header[header_length++] = static_cast<unsigned char>(DER_LONG_FORM | count);
+            header[header_length++] = static_cast<unsigned char>(der::long_form | count);
             for (unsigned i = count; i > 0; i--) {
                 header[header_length++] =
                     static_cast<unsigned char>(content_length >> (8 * (i - 1)));
