@@ -15,10 +15,10 @@ constexpr int max_bits = 8 * static_cast<int>(mask_octets);
 // fails the text, not the report).
 struct StringOut {
     std::string &out;
-    void put(std::string_view s) { out.append(s); }
+    void put(std::string_view s) const { out.append(s); }
     // bytes as a JSON string, as the text library quotes them; until it
     // writes into std::string.
-    void put_json(std::string_view bytes) {
+    void put_json(std::string_view bytes) const {
         text quoted{};
         const bool done = text_json_string(&quoted, bytes.data(), bytes.size()) != 0;
         if (done) out.append(quoted.data, quoted.length);
@@ -29,8 +29,8 @@ struct StringOut {
 
 struct TextOut {
     struct text *t;
-    void put(std::string_view s) { text_append(t, s.data(), s.size()); }
-    void put_json(std::string_view bytes) { text_json_string(t, bytes.data(), bytes.size()); }
+    void put(std::string_view s) const { text_append(t, s.data(), s.size()); }
+    void put_json(std::string_view bytes) const { text_json_string(t, bytes.data(), bytes.size()); }
 };
 
 template <class Out>

@@ -18,7 +18,7 @@ constexpr unsigned max_unused_bits = 7;
 
 std::string decimal(std::size_t number) {
     char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    char *const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     return {digits, end};
 }
 
@@ -123,7 +123,7 @@ Wrong unwrap(std::span<const unsigned char> der, std::span<const unsigned char> 
 }
 
 // The octets that hold min_bits bits.
-std::size_t octets_of(std::size_t min_bits) { return min_bits / 8 + (min_bits % 8 != 0); }
+std::size_t octets_of(std::size_t min_bits) { return min_bits / 8 + (min_bits % 8 != 0 ? 1 : 0); }
 
 unsigned trailing_zero_bits(unsigned char octet) {
     unsigned count = 0;

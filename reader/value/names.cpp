@@ -24,7 +24,7 @@ char *normalised_at(char *out, std::string_view name) {
         // Written every time and kept when not dropped, folded by setting
         // the bit that tells ASCII's lower case from its upper case: no
         // branch to mispredict on names that mix cases and separators.
-        const unsigned upper = static_cast<unsigned>(c - 'A') <= 'Z' - 'A';
+        const unsigned upper = static_cast<unsigned>(c - 'A') <= 'Z' - 'A' ? 1 : 0;
         *out = static_cast<char>(c | upper << 5);
         out += 1 - dropped[c];
     }

@@ -37,31 +37,31 @@ static const struct bitnames_type *type_named(const char *name) {
 namespace value = bitnames::value;
 
 /* Writes bits by type's rule, as content then as DER. */
-static int print_written(const struct bitnames_type *type, value::Bits bits) {
+static bool print_written(const struct bitnames_type *type, value::Bits bits) {
     std::string written;
     value::write_hex(written, bits, type->min_bits, value::Encoding::content);
     written += '|';
     value::write_hex(written, bits, type->min_bits, value::Encoding::der);
     printf("%s\n", written.c_str());
-    return 1;
+    return true;
 }
 
-static int read_command(const struct bitnames_type *type, const char *hex, BIO *out) {
+static bool read_command(const struct bitnames_type *type, const char *hex, BIO *out) {
     std::vector<unsigned char> octets(strlen(hex) / 2);
     const auto read = value::read_hex(hex, octets);
     const auto bits = read ? value::content_bits(*read, {true, type->min_bits})
                            : bitnames::Result<value::Bits>(read.problem());
     if (!bits) {
         printf("refused: %s\n", bits.problem().message().c_str());
-        return 1;
+        return true;
     }
     const size_t bits_length = bits->size();
     ASN1_BIT_STRING *bs = ASN1_BIT_STRING_from_octets(bits->data(), static_cast<int>(bits_length));
     const char *text = NULL;
     size_t text_length = 0;
-    int ok = bs != NULL && BIO_reset(out) == 1 &&
-             ASN1_BIT_STRING_name_print(out, bs, type->printing, 0) == 1 &&
-             BIO_mem_contents(out, &text, &text_length) == 1 && text_length > 0;
+    bool ok = bs != NULL && BIO_reset(out) == 1 &&
+              ASN1_BIT_STRING_name_print(out, bs, type->printing, 0) == 1 &&
+              BIO_mem_contents(out, &text, &text_length) == 1 && text_length > 0;
     if (ok) {
         printf("%.*s|", static_cast<int>(text_length - 1), text);
         ok = print_written(type, *bits);
@@ -70,17 +70,17 @@ static int read_command(const struct bitnames_type *type, const char *hex, BIO *
     return ok;
 }
 
-static int write_command(const struct bitnames_type *type, char *names) {
+static bool write_command(const struct bitnames_type *type, char *names) {
     ASN1_BIT_STRING *bs = ASN1_BIT_STRING_new();
-    if (bs == NULL) return 0;
-    int ok = 1;
+    if (bs == NULL) return false;
+    bool ok = true;
     char *rest = NULL;
     for (char *name = strcmp(names, "-") == 0 ? NULL : strtok_r(names, ",", &rest); name != NULL;
          name = strtok_r(NULL, ",", &rest)) {
         if (ASN1_BIT_STRING_set_asc(bs, name, 1, type->lookup) != 1) {
             printf("refused: %s\n", name);
             ASN1_BIT_STRING_free(bs);
-            return 1;
+            return true;
         }
     }
     ok = print_written(
@@ -92,7 +92,7 @@ static int write_command(const struct bitnames_type *type, char *names) {
 int main(void) {
     BIO *out = BIO_new_mem();
     std::string read_line;
-    int ok = out != NULL;
+    bool ok = out != NULL;
     while (ok && std::getline(std::cin, read_line)) {
         std::vector<char> line(read_line.begin(), read_line.end());
         line.push_back('\0');
@@ -103,16 +103,16 @@ int main(void) {
         const struct bitnames_type *type = name != NULL ? type_named(name) : NULL;
         if (command == NULL || type == NULL || operand == NULL) {
             fprintf(stderr, "values_program: a bad command\n");
-            ok = 0;
+            ok = false;
         } else if (strcmp(command, "read") == 0) {
             ok = read_command(type, operand, out);
         } else if (strcmp(command, "write") == 0) {
             ok = write_command(type, operand);
         } else {
             fprintf(stderr, "values_program: no command %s\n", command);
-            ok = 0;
+            ok = false;
         }
     }
     BIO_free(out);
-    return ok && fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
+    return ok && fflush(stdout) == 0 && ferror(stdout) == 0 ? 0 : 1;
 }
