@@ -65,15 +65,6 @@ std::string shown_byte(unsigned char c) {
 // does builds and copies no Result on its way.
 using Wrong = std::optional<Problem>;
 
-// The header of one element at the front of octets, its content lying
-// inside them.
-Wrong read_element(std::span<const unsigned char> octets, der::Tlv &element) {
-    const der::Outcome<der::Tlv> read = der::read(octets);
-    if (!read) return problem(read.failure());
-    element = *read;
-    return {};
-}
-
 constexpr unsigned char bit_string = der::octet(der::Tag::bit_string),
                         octet_string = der::octet(der::Tag::octet_string);
 
@@ -96,29 +87,32 @@ Wrong unwrap(std::span<const unsigned char> der, std::span<const unsigned char> 
     if (!der.empty() && der[0] != bit_string && der[0] != octet_string) {
         return wrong_tag(der[0], false);
     }
-    der::Tlv element;
-    if (Wrong wrong = read_element(der, element)) return wrong;
-    if (element.element.size() != der.size()) {
-        const std::size_t length = element.content.size();
-        const std::size_t follow = der.size() - element.header_size();
+    const der::Outcome<der::Tlv> outer = der::read(der);
+    if (!outer) return problem(outer.failure());
+    if (outer->element.size() != der.size()) {
+        const std::size_t length = outer->content.size();
+        const std::size_t follow = der.size() - outer->header_size();
         return problem(Failure::length_disagrees, count_of(length, "octet") + " but " +
                                                       decimal(follow) +
                                                       (follow == 1 ? " follows" : " follow"));
     }
-    if (der::octet(element.identifier) == octet_string) {
-        const std::span<const unsigned char> held = element.content;
-        if (Wrong wrong = read_element(held, element)) {
-            return problem(Failure::in_octet_string, wrong->message());
-        }
-        if (element.element.size() != held.size()) {
-            return problem(Failure::after_bit_string,
-                           count_of(held.size() - element.element.size(), "octet"));
-        }
-        if (der::octet(element.identifier) != bit_string) {
-            return wrong_tag(der::octet(element.identifier), true);
-        }
+    // The content as a part of der, not a copy of the Tlv's span: a copy of
+    // the element just read stalls on the stores that wrote it.
+    if (der::octet(outer->identifier) != octet_string) {
+        content = der.subspan(outer->header_size());
+        return {};
     }
-    content = element.content;
+    const std::span<const unsigned char> held = outer->content;
+    const der::Outcome<der::Tlv> inner = der::read(held);
+    if (!inner) return problem(Failure::in_octet_string, std::string(phrase(inner.failure())));
+    if (inner->element.size() != held.size()) {
+        return problem(Failure::after_bit_string,
+                       count_of(held.size() - inner->element.size(), "octet"));
+    }
+    if (der::octet(inner->identifier) != bit_string) {
+        return wrong_tag(der::octet(inner->identifier), true);
+    }
+    content = held.subspan(inner->header_size());
     return {};
 }
 
