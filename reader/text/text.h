@@ -14,6 +14,11 @@
  * today for lack of memory: the tool where it writes a line (tool/report,
  * tool/show: "out of memory", status 1), and x509's name writer, whose text
  * it leaves as it was. No function here catches it.
+ *
+ * Speed: std::string's append is a call into the C++ library (its char
+ * instantiation is compiled there), not inline; a line of many short pieces
+ * pays one call each (show, built that way, took 7 % longer than with
+ * legacy.h's inline appends).
  */
 #ifndef BITNAMES_READER_TEXT_H
 #define BITNAMES_READER_TEXT_H
