@@ -6,7 +6,8 @@
 // way: every such call of the code linked into the binary passes through
 // here, and so do the C++ runtime's own calls of operator new (a container's
 // growth, a string's copy). A failed operator new throws std::bad_alloc; its
-// nothrow forms give nullptr.
+// nothrow forms give nullptr. (Valgrind puts its own operator new in the
+// place of this one, unless run with --soname-synonyms=somalloc=nouserintercepts.)
 #ifndef BITNAMES_TESTS_FAILING_ALLOCATOR_H
 #define BITNAMES_TESTS_FAILING_ALLOCATOR_H
 
@@ -15,7 +16,11 @@
 // While alive, the calling thread's first `allowed` allocations succeed; then
 // either every later one fails (kFromThenOn) or only the next one does
 // (kOnlyThatOne), so that recovery after one failure is seen too. count()
-// tells how many were attempted.
+// tells how many were attempted. Every allocation of the thread is the code's
+// under test unless HarnessAllocations says otherwise, gtest's included: an
+// assertion that fails inside the scope builds its message there (counted,
+// or failing as std::bad_alloc, which gtest reports in its place), so checks
+// go after the scope or under HarnessAllocations.
 class FailingAllocations {
   public:
     enum class Mode { kFromThenOn, kOnlyThatOne };

@@ -18,6 +18,15 @@ namespace {
 
 using Mode = FailingAllocations::Mode;
 
+class FailingAllocator : public ::testing::Test {
+  protected:
+    void SetUp() override {
+#ifdef BITNAMES_NEW_REPLACED_BY_EMULATOR
+        GTEST_SKIP() << "valgrind's operator new takes the place of the replacement";
+#endif
+    }
+};
+
 // Where each block goes, so that the optimiser keeps every new-expression.
 void *volatile sink = nullptr;
 
@@ -33,7 +42,7 @@ struct Form {
     std::function<void(void *)> release;
 };
 
-TEST(FailingAllocator, CountsAndFailsEveryFormOfOperatorNew) {
+TEST_F(FailingAllocator, CountsAndFailsEveryFormOfOperatorNew) {
     const Form forms[] = {
         {"new", false, alignof(int), [] { return static_cast<void *>(new int); },
          [](void *p) { delete static_cast<int *>(p); }},
@@ -101,7 +110,7 @@ TEST(FailingAllocator, CountsAndFailsEveryFormOfOperatorNew) {
 // both ways, as fail_each_allocation and the reading sweeps fail the code
 // they test: each failure is a std::bad_alloc at that allocation, and every
 // block comes back.
-TEST(FailingAllocator, SweepsAStringGrowingAllocationByAllocation) {
+TEST_F(FailingAllocator, SweepsAStringGrowingAllocationByAllocation) {
     const auto grow = [] {
         std::string grown;
         for (int i = 0; i < 1000; ++i) grown += 'x';
@@ -140,7 +149,7 @@ TEST(FailingAllocator, SweepsAStringGrowingAllocationByAllocation) {
 // Inside a scenario, the harness's own allocations are neither counted nor
 // failed, and the code under test's are, even in the midst of them; out of
 // every scenario nothing is counted or failed.
-TEST(FailingAllocator, TheHarnessAllocatesAsItsOwn) {
+TEST_F(FailingAllocator, TheHarnessAllocatesAsItsOwn) {
     bool harness_threw = false, tested_threw = false;
     size_t attempts = 0;
     {
@@ -174,7 +183,7 @@ TEST(FailingAllocator, TheHarnessAllocatesAsItsOwn) {
 
 // A failed attempt calls the new handler, and operator new tries again, as
 // the standard's do: one that fails only once then succeeds.
-TEST(FailingAllocator, TheNewHandlerIsCalledBetweenAttempts) {
+TEST_F(FailingAllocator, TheNewHandlerIsCalledBetweenAttempts) {
     static int handler_calls = 0;
     handler_calls = 0;
     const std::new_handler before = std::set_new_handler([] { ++handler_calls; });
