@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -15,7 +16,7 @@ namespace bitnames::tool {
 
 namespace {
 
-// What a file's first read asks for: a whole RFC's module fits.
+// What a file's first read asks for at least: a whole RFC's module fits.
 constexpr std::size_t first_read = std::size_t{64} * 1024;
 
 // An open file, closed when it goes.
@@ -38,12 +39,19 @@ class Descriptor {
 std::variant<std::string, int> read_whole(const char *path) {
     const Descriptor file(open(path, O_RDONLY));
     if (file.fd() < 0) return errno;
+    // Room for the whole of a regular file, and one byte to find its end, so
+    // that it is read without growing.
+    std::size_t room = first_read;
+    struct stat info = {};
+    if (fstat(file.fd(), &info) == 0 && S_ISREG(info.st_mode)) {
+        room = std::max(room, static_cast<std::size_t>(info.st_size) + 1);
+    }
     std::string bytes;
     std::size_t used = 0;
     for (;;) {
         if (used == bytes.size()) {
             if (bytes.size() > bytes.max_size() / 2) throw std::bad_alloc();
-            bytes.resize(bytes.empty() ? first_read : 2 * bytes.size());
+            bytes.resize(bytes.empty() ? room : 2 * bytes.size());
         }
         const ssize_t got = ::read(file.fd(), bytes.data() + used, bytes.size() - used);
         if (got > 0) {

@@ -126,8 +126,10 @@ constexpr std::string_view openers = "{([", closers = "})]";
 // The index of the token in brackets (openers or closers), if it is one.
 std::optional<std::size_t> bracket_of(std::string_view brackets, const Token &token) {
     if (token.kind != TokenKind::byte) return std::nullopt;
-    const std::size_t i = brackets.find(token.text[0]);
-    return i == std::string_view::npos ? std::nullopt : std::optional(i);
+    for (std::size_t i = 0; i < brackets.size(); ++i) {
+        if (token.text[0] == brackets[i]) return i;
+    }
+    return std::nullopt;
 }
 
 // Where the scan stands in "Reference ::= BIT STRING {", at depth 0.

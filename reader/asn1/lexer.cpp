@@ -14,12 +14,12 @@ bool ends_line(char c) { return c == '\n' || c == '\v' || c == '\f' || c == '\r'
 }  // namespace
 
 // Whether the two bytes where the lexer stands are first and second.
-bool Lexer::at_pair(char first, char second) const {
+inline bool Lexer::at_pair(char first, char second) const {
     return text_.size() - at_ >= 2 && text_[at_] == first && text_[at_ + 1] == second;
 }
 
 // Passes over one byte, counting the line it ends.
-void Lexer::step() {
+inline void Lexer::step() {
     if (text_[at_] == '\n') {
         ++line_;
         line_start_ = at_ + 1;
@@ -29,7 +29,7 @@ void Lexer::step() {
 
 // Passes over the block comment that starts where the lexer stands; false
 // when the text ends inside it.
-bool Lexer::skip_block_comment() {
+inline bool Lexer::skip_block_comment() {
     std::size_t depth = 0;
     do {
         if (at_pair('/', '*')) {
@@ -48,13 +48,13 @@ bool Lexer::skip_block_comment() {
 }
 
 // A token of kind, with no bytes yet, where the lexer stands.
-Token Lexer::mark(TokenKind kind) const {
-    return {kind, text_.substr(at_, 0), {line_, at_ - line_start_ + 1}};
+inline Token Lexer::mark(TokenKind kind) const {
+    return {kind, {text_.data() + at_, 0}, {line_, at_ - line_start_ + 1}};
 }
 
 // Passes over white space and comments; at a block comment never closed,
 // sets unclosed to its opening and returns false.
-bool Lexer::skip_space(Token &unclosed) {
+inline bool Lexer::skip_space(Token &unclosed) {
     while (at_ < text_.size()) {
         if (is_white(text_[at_])) {
             step();
@@ -91,7 +91,8 @@ Token Lexer::next() {
     } else if (is_digit(c)) {
         while (at_ < text_.size() && is_digit(text_[at_])) ++at_;
         token.kind = TokenKind::number;
-    } else if (text_.substr(at_, 3) == "::=") {
+    } else if (text_.size() - at_ >= 3 && c == ':' && text_[at_ + 1] == ':' &&
+               text_[at_ + 2] == '=') {
         at_ += 3;
         token.kind = TokenKind::assign;
     } else if (at_pair('.', '.')) {
@@ -123,7 +124,7 @@ Token Lexer::next() {
         ++at_;
         token.kind = TokenKind::byte;
     }
-    token.text = text_.substr(start, at_ - start);
+    token.text = {text_.data() + start, at_ - start};
     return token;
 }
 
