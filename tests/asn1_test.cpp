@@ -196,6 +196,32 @@ TEST(BitTable, ReadsDefinitionsAsRfcsWriteThem) {
     }
 }
 
+// The module is handed pointers into the table's names, and the tool keeps
+// them after it moves the table: they must move with it, short names (which
+// a string would keep inside itself) included.
+TEST(BitTable, NamesMoveWithTheTable) {
+    std::optional<Table> constructed, assigned;
+    {
+        auto r = read("T ::= BIT STRING { a(0), bc(1) }", nullptr);
+        ASSERT_TRUE(r) << fault_of(r.problem());
+        constructed.emplace(std::move(*r));
+    }
+    {
+        auto r = read("U ::= BIT STRING { d(2) }", nullptr);
+        auto replaced = read("W ::= BIT STRING { e(3) }", nullptr);
+        ASSERT_TRUE(r && replaced);
+        assigned.emplace(std::move(*replaced));
+        *assigned = std::move(*r);
+    }
+    // Other names where the old ones stood, had they stayed.
+    const auto other = read("V ::= BIT STRING { xx(0), yy(1) }", nullptr);
+    ASSERT_TRUE(other);
+    EXPECT_STREQ(constructed->name(), "T");
+    EXPECT_EQ(rows_of(*constructed), "0 a A;1 bc Bc;");
+    EXPECT_STREQ(assigned->name(), "U");
+    EXPECT_EQ(rows_of(*assigned), "2 d D;");
+}
+
 // The table read from a type's definition is the installed table, but for
 // the long names, which follow the rule.
 TEST(BitTable, KerberosDefinitionIsTheInstalledTable) {
