@@ -73,7 +73,8 @@ class Table;
 Result<Table, Fault> read_bit_table(std::string_view text,
                                     std::optional<std::string_view> name = std::nullopt);
 
-// A table read: it owns its names, and moves without them moving.
+// A table read: it owns its names, and moves without them moving (a table
+// moved from is only assigned to or destroyed).
 class Table {
   public:
     Table(Table &&) = default;
