@@ -19,7 +19,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -139,28 +138,14 @@ void check_refusal(std::string_view text, const Fault &fault) {
            "the column is in the line");
 }
 
-// being retired: until the failing allocator fails operator new too, the
-// reader's allocations pass it by, and an input that asks for failures is
-// checked as any other.
-bool operator_new_fails() {
-    const FailingAllocations failing(0);
-    try {
-        ::operator delete(::operator new(1));
-        return false;
-    } catch (const std::bad_alloc &) {
-        return true;
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const bool asks_failures = size > 0 && data[0] == 0xa5;
-    const char *text = reinterpret_cast<const char *>(data) + (asks_failures ? 1 : 0);
-    size_t length = size - (asks_failures ? 1 : 0);
-    const bool failing = asks_failures && operator_new_fails();
+    const bool failing = size > 0 && data[0] == 0xa5;
+    const char *text = reinterpret_cast<const char *>(data) + (failing ? 1 : 0);
+    size_t length = size - (failing ? 1 : 0);
     std::string name;
     const bool named = memchr(text, '\0', length) != nullptr;
     if (named) {

@@ -2,7 +2,6 @@
 // names it makes, and every fault it refuses, with its line and column.
 
 #include <cstring>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -345,20 +344,7 @@ TEST(BitTable, RefusesEachFaultWithItsPlace) {
     }
 }
 
-// being retired: until the failing allocator fails operator new too, the
-// reader's allocations pass it by, and this test has nothing to fail.
-bool operator_new_fails() {
-    const FailingAllocations failing(0);
-    try {
-        ::operator delete(::operator new(1));
-        return false;
-    } catch (const std::bad_alloc &) {
-        return true;
-    }
-}
-
 TEST(BitTable, NoMemoryGivesNoTable) {
-    if (!operator_new_fails()) GTEST_SKIP() << "the failing allocator passes operator new by";
     std::optional<decltype(read_bit_table(kKeyUsage))> r;
     {
         FailingAllocations failing(0);
@@ -367,6 +353,50 @@ TEST(BitTable, NoMemoryGivesNoTable) {
     ASSERT_FALSE(*r);
     EXPECT_EQ(r->problem().problem.why, Failure::no_memory);
     EXPECT_FALSE(r->problem().at);
+}
+
+// Each allocation of a reading failing alone: the reading gives what it
+// gives with memory, or says memory ran out, and keeps no block either way.
+TEST(BitTable, EachAllocationFailingGivesNoMemoryOrTheSame) {
+    const struct {
+        const char *what;
+        std::string text;
+        const char *name;
+    } cases[] = {
+        {"a table", kKeyUsage, nullptr},
+        {"a table with its size", kTicketFlags, "TicketFlags"},
+        {"a fault of the text", "A ::= BIT STRING { a(0), top-secret(1), topSecret(2) }", nullptr},
+        {"a fault of the choice", kModule, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto normal = read(c.text, c.name);
+        const std::string expected = normal ? rows_of(*normal) : fault_of(normal.problem());
+        size_t allocations = 0;
+        {
+            const FailingAllocations counting(SIZE_MAX);
+            (void)read(c.text, c.name);
+            allocations = FailingAllocations::count();
+        }
+        ASSERT_GT(allocations, 0U);
+        for (size_t k = 0; k < allocations; ++k) {
+            SCOPED_TRACE("allocation " + std::to_string(k));
+            const long blocks = outstanding_blocks();
+            std::optional<decltype(read(c.text, c.name))> r;
+            {
+                const FailingAllocations failing(k, FailingAllocations::Mode::kOnlyThatOne);
+                r.emplace(read(c.text, c.name));
+            }
+            if (!*r && r->problem().problem.why == Failure::no_memory) {
+                EXPECT_FALSE(r->problem().at);
+            } else {
+                EXPECT_EQ(static_cast<bool>(*r), static_cast<bool>(normal));
+                EXPECT_EQ(*r ? rows_of(**r) : fault_of(r->problem()), expected);
+            }
+            r.reset();
+            EXPECT_EQ(outstanding_blocks(), blocks);
+        }
+    }
 }
 
 }  // namespace
