@@ -5,6 +5,8 @@
 #include <charconv>
 #include <new>
 
+#include "text/text.h"
+
 namespace bitnames::value {
 namespace {
 
@@ -16,15 +18,7 @@ constexpr int max_bits = 8 * static_cast<int>(mask_octets);
 struct StringOut {
     std::string &out;
     void put(std::string_view s) const { out.append(s); }
-    // bytes as a JSON string, as the text library quotes them; until it
-    // writes into std::string.
-    void put_json(std::string_view bytes) const {
-        text quoted{};
-        const bool done = text_json_string(&quoted, bytes.data(), bytes.size()) != 0;
-        if (done) out.append(quoted.data, quoted.length);
-        text_free(&quoted);
-        if (!done) throw std::bad_alloc();
-    }
+    void put_json(std::string_view bytes) const { text::append_json_string(out, bytes); }
 };
 
 struct TextOut {

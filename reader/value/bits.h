@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "asn1.h"
-#include "text/text.h"
+#include "text/legacy.h" /* struct text, of the interface being retired */
 
 namespace bitnames::value {
 

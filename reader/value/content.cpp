@@ -30,8 +30,11 @@ std::string count_of(std::size_t count, std::string_view noun) {
     return counted;
 }
 
-Problem problem(Failure why, std::string detail = {}, std::string more = {}) {
-    return {why, std::move(detail), std::move(more)};
+Problem problem(Failure why, std::string detail = {}) { return {why, std::move(detail)}; }
+
+// A phrase of two details ("6 unused bits where DER has 7").
+Problem problem(Failure why, std::string detail, std::string second) {
+    return {why, std::move(detail), {std::move(second)}};
 }
 
 int hex_digit(char c) {
@@ -324,12 +327,11 @@ void write_why(const Problem &refused, char *why, std::size_t why_size) {
         length += n;
     };
     std::string_view phrase = bitnames::phrase(refused.why);
-    const std::string_view details[] = {refused.detail, refused.more};
-    for (const std::string_view detail : details) {
+    for (std::size_t i = 0; i <= refused.more.size(); i++) {
         const std::size_t at = phrase.find("{}");
         if (at == std::string_view::npos) break;
         put(phrase.substr(0, at));
-        put(detail);
+        put(i == 0 ? refused.detail : refused.more[i - 1]);
         phrase.remove_prefix(at + 2);
     }
     put(phrase);
@@ -369,12 +371,16 @@ enum bitnames_status bitnames_read_hex(const char *text, size_t length, unsigned
 enum bitnames_status bitnames_content_bits(const unsigned char *content, size_t content_length,
                                            int strict, const unsigned char **bits,
                                            size_t *bits_length, char *why, size_t why_size) {
-    const auto read = value::content_bits({content, content_length}, {strict != 0, 0});
-    if (read) {
-        *bits = read->data();
-        *bits_length = read->size();
+    try {
+        const auto read = value::content_bits({content, content_length}, {strict != 0, 0});
+        if (read) {
+            *bits = read->data();
+            *bits_length = read->size();
+        }
+        return status_of(read, why, why_size);
+    } catch (const std::bad_alloc &) {
+        return no_memory(why, why_size);
     }
-    return status_of(read, why, why_size);
 }
 
 enum bitnames_status bitnames_read_value_sized(const unsigned char *octets, size_t length,
