@@ -112,13 +112,13 @@ void write_hex(std::string &out, Bits bits, std::size_t min_bits, Encoding encod
 }  // namespace bitnames::value
 
 /*
- * Being retired: the port of asn1/, tool/ and x509/ moves their callers off
- * what follows, the C-style interface that the functions above replace. A
+ * Being retired: the ports of tool/ and x509/ move their callers off what
+ * follows, the C-style interface that the functions above replace. A
  * refusal's message goes into the caller's buffer why of why_size bytes
  * (NUL-terminated, cut to fit).
  */
 
-// being retired: the port of asn1/ moves its callers off it
+// being retired: the ports of tool/ and x509/ move their callers off it
 enum bitnames_status { BITNAMES_OK = 0, BITNAMES_BAD_INPUT = 1, BITNAMES_NO_MEMORY = 2 };
 
 // being retired: the port of tool/ moves its callers off it
