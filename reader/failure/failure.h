@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace bitnames {
@@ -320,23 +321,26 @@ class [[nodiscard]] Result {
   public:
     // Implicit, so that a reading returns its value or its problem as it is.
     // cppcheck-suppress noExplicitConstructor
-    Result(T value) : value_(std::move(value)) {}
+    Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     // cppcheck-suppress noExplicitConstructor
-    Result(Why problem) : problem_(std::move(problem)) {}
+    Result(Why problem) : state_(std::in_place_index<1>, std::move(problem)) {}
     // cppcheck-suppress noExplicitConstructor
-    Result(Failure why) : problem_{why, {}} {}
+    Result(Failure why) : state_(std::in_place_index<1>, Why{why, {}}) {}
 
-    explicit operator bool() const { return value_.has_value(); }
-    T &operator*() { return *value_; }
-    const T &operator*() const { return *value_; }
-    T *operator->() { return &*value_; }
-    const T *operator->() const { return &*value_; }
+    explicit operator bool() const { return state_.index() == 0; }
+    T &operator*() { return std::get<0>(state_); }
+    const T &operator*() const { return std::get<0>(state_); }
+    T *operator->() { return &std::get<0>(state_); }
+    const T *operator->() const { return &std::get<0>(state_); }
     // What stopped the value; meaningful only when there is none.
-    const Why &problem() const { return problem_; }
+    const Why &problem() const {
+        static const Why none{};
+        return state_.index() == 1 ? std::get<1>(state_) : none;
+    }
 
   private:
-    std::optional<T> value_;
-    Why problem_;
+    // The value or what stopped it, not both: a value read builds no Why.
+    std::variant<T, Why> state_;
 };
 
 }  // namespace bitnames
