@@ -142,14 +142,7 @@ std::size_t NameSplit::last_end(const NameTable &table, std::size_t first,
     return last;
 }
 
-Result<std::span<const int>> NameSplit::read(const NameTable &table, std::string_view item) {
-    stuck_ = 0;
-    // Most items are one name: looked up whole before they are cut into
-    // words, and not tried whole again.
-    if (const std::optional<int> whole = table.find(item, normal_)) {
-        whole_ = *whole;
-        return std::span<const int>(&whole_, 1);
-    }
+Result<std::span<const int>> NameSplit::read_words(const NameTable &table, std::string_view item) {
     const std::size_t count = split_words(item);
     if (count == 0) return Failure::unknown_name;
     // The steps of the search stand in words_[0..depth]: step k tries as a

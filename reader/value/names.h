@@ -90,10 +90,22 @@ class NameSplit {
     std::string normal_;  // the item's words, normalised and joined
     std::size_t stuck_ = 0;
 
+    Result<std::span<const int>> read_words(const NameTable &table, std::string_view item);
     std::size_t split_words(std::string_view item);
     std::optional<int> bit_of_words(const NameTable &table, std::size_t first, std::size_t last);
     std::size_t last_end(const NameTable &table, std::size_t first, std::size_t count) const;
 };
+
+// Inline: most items are one name, looked up whole (and not tried whole
+// again) before they are cut into words.
+inline Result<std::span<const int>> NameSplit::read(const NameTable &table, std::string_view item) {
+    stuck_ = 0;
+    if (const std::optional<int> whole = table.find(item, normal_)) {
+        whole_ = *whole;
+        return std::span<const int>(&whole_, 1);
+    }
+    return read_words(table, item);
+}
 
 }  // namespace bitnames::value
 
