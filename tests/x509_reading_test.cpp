@@ -490,7 +490,8 @@ TEST(X509Objects, TheLabelsPassedOverEachOnceEightAtMost) {
         for (const std::string &label : labels) file += block(label);
         return file;
     };
-    const std::string longest(PEM_LABEL_SIZE - 1, 'K'), too_long(PEM_LABEL_SIZE, 'K');
+    const std::string longest(bitnames::x509::max_pem_label, 'K'),
+        too_long(bitnames::x509::max_pem_label + 1, 'K');
     const struct {
         const char *what;
         std::string file;
@@ -1085,21 +1086,22 @@ TEST(X509Reading, TheEndOfAFileAndALackOfMemoryLast) {
     const std::string file = fixture("good/full.pem");
     FILE *in = fmemopen(const_cast<char *>(file.data()), file.size(), "rb");
     ASSERT_NE(in, nullptr);
-    pem_reader r{};
-    r.in = in;
-    EXPECT_EQ(pem_next(&r), PEM_OBJECT);
-    EXPECT_EQ(pem_next(&r), PEM_END);
-    EXPECT_EQ(pem_next(&r), PEM_END);
-    pem_free(&r);
-    rewind(in);
-    pem_reader starved{};
-    starved.in = in;
+    using bitnames::x509::PemFound;
     {
-        const FailingAllocations failing(0);
-        EXPECT_EQ(pem_next(&starved), PEM_NO_MEMORY);
+        bitnames::x509::PemReader r(in);
+        EXPECT_EQ(r.next(), PemFound::object);
+        EXPECT_EQ(r.next(), PemFound::end);
+        EXPECT_EQ(r.next(), PemFound::end);
     }
-    EXPECT_EQ(pem_next(&starved), PEM_NO_MEMORY) << "no reading on from an unknown place";
-    pem_free(&starved);
+    rewind(in);
+    {
+        bitnames::x509::PemReader starved(in);
+        {
+            const FailingAllocations failing(0);
+            EXPECT_EQ(starved.next(), PemFound::no_memory);
+        }
+        EXPECT_EQ(starved.next(), PemFound::no_memory) << "no reading on from an unknown place";
+    }
     fclose(in);
 }
 

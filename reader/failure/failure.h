@@ -36,6 +36,20 @@ enum class Failure : unsigned char {
     // asn1/: bit tables from ASN.1 definitions.
 
     // x509/: PEM files.
+    not_text_between_blocks,
+    end_line_without_begin,
+    no_end_line,
+    no_end_line_before_begin,
+    dashes_not_end_line,
+    end_label_differs,
+    begin_line_trailed,
+    base64_cut_in_quantum,
+    empty_block,
+    padding_for_digit,
+    not_base64_character,
+    not_base64_byte,
+    base64_after_padding,
+    nonzero_bits_after_octets,
 
     // x509/: the walks of certificates, requests, CRLs, PKCS #7 and
     // timestamp responses, and what is shown of them.
@@ -58,7 +72,27 @@ inline constexpr FailurePhrase failure_phrases[] = {
 
     // asn1/: bit tables from ASN.1 definitions.
 
-    // x509/: PEM files.
+    // x509/: PEM files. A bad block's message adds " (line N)" where the
+    // reader names the line at fault inside the block.
+    {Failure::not_text_between_blocks,
+     "bytes that are not text between PEM blocks (text is UTF-8 without control characters "
+     "other than tab, CR and LF)"},
+    {Failure::end_line_without_begin,
+     "an END line with no BEGIN line (RFC 7468 2: an END line closes the block its BEGIN line "
+     "opens)"},
+    {Failure::no_end_line, "the block has no END line"},
+    {Failure::no_end_line_before_begin, "the block has no END line before the next BEGIN line"},
+    {Failure::dashes_not_end_line, "a line of dashes that is not an END line"},
+    // the detail: "FOUND", not "LABEL", both quoted
+    {Failure::end_label_differs, "the END line's label is {}"},
+    {Failure::begin_line_trailed, "the BEGIN line goes on after its dashes"},
+    {Failure::base64_cut_in_quantum, "the base64 text stops inside a quantum"},
+    {Failure::empty_block, "the block is empty"},
+    {Failure::padding_for_digit, "padding where a base64 digit belongs"},
+    {Failure::not_base64_character, "'{}' is not a base64 character"},
+    {Failure::not_base64_byte, "byte 0x{} is not a base64 character"},
+    {Failure::base64_after_padding, "base64 text after the padding"},
+    {Failure::nonzero_bits_after_octets, "the bits after the last octet are not zero"},
 
     // x509/: the walks of certificates, requests, CRLs, PKCS #7 and
     // timestamp responses, and what is shown of them.

@@ -74,7 +74,7 @@ struct x509_item {
     /* of the BEGIN line of its block, of a DER object's first octet among
      * text, or of a note; 0 for a DER file's objects */
     unsigned long line;
-    enum pem_label label;
+    bitnames::x509::PemLabel label;
     const char *label_text; /* the block's label as written (pem.h); "" for DER */
     enum x509_kind kind;    /* as found, once found */
     /* the object (for a bad block, nothing), the DER of its block or file
@@ -92,7 +92,7 @@ struct x509_objects {
     struct x509_item item; /* valid until the next call */
     int strict;            /* strict reading (x509.h), set before the first call */
     /* private */
-    struct pem_reader pem;
+    bitnames::x509::PemReader pem{nullptr};
     struct der_record block, member; /* the walks of the block's DER and of a PKCS #7 member */
     struct pkcs7_members members;
     int in_pkcs7;            /* members of a PKCS #7 are given before the next block */
