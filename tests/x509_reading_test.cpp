@@ -503,6 +503,7 @@ TEST(X509Objects, TheLabelsPassedOverEachOnceEightAtMost) {
          blocks({"RSA PRIVATE KEY", "RSA", "RSA PRIVATE KEY"}), "RSA PRIVATE KEY, RSA"},
         {"a label, and one that starts like it", blocks({"RSA", "RSA PRIVATE KEY", "RSA"}),
          "RSA, RSA PRIVATE KEY"},
+        {"a label twice after another", blocks({"AAA", "BBB", "BBB"}), "AAA, BBB"},
         {"eight labels", blocks({"A", "B", "C", "D", "E", "F", "G", "H"}),
          "A, B, C, D, E, F, G, H"},
         {"nine labels", blocks({"A", "B", "C", "D", "E", "F", "G", "H", "I"}),
