@@ -1,77 +1,114 @@
-/* The display text declared in display.h. */
+// The display text declared in display.h.
 #include "x509/display.h"
 
-const char *display_oid(struct text *t, const unsigned char *oid, size_t length) {
-    enum { ARC_BITS = 64, DIGIT_BITS = 7, MORE = 0x80 };
-    const char *why = NULL;
-    if (length == 0) {
-        why = "an OID with no arc";
-    } else if (oid[length - 1] & MORE) {
-        why = "an OID cut inside an arc";
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <iterator>
+
+namespace bitnames::x509 {
+
+namespace {
+
+void append_decimal(std::string &out, std::uint64_t number) {
+    char digits[20];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
+    out.append(digits, written.ptr);
+}
+
+// Hands the hex of octets to put a run of digits at a time, so that a long
+// value is not appended two digits at a call.
+template <class Put>
+void for_each_hex_run(std::span<const unsigned char> octets, Put put) {
+    static constexpr char digits[] = "0123456789abcdef";
+    char run[64];
+    std::size_t n = 0;
+    for (const unsigned char octet : octets) {
+        run[n++] = digits[octet >> 4];
+        run[n++] = digits[octet & 0x0f];
+        if (n == sizeof run) {
+            put(std::string_view(run, n));
+            n = 0;
+        }
     }
-    unsigned long long arc = 0;
-    int first = 1, overflow = 0, starts = 1;
-    text_puts(t, ""); /* no octets: an empty text */
-    for (size_t i = 0; i < length; i++) {
-        if (starts && oid[i] == MORE && why == NULL) why = "an OID arc with a leading zero";
-        if (arc >> (ARC_BITS - DIGIT_BITS) != 0) overflow = 1;
-        arc = arc << DIGIT_BITS | (oid[i] & 0x7f);
-        starts = !(oid[i] & MORE);
+    put(std::string_view(run, n));
+}
+
+// The labels, in the order of their enumerations.
+constexpr std::string_view field_labels[] = {
+    "keyUsage",          "nsCertType", "cRLDistributionPoints",
+    "freshestCRL",       "issuingDistributionPoint", "failInfo",
+};
+static_assert(std::size(field_labels) == X509_FAIL_INFO + 1, "a label for each field");
+
+constexpr std::string_view kind_labels[] = {"certificate", "request", "crl", "pkcs7", "timestamp"};
+static_assert(std::size(kind_labels) == X509_TIMESTAMP + 1, "a label for each kind");
+
+}  // namespace
+
+std::optional<Failure> append_dotted_oid(std::string &out, std::span<const unsigned char> oid) {
+    constexpr int arc_bits = 64, digit_bits = 7;
+    constexpr unsigned char more = 0x80;
+    std::optional<Failure> why;
+    if (oid.empty()) {
+        why = Failure::oid_without_arc;
+    } else if ((oid.back() & more) != 0) {
+        why = Failure::oid_cut_in_arc;
+    }
+    std::uint64_t arc = 0;
+    bool first = true, overflow = false, starts = true;
+    for (const unsigned char octet : oid) {
+        if (starts && octet == more && !why) why = Failure::oid_arc_leading_zero;
+        if (arc >> (arc_bits - digit_bits) != 0) overflow = true;
+        arc = arc << digit_bits | (octet & 0x7fu);
+        starts = (octet & more) == 0;
         if (!starts) continue;
         if (overflow) {
-            text_puts(t, first ? "?" : ".?");
-            if (why == NULL) why = "an OID arc past 64 bits";
+            out.append(first ? "?" : ".?");
+            if (!why) why = Failure::oid_arc_past_64_bits;
         } else if (first) {
-            /* the first arc is 0 or 1 with a second below 40, or 2 with any */
-            const unsigned long long top = arc < 80 ? arc / 40 : 2;
-            text_decimal(t, top);
-            text_append(t, ".", 1);
-            text_decimal(t, arc - 40 * top);
+            // the first arc is 0 or 1 with a second below 40, or 2 with any
+            const std::uint64_t top = arc < 80 ? arc / 40 : 2;
+            append_decimal(out, top);
+            out.push_back('.');
+            append_decimal(out, arc - 40 * top);
         } else {
-            text_append(t, ".", 1);
-            text_decimal(t, arc);
+            out.push_back('.');
+            append_decimal(out, arc);
         }
-        first = 0;
+        first = false;
         arc = 0;
-        overflow = 0;
+        overflow = false;
     }
     return why;
 }
 
+void append_hex(std::string &out, std::span<const unsigned char> octets) {
+    for_each_hex_run(octets, [&](std::string_view run) { out.append(run); });
+}
+
+std::string_view field_label(x509_field_name name) {
+    const auto i = static_cast<std::size_t>(name);
+    return i < std::size(field_labels) ? field_labels[i] : "?";
+}
+
+std::string_view kind_label(x509_kind kind) {
+    const auto i = static_cast<std::size_t>(kind);
+    return i < std::size(kind_labels) ? kind_labels[i] : "?";
+}
+
+}  // namespace bitnames::x509
+
 int display_hex(struct text *t, const unsigned char *octets, size_t length) {
-    static const char digits[] = "0123456789abcdef";
-    char buffer[64];
-    size_t n = 0;
-    for (size_t i = 0; i < length; i++) {
-        buffer[n++] = digits[octets[i] >> 4];
-        buffer[n++] = digits[octets[i] & 0x0f];
-        if (n == sizeof buffer) {
-            text_append(t, buffer, n);
-            n = 0;
-        }
-    }
-    return text_append(t, buffer, n);
+    int appended = 1;
+    bitnames::x509::for_each_hex_run({octets, length}, [&](std::string_view run) {
+        appended = text_append(t, run.data(), run.size());
+    });
+    return appended;
 }
 
 const char *x509_field_label(enum x509_field_name name) {
-    switch (name) {
-        case X509_KEY_USAGE: return "keyUsage";
-        case X509_NS_CERT_TYPE: return "nsCertType";
-        case X509_CRL_DISTRIBUTION_POINTS: return "cRLDistributionPoints";
-        case X509_FRESHEST_CRL: return "freshestCRL";
-        case X509_ISSUING_DISTRIBUTION_POINT: return "issuingDistributionPoint";
-        case X509_FAIL_INFO: return "failInfo";
-    }
-    return "?";
+    return bitnames::x509::field_label(name).data();  // the labels are string literals
 }
 
-const char *x509_kind_label(enum x509_kind kind) {
-    switch (kind) {
-        case X509_CERTIFICATE: return "certificate";
-        case X509_REQUEST: return "request";
-        case X509_CRL: return "crl";
-        case X509_PKCS7: return "pkcs7";
-        case X509_TIMESTAMP: return "timestamp";
-    }
-    return "?";
-}
+const char *x509_kind_label(enum x509_kind kind) { return bitnames::x509::kind_label(kind).data(); }

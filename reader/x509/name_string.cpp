@@ -7,6 +7,16 @@
 #include "der/der.h"
 #include "x509/display.h"
 
+#include <string>
+
+/* The dotted OID into t: NULL, or the phrase of why DER would not have it. */
+static const char *display_oid(struct text *t, const unsigned char *oid, size_t length) {
+    std::string dotted;
+    const auto why = bitnames::x509::append_dotted_oid(dotted, {oid, length});
+    text_append(t, dotted.data(), dotted.size());
+    return why ? bitnames::phrase(*why).data() : NULL;
+}
+
 /* The context tags read here: a GeneralName's, the [0] around an otherName's
  * value, and the [1] of a nameRelativeToCRLIssuer. */
 enum {
