@@ -59,6 +59,8 @@ TEST(Display, DottedOids) {
         EXPECT_EQ(out, "before "s + c.dotted) << "appended to what was there";
         EXPECT_EQ(why, c.not_der);
         EXPECT_EQ(why ? bitnames::phrase(*why) : "", c.phrase);
+        EXPECT_EQ(bitnames::x509::check_dotted_oid(octets_of(oid)), c.not_der)
+            << "a check says what writing says";
     }
 }
 

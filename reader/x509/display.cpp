@@ -44,9 +44,10 @@ static_assert(std::size(field_labels) == X509_FAIL_INFO + 1, "a label for each f
 constexpr std::string_view kind_labels[] = {"certificate", "request", "crl", "pkcs7", "timestamp"};
 static_assert(std::size(kind_labels) == X509_TIMESTAMP + 1, "a label for each kind");
 
-}  // namespace
-
-std::optional<Failure> append_dotted_oid(std::string &out, std::span<const unsigned char> oid) {
+// The dotted OID, its pieces given to put and its arcs to put_arc, and
+// whether DER has it so (append_dotted_oid).
+template <class Put, class PutArc>
+std::optional<Failure> dotted_oid(std::span<const unsigned char> oid, Put put, PutArc put_arc) {
     constexpr int arc_bits = 64, digit_bits = 7;
     constexpr unsigned char more = 0x80;
     std::optional<Failure> why;
@@ -64,23 +65,34 @@ std::optional<Failure> append_dotted_oid(std::string &out, std::span<const unsig
         starts = (octet & more) == 0;
         if (!starts) continue;
         if (overflow) {
-            out.append(first ? "?" : ".?");
+            put(first ? "?" : ".?");
             if (!why) why = Failure::oid_arc_past_64_bits;
         } else if (first) {
             // the first arc is 0 or 1 with a second below 40, or 2 with any
             const std::uint64_t top = arc < 80 ? arc / 40 : 2;
-            append_decimal(out, top);
-            out.push_back('.');
-            append_decimal(out, arc - 40 * top);
+            put_arc(top);
+            put(".");
+            put_arc(arc - 40 * top);
         } else {
-            out.push_back('.');
-            append_decimal(out, arc);
+            put(".");
+            put_arc(arc);
         }
         first = false;
         arc = 0;
         overflow = false;
     }
     return why;
+}
+
+}  // namespace
+
+std::optional<Failure> append_dotted_oid(std::string &out, std::span<const unsigned char> oid) {
+    return dotted_oid(oid, [&out](std::string_view piece) { out.append(piece); },
+                      [&out](std::uint64_t number) { append_decimal(out, number); });
+}
+
+std::optional<Failure> check_dotted_oid(std::span<const unsigned char> oid) {
+    return dotted_oid(oid, [](std::string_view) {}, [](std::uint64_t) {});
 }
 
 void append_hex(std::string &out, std::span<const unsigned char> octets) {

@@ -30,6 +30,9 @@ namespace bitnames::x509 {
 [[nodiscard]] std::optional<Failure> append_dotted_oid(std::string &out,
                                                        std::span<const unsigned char> oid);
 
+// What append_dotted_oid returns for oid, writing nothing.
+std::optional<Failure> check_dotted_oid(std::span<const unsigned char> oid);
+
 // The octets as lower-case hex, two digits each.
 void append_hex(std::string &out, std::span<const unsigned char> octets);
 
