@@ -140,8 +140,8 @@ void write_phrase(std::string &out, Failure why, std::initializer_list<std::stri
 // fit. The reads are whole chunks: stdio passes a read of a multiple of its
 // buffer straight to the file, and splits any other into two reads and a
 // copy.
-bool PemReader::read_more() {
-    if (eof_) return true;
+void PemReader::read_more() {
+    if (eof_) return;
     const std::size_t held = at_hand();
     std::memmove(chunk_.data(), chunk_.data() + chunk_at_, held);
     chunk_at_ = 0;
@@ -157,18 +157,19 @@ bool PemReader::read_more() {
         eof_ = true;
         if (std::ferror(in_) != 0) read_error_ = std::error_code(errno, std::generic_category());
     }
-    return true;
 }
 
 // At least n octets at hand, unless the file ends first.
 void PemReader::ensure(std::size_t n) {
-    while (at_hand() < n && !eof_ && read_more()) {
-    }
+    while (at_hand() < n && !eof_) read_more();
 }
 
 // The next byte, or -1 at the end of the file or on a read error.
 inline int PemReader::next_byte() {
-    if (chunk_at_ == chunk_end_ && (!read_more() || chunk_at_ == chunk_end_)) return -1;
+    if (chunk_at_ == chunk_end_) {
+        read_more();
+        if (chunk_at_ == chunk_end_) return -1;
+    }
     const int c = chunk_[chunk_at_++];
     if (c == '\n') lines_read_++;
     return c;
@@ -312,23 +313,25 @@ PemFound PemReader::note(unsigned long line, Failure why) {
     return PemFound::note;
 }
 
-// Room for length more octets of DER.
-bool PemReader::der_reserve(std::size_t length) {
-    if (der_.size() - der_length_ >= length) return true;
+// Room for length more octets of DER. Inline: the decoding loop asks at
+// every line of a block.
+inline void PemReader::der_reserve(std::size_t length) {
+    if (der_.size() - der_length_ < length) grow_der(length);
+}
+
+void PemReader::grow_der(std::size_t length) {
     std::size_t capacity = der_.empty() ? first_der_capacity : der_.size();
     while (capacity - der_length_ < length) {
         if (capacity > der_.max_size() / 2) throw std::bad_alloc();
         capacity *= 2;
     }
     der_.resize(capacity);
-    return true;
 }
 
-bool PemReader::der_append(const unsigned char *bytes, std::size_t length) {
+void PemReader::der_append(const unsigned char *bytes, std::size_t length) {
     der_reserve(length);
     if (length > 0) std::memcpy(der_.data() + der_length_, bytes, length);
     der_length_ += length;
-    return true;
 }
 
 // Decodes the body of a block whose BEGIN line named label_text_, up to and
@@ -570,7 +573,12 @@ void PemReader::pass_offered() {
 bool PemReader::start() {
     static constexpr unsigned char byte_order_mark[] = {0xef, 0xbb, 0xbf};
     started_ = true;
+    // The window holds two chunks from the first read that keeps octets at
+    // hand, and the DER of a block as much: room for both at once, so that
+    // neither moves as it grows there.
+    chunk_.reserve(2 * chunk_size);
     chunk_.resize(chunk_size);
+    der_.reserve(2 * chunk_size);
     message_.reserve(message_room);
     label_text_.reserve(max_pem_label);
     ensure(line_look);

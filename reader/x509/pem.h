@@ -120,7 +120,7 @@ class PemReader {
     PemFound read_next();
     bool start();
     // the window
-    bool read_more();
+    void read_more();
     std::size_t at_hand() const { return chunk_end_ - chunk_at_; }
     void ensure(std::size_t n);
     int next_byte();
@@ -132,8 +132,9 @@ class PemReader {
     bool begin_line_ends();
     void skip_block();
     void note_passed_label(std::string_view label);
-    bool der_reserve(std::size_t length);
-    bool der_append(const unsigned char *bytes, std::size_t length);
+    void der_reserve(std::size_t length);
+    void grow_der(std::size_t length);
+    void der_append(const unsigned char *bytes, std::size_t length);
     PemFound read_block(bool begin_trailed);
     bool begin_block(const Label &label, unsigned long line, PemFound &found);
     PemFound bad(Failure why, std::initializer_list<std::string_view> detail = {},
