@@ -36,8 +36,8 @@ void for_each_hex_run(std::span<const unsigned char> octets, Put put) {
 
 // The labels, in the order of their enumerations.
 constexpr std::string_view field_labels[] = {
-    "keyUsage",          "nsCertType", "cRLDistributionPoints",
-    "freshestCRL",       "issuingDistributionPoint", "failInfo",
+    "keyUsage", "nsCertType", "cRLDistributionPoints", "freshestCRL", "issuingDistributionPoint",
+    "failInfo",
 };
 static_assert(std::size(field_labels) == X509_FAIL_INFO + 1, "a label for each field");
 
@@ -87,12 +87,14 @@ std::optional<Failure> dotted_oid(std::span<const unsigned char> oid, Put put, P
 }  // namespace
 
 std::optional<Failure> append_dotted_oid(std::string &out, std::span<const unsigned char> oid) {
-    return dotted_oid(oid, [&out](std::string_view piece) { out.append(piece); },
-                      [&out](std::uint64_t number) { append_decimal(out, number); });
+    return dotted_oid(
+        oid, [&out](std::string_view piece) { out.append(piece); },
+        [&out](std::uint64_t number) { append_decimal(out, number); });
 }
 
 std::optional<Failure> check_dotted_oid(std::span<const unsigned char> oid) {
-    return dotted_oid(oid, [](std::string_view) {}, [](std::uint64_t) {});
+    return dotted_oid(
+        oid, [](std::string_view) {}, [](std::uint64_t) {});
 }
 
 void append_hex(std::string &out, std::span<const unsigned char> octets) {

@@ -118,8 +118,9 @@ static int open_pkcs7(struct x509_objects *objects, struct x509_checked *checked
         record->quiet[i][1] = members->lists[i].end;
     }
     const bitnames::x509::PemReader *pem = &objects->pem;
-    const int opened = x509_check(record, pem->der().data(), pem->der().data(), pem->der().size(), checked) &&
-                       pkcs7_open(checked, members);
+    const int opened =
+        x509_check(record, pem->der().data(), pem->der().data(), pem->der().size(), checked) &&
+        pkcs7_open(checked, members);
     memset(record->quiet, 0, sizeof record->quiet);
     return opened;
 }
@@ -174,7 +175,8 @@ static int read_block(struct x509_objects *objects, enum x509_found *found) {
     struct x509_checked checked;
     struct der_tlv member;
     const int from_text = pem->label() == bitnames::x509::PemLabel::der && pem->der_among_text();
-    const int checks = x509_check(record, pem->der().data(), pem->der().data(), pem->der().size(), &checked);
+    const int checks =
+        x509_check(record, pem->der().data(), pem->der().data(), pem->der().size(), &checked);
     const int pkcs7 = checks && checked.kind == X509_PKCS7 && label_fits(pem->label(), X509_PKCS7);
     const int opens = pkcs7 && open_pkcs7(objects, &checked);
     if (from_text && (!checks || (pkcs7 && !opens))) {
@@ -227,7 +229,8 @@ enum x509_found x509_objects_next(struct x509_objects *objects) {
                 next_item(objects, 0)->why = objects->pem.message().data();
                 return X509_FOUND_NOTE;
             case bitnames::x509::PemFound::end: break;
-            case bitnames::x509::PemFound::read_error: return end_file(objects, X509_FILE_READ_ERROR);
+            case bitnames::x509::PemFound::read_error:
+                return end_file(objects, X509_FILE_READ_ERROR);
             case bitnames::x509::PemFound::no_memory: return end_file(objects, X509_FILE_NO_MEMORY);
         }
         break;

@@ -45,7 +45,6 @@
 #include "x509/pkcs7.h"
 #include "x509/x509.h"
 
-
 enum x509_found {
     /* an item of the file, in objects.item */
     X509_FOUND_OBJECT,      /* a certificate, request, CRL or timestamp response, walked:
@@ -110,6 +109,5 @@ enum x509_found x509_objects_next(struct x509_objects *objects);
 
 /* Releases what the reading holds; does not close the file. */
 void x509_objects_close(struct x509_objects *objects);
-
 
 #endif /* BITNAMES_READER_OBJECTS_H */

@@ -67,8 +67,7 @@ constexpr std::array<unsigned char, 256> base64_digits = [] {
     std::array<unsigned char, 256> digits{};
     for (int c = 0; c < 256; c++) {
         const int value = base64_value(c);
-        digits[static_cast<std::size_t>(c)] =
-            value < 0 ? 0xff : static_cast<unsigned char>(value);
+        digits[static_cast<std::size_t>(c)] = value < 0 ? 0xff : static_cast<unsigned char>(value);
     }
     return digits;
 }();
@@ -359,8 +358,8 @@ PemFound PemReader::read_block(bool begin_trailed) {
                     const unsigned a = base64[p[0]], b = base64[p[1]], c = base64[p[2]],
                                    d = base64[p[3]];
                     if ((a | b | c | d) > 63) break;
-                    const unsigned long q = static_cast<unsigned long>(a) << 18 | b << 12 |
-                                            c << 6 | d;
+                    const unsigned long q =
+                        static_cast<unsigned long>(a) << 18 | b << 12 | c << 6 | d;
                     out[0] = static_cast<unsigned char>(q >> 16);
                     out[1] = static_cast<unsigned char>(q >> 8);
                     out[2] = static_cast<unsigned char>(q);
@@ -449,31 +448,29 @@ PemFound PemReader::read_block(bool begin_trailed) {
 }
 
 // The block whose BEGIN line, at `line`, was read up to its dashes: read
-// when its label is one the tool reads (returns true with found), else
-// passed over (returns false).
-bool PemReader::begin_block(const Label &label, unsigned long line, PemFound &found) {
+// when its label is one the tool reads, else passed over (nothing found).
+std::optional<PemFound> PemReader::begin_block(const Label &label, unsigned long line) {
     const bool trailed = !begin_line_ends();
     noted_binary_ = false;
     const std::optional<PemLabel> kind = known_label(label.view());
     if (!kind) {
         note_passed_label(label.view());
         skip_block();
-        return false;
+        return std::nullopt;
     }
     label_ = *kind;
     line_ = line;
     label_text_.assign(label.view());
-    found = read_block(trailed);
-    return true;
+    return read_block(trailed);
 }
 
 // ---- DER objects ----
 
-// The octets of the BER element at the window's position into size, reading
-// on as far as it goes; false when the file ends first or they are not one.
+// The octets of the BER element at the window's position, reading on as far
+// as it goes; nothing when the file ends first or they are not one.
 // Among text, an element that would reach over a BEGIN line is none, so that
 // reading on for it stops there, and no block is taken for its content.
-bool PemReader::der_extent(std::size_t &size, bool among_text) {
+std::optional<std::size_t> PemReader::der_extent(bool among_text) {
     std::size_t looked = 0;  // octets looked through for a BEGIN line
     for (std::size_t want = first_der_look;; want = want > SIZE_MAX / 2 ? SIZE_MAX : 2 * want) {
         ensure(want);
@@ -486,13 +483,10 @@ bool PemReader::der_extent(std::size_t &size, bool among_text) {
         const std::size_t inside = why == nullptr ? der_size(&element) : at_hand();
         if (among_text && looked < inside &&
             holds_begin_line(chunk_.data() + chunk_at_ + looked, inside - looked)) {
-            return false;
+            return std::nullopt;
         }
-        if (why == nullptr) {
-            size = inside;
-            return true;
-        }
-        if (der_is_cut_short(why) == 0 || at_hand() < want) return false;
+        if (why == nullptr) return inside;
+        if (der_is_cut_short(why) == 0 || at_hand() < want) return std::nullopt;
         looked = inside > begin_mark.size() ? inside - begin_mark.size() : 0;
     }
 }
@@ -500,7 +494,7 @@ bool PemReader::der_extent(std::size_t &size, bool among_text) {
 // Whether a DER object may start at the window's position: on a line that
 // is not text from there on, a SEQUENCE (or in a DER file a SET too, for
 // the caller to refuse) whose header reads. One among text must also be all
-// there (der_among_text).
+// there (whole_der_among_text).
 bool PemReader::starts_der(bool sequence) {
     ensure(line_look);
     const unsigned char *p = chunk_.data() + chunk_at_;
@@ -524,10 +518,11 @@ bool PemReader::rest_is_one_element() {
     ensure(1);
     if (at_hand() == 0) return false;
     const unsigned char first = chunk_[chunk_at_];
-    std::size_t size = 0;
-    if ((first != DER_SEQUENCE && first != DER_SET) || !der_extent(size, false)) return false;
-    ensure(size + 1);
-    return at_hand() == size;
+    if (first != DER_SEQUENCE && first != DER_SET) return false;
+    const std::optional<std::size_t> size = der_extent(false);
+    if (!size) return false;
+    ensure(*size + 1);
+    return at_hand() == *size;
 }
 
 // Offers the n octets at the window's position as a DER object; they are
@@ -547,13 +542,13 @@ PemFound PemReader::offer_der(std::size_t n, bool among_text) {
 // The next object of a DER file: all the octets to the file's end when
 // they are no BER element, for the caller to say why.
 PemFound PemReader::next_der_file_object() {
-    std::size_t size = 0;
-    if (!der_extent(size, false)) {
+    std::optional<std::size_t> size = der_extent(false);
+    if (!size) {
         ensure(SIZE_MAX);
         size = at_hand();
     }
     if (read_error_) return PemFound::read_error;
-    return offer_der(size, false);
+    return offer_der(*size, false);
 }
 
 // Passes over the DER object offered last: the whole of it, or its first
@@ -570,7 +565,7 @@ void PemReader::pass_offered() {
 
 // ---- the file ----
 
-bool PemReader::start() {
+void PemReader::start() {
     static constexpr unsigned char byte_order_mark[] = {0xef, 0xbb, 0xbf};
     started_ = true;
     // The window holds two chunks from the first read that keeps octets at
@@ -588,7 +583,6 @@ bool PemReader::start() {
         chunk_at_ += sizeof byte_order_mark;
     }
     in_der_file_ = der_file_goes_on();
-    return true;
 }
 
 PemFound PemReader::read_next() {
@@ -598,11 +592,12 @@ PemFound PemReader::read_next() {
     }
     pass_offered();
     for (;;) {
-        PemFound found = PemFound::end;
         if (pending_) {
             const PendingBlock pending = *pending_;
             pending_.reset();
-            if (begin_block(pending.label, pending.line, found)) return found;
+            if (const std::optional<PemFound> found = begin_block(pending.label, pending.line)) {
+                return *found;
+            }
             continue;
         }
         if (in_der_file_) return next_der_file_object();
@@ -613,14 +608,19 @@ PemFound PemReader::read_next() {
             Label label;
             switch (read_boundary(label)) {
                 case Boundary::begin:
-                    if (begin_block(label, line, found)) return found;
+                    if (const std::optional<PemFound> found = begin_block(label, line)) {
+                        return *found;
+                    }
                     continue;
                 case Boundary::end: return note(line, Failure::end_line_without_begin);
                 case Boundary::none: break;
             }
         }
-        std::size_t size = 0;
-        if (c == DER_SEQUENCE && der_among_text(size)) return offer_der(size, true);
+        if (c == DER_SEQUENCE) {
+            if (const std::optional<std::size_t> size = whole_der_among_text()) {
+                return offer_der(*size, true);
+            }
+        }
         ensure(4);
         bool text = false;
         const std::size_t length = text_char(chunk_.data() + chunk_at_, at_hand(), text);

@@ -61,11 +61,11 @@ inline constexpr std::size_t max_pem_label = 64;
 
 // What PemReader::next met.
 enum class PemFound : unsigned char {
-    object,     // der() holds the decoded block or the DER object
-    bad_block,  // a block that cannot be read: failure() and message() say why
-    note,       // a note about the file at line(): failure() and message() say it
-    end,        // no more blocks
-    read_error, // reading failed: read_error() says why
+    object,      // der() holds the decoded block or the DER object
+    bad_block,   // a block that cannot be read: failure() and message() say why
+    note,        // a note about the file at line(): failure() and message() say it
+    end,         // no more blocks
+    read_error,  // reading failed: read_error() says why
     no_memory,
 };
 
@@ -118,7 +118,7 @@ class PemReader {
     };
 
     PemFound read_next();
-    bool start();
+    void start();
     // the window
     void read_more();
     std::size_t at_hand() const { return chunk_end_ - chunk_at_; }
@@ -136,18 +136,20 @@ class PemReader {
     void grow_der(std::size_t length);
     void der_append(const unsigned char *bytes, std::size_t length);
     PemFound read_block(bool begin_trailed);
-    bool begin_block(const Label &label, unsigned long line, PemFound &found);
+    std::optional<PemFound> begin_block(const Label &label, unsigned long line);
     PemFound bad(Failure why, std::initializer_list<std::string_view> detail = {},
                  std::optional<unsigned long> line = std::nullopt);
     PemFound bad_body(Failure why, unsigned long line,
                       std::initializer_list<std::string_view> detail = {});
     PemFound note(unsigned long line, Failure why);
     // DER objects
-    bool der_extent(std::size_t &size, bool among_text);
+    std::optional<std::size_t> der_extent(bool among_text);
     bool starts_der(bool sequence);
     bool rest_is_one_element();
     bool der_file_goes_on() { return starts_der(false) || rest_is_one_element(); }
-    bool der_among_text(std::size_t &size) { return starts_der(true) && der_extent(size, true); }
+    std::optional<std::size_t> whole_der_among_text() {
+        return starts_der(true) ? der_extent(true) : std::nullopt;
+    }
     PemFound offer_der(std::size_t n, bool among_text);
     PemFound next_der_file_object();
     void pass_offered();
@@ -157,7 +159,7 @@ class PemReader {
     PemLabel label_ = PemLabel::der;
     std::string label_text_;
     unsigned long line_ = 0;
-    std::vector<unsigned char> der_; // its first der_length_ octets hold the object
+    std::vector<unsigned char> der_;  // its first der_length_ octets hold the object
     std::size_t der_length_ = 0;
     bool der_among_text_ = false;
     Failure failure_ = Failure::no_memory;
@@ -170,13 +172,13 @@ class PemReader {
     // the window: the file's octets from chunk_at_ to chunk_end_
     std::vector<unsigned char> chunk_;
     std::size_t chunk_at_ = 0, chunk_end_ = 0;
-    unsigned long lines_read_ = 0; // line feeds consumed
-    bool started_ = false, eof_ = false, out_of_memory_ = false, ended_ = false;
-    bool in_der_file_ = false;     // DER objects follow one another from the file's start
-    std::size_t der_offered_ = 0;  // octets of the DER object last given, still in the window
-    bool rejected_ = false;        // reject() was called on it
-    bool noted_binary_ = false;    // bytes that are not text were noted since the last block
-    PemFound end_ = PemFound::end; // what every call returns once ended
+    unsigned long lines_read_ = 0;  // line feeds consumed
+    bool started_ = false, eof_ = false, ended_ = false;
+    bool in_der_file_ = false;      // DER objects follow one another from the file's start
+    std::size_t der_offered_ = 0;   // octets of the DER object last given, still in the window
+    bool rejected_ = false;         // reject() was called on it
+    bool noted_binary_ = false;     // bytes that are not text were noted since the last block
+    PemFound end_ = PemFound::end;  // what every call returns once ended
     // a BEGIN line met where another block's END line belonged, read next
     struct PendingBlock {
         Label label;
