@@ -7,6 +7,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <initializer_list>
 #include <string>
 
@@ -1103,6 +1104,20 @@ TEST(X509Reading, TheEndOfAFileAndALackOfMemoryLast) {
         }
         EXPECT_EQ(starved.next(), PemFound::no_memory) << "no reading on from an unknown place";
     }
+    fclose(in);
+}
+
+// A file that cannot be read (a directory) ends the reading with the reason
+// its read gave, kept as the read failed rather than left in errno.
+TEST(X509Reading, AReadErrorSaysWhyAsTheReadFailed) {
+    FILE *in = fopen("/", "rb");
+    ASSERT_NE(in, nullptr);
+    bitnames::x509::PemReader r(in);
+    EXPECT_EQ(r.next(), bitnames::x509::PemFound::read_error);
+    errno = 0;
+    ASSERT_TRUE(r.read_error().has_value());
+    EXPECT_EQ(r.read_error()->value(), EISDIR);
+    EXPECT_EQ(r.next(), bitnames::x509::PemFound::read_error) << "the end lasts";
     fclose(in);
 }
 
