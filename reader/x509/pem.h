@@ -73,6 +73,12 @@ class PemReader {
   public:
     // Reads `in`, which stays the caller's to close.
     explicit PemReader(std::FILE *in) : in_(in) {}
+    // One reading of a file: moved, never copied.
+    PemReader(const PemReader &) = delete;
+    PemReader &operator=(const PemReader &) = delete;
+    PemReader(PemReader &&) = default;
+    PemReader &operator=(PemReader &&) = default;
+    ~PemReader() = default;
 
     // Reads the next block, DER object or note of the file. After bad_block
     // the next call goes on after the bad block; after end, read_error or
