@@ -315,7 +315,7 @@ void check_item(const std::string &input, x509_found found, const x509_item &ite
         expect(found == X509_FOUND_BAD_BLOCK || item.index == 0, "a note has no index");
         return;
     }
-    if (item.label != bitnames::x509::PemLabel::der && item.line != last_line) {
+    if (item.label != PEM_DER && item.line != last_line) {
         expect(body_after_line(input, item.line) ==
                    der_builder::base64(
                        std::string(reinterpret_cast<const char *>(item.block), item.block_length)),

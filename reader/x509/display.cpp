@@ -39,10 +39,12 @@ constexpr std::string_view field_labels[] = {
     "keyUsage", "nsCertType", "cRLDistributionPoints", "freshestCRL", "issuingDistributionPoint",
     "failInfo",
 };
-static_assert(std::size(field_labels) == X509_FAIL_INFO + 1, "a label for each field");
+static_assert(std::size(field_labels) == static_cast<std::size_t>(X509_FAIL_INFO) + 1,
+              "a label for each field");
 
 constexpr std::string_view kind_labels[] = {"certificate", "request", "crl", "pkcs7", "timestamp"};
-static_assert(std::size(kind_labels) == X509_TIMESTAMP + 1, "a label for each kind");
+static_assert(std::size(kind_labels) == static_cast<std::size_t>(X509_TIMESTAMP) + 1,
+              "a label for each kind");
 
 // The dotted OID, its pieces given to put and its arcs to put_arc, and
 // whether DER has it so (append_dotted_oid).
@@ -121,8 +123,8 @@ int display_hex(struct text *t, const unsigned char *octets, size_t length) {
     return appended;
 }
 
-const char *x509_field_label(enum x509_field_name name) {
+const char *x509_field_label(x509_field_name name) {
     return bitnames::x509::field_label(name).data();  // the labels are string literals
 }
 
-const char *x509_kind_label(enum x509_kind kind) { return bitnames::x509::kind_label(kind).data(); }
+const char *x509_kind_label(x509_kind kind) { return bitnames::x509::kind_label(kind).data(); }

@@ -52,7 +52,7 @@ int display_hex(struct text *t, const unsigned char *octets, size_t length);
 
 // being retired: the ports of x509/ and tool/ move their callers off it
 // (field_label, kind_label). NUL-terminated, static.
-const char *x509_field_label(enum x509_field_name name);
-const char *x509_kind_label(enum x509_kind kind);
+const char *x509_field_label(x509_field_name name);
+const char *x509_kind_label(x509_kind kind);
 
 #endif  // BITNAMES_READER_DISPLAY_H

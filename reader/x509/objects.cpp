@@ -10,13 +10,13 @@ static const char among_text[] =
     "blocks)";
 
 void x509_objects_open(struct x509_objects *objects, FILE *in) {
-    *objects = x509_objects{};
-    objects->pem = bitnames::x509::PemReader(in);
+    memset(objects, 0, sizeof *objects);
+    objects->pem.in = in;
 }
 
 void x509_objects_close(struct x509_objects *objects) {
     x509_object_free(&objects->item.object);
-    objects->pem = bitnames::x509::PemReader(nullptr);
+    pem_free(&objects->pem);
 }
 
 static enum x509_found end_file(struct x509_objects *objects, enum x509_found how) {
@@ -24,13 +24,13 @@ static enum x509_found end_file(struct x509_objects *objects, enum x509_found ho
     return how;
 }
 
-static int label_fits(bitnames::x509::PemLabel label, enum x509_kind kind) {
+static int label_fits(enum pem_label label, enum x509_kind kind) {
     switch (label) {
-        case bitnames::x509::PemLabel::certificate: return kind == X509_CERTIFICATE;
-        case bitnames::x509::PemLabel::crl: return kind == X509_CRL;
-        case bitnames::x509::PemLabel::request: return kind == X509_REQUEST;
-        case bitnames::x509::PemLabel::pkcs7: return kind == X509_PKCS7;
-        case bitnames::x509::PemLabel::der: return 1;
+        case PEM_CERTIFICATE: return kind == X509_CERTIFICATE;
+        case PEM_CRL: return kind == X509_CRL;
+        case PEM_REQUEST: return kind == X509_REQUEST;
+        case PEM_PKCS7: return kind == X509_PKCS7;
+        case PEM_DER: return 1;
     }
     return 0;
 }
@@ -42,9 +42,9 @@ static struct x509_item *next_item(struct x509_objects *objects, int numbered) {
     x509_object_free(&item->object);
     memset(item, 0, sizeof *item);
     if (numbered) item->index = ++objects->count;
-    item->line = objects->pem.line();
-    item->label = objects->pem.label();
-    item->label_text = objects->pem.label_text().data();
+    item->line = objects->pem.line;
+    item->label = objects->pem.label;
+    item->label_text = objects->pem.label_text;
     return item;
 }
 
@@ -55,9 +55,9 @@ static void set_object(struct x509_objects *objects, struct der_record *record,
     struct x509_item *item = &objects->item;
     item->der = der;
     item->length = length;
-    item->block = objects->pem.der().data();
-    item->block_length = objects->pem.der().size();
-    item->offset = (size_t)(der - objects->pem.der().data());
+    item->block = objects->pem.der;
+    item->block_length = objects->pem.der_length;
+    item->offset = (size_t)(der - objects->pem.der);
     item->record = record;
 }
 
@@ -91,7 +91,7 @@ static enum x509_found read_member(struct x509_objects *objects, const struct de
     if (!first) next_item(objects, 1);
     set_object(objects, record, member->start, der_size(member));
     const int checks =
-        x509_check(record, objects->pem.der().data(), member->start, der_size(member), &checked);
+        x509_check(record, objects->pem.der, member->start, der_size(member), &checked);
     if (objects->in_pkcs7 && wrapper->note_count > 0) {
         der_notes_first(record, wrapper->notes, wrapper->note_count, wrapper->notes_lost);
     }
@@ -117,10 +117,9 @@ static int open_pkcs7(struct x509_objects *objects, struct x509_checked *checked
         record->quiet[i][0] = members->lists[i].at;
         record->quiet[i][1] = members->lists[i].end;
     }
-    const bitnames::x509::PemReader *pem = &objects->pem;
-    const int opened =
-        x509_check(record, pem->der().data(), pem->der().data(), pem->der().size(), checked) &&
-        pkcs7_open(checked, members);
+    const struct pem_reader *pem = &objects->pem;
+    const int opened = x509_check(record, pem->der, pem->der, pem->der_length, checked) &&
+                       pkcs7_open(checked, members);
     memset(record->quiet, 0, sizeof record->quiet);
     return opened;
 }
@@ -138,7 +137,7 @@ static int has_members(const struct pkcs7_members *m) {
  * note): they are objects of their own. */
 static enum x509_found read_timestamp(struct x509_objects *objects, struct x509_checked *checked,
                                       int from_text) {
-    const bitnames::x509::PemReader *pem = &objects->pem;
+    const struct pem_reader *pem = &objects->pem;
     struct der_record *record = &objects->block;
     struct pkcs7_members *members = &objects->members;
     struct x509_object *o = &objects->item.object;
@@ -151,14 +150,14 @@ static enum x509_found read_timestamp(struct x509_objects *objects, struct x509_
         }
         x509_object_free(o);
         memset(o, 0, sizeof *o);
-        if (x509_check(record, pem->der().data(), pem->der().data(), pem->der().size(), checked)) {
-            if (from_text) der_note(&checked->object, pem->der().data(), among_text);
+        if (x509_check(record, pem->der, pem->der, pem->der_length, checked)) {
+            if (from_text) der_note(&checked->object, pem->der, among_text);
             result = tsp_walk(checked, objects->strict, o, members);
         }
         memset(record->quiet, 0, sizeof record->quiet);
     }
     if (result != X509_NO_MEMORY && has_members(members)) {
-        der_start(&objects->token, pem->der().data(), pem->der().data(), 0);
+        der_start(&objects->token, pem->der, pem->der, 0);
         members->lists[0].record = members->lists[1].record = &objects->token;
         objects->in_token = 1;
     }
@@ -170,28 +169,27 @@ static enum x509_found read_timestamp(struct x509_objects *objects, struct x509_
  * one whose headers check and whose kind is found, or a PKCS #7 that does
  * not open. */
 static int read_block(struct x509_objects *objects, enum x509_found *found) {
-    bitnames::x509::PemReader *pem = &objects->pem;
+    struct pem_reader *pem = &objects->pem;
     struct der_record *record = &objects->block;
     struct x509_checked checked;
     struct der_tlv member;
-    const int from_text = pem->label() == bitnames::x509::PemLabel::der && pem->der_among_text();
-    const int checks =
-        x509_check(record, pem->der().data(), pem->der().data(), pem->der().size(), &checked);
-    const int pkcs7 = checks && checked.kind == X509_PKCS7 && label_fits(pem->label(), X509_PKCS7);
+    const int from_text = pem->label == PEM_DER && pem->der_among_text;
+    const int checks = x509_check(record, pem->der, pem->der, pem->der_length, &checked);
+    const int pkcs7 = checks && checked.kind == X509_PKCS7 && label_fits(pem->label, X509_PKCS7);
     const int opens = pkcs7 && open_pkcs7(objects, &checked);
     if (from_text && (!checks || (pkcs7 && !opens))) {
-        pem->reject();
+        pem_reject(pem);
         return 0;
     }
     struct x509_item *item = next_item(objects, 1);
-    set_object(objects, record, pem->der().data(), pem->der().size());
+    set_object(objects, record, pem->der, pem->der_length);
     *found = X509_FOUND_REFUSED;
     if (!checks) {
         refused(objects, record);
         return 1;
     }
     item->kind = checked.kind;
-    if (from_text) der_note(&checked.object, pem->der().data(), among_text);
+    if (from_text) der_note(&checked.object, pem->der, among_text);
     if (!label_fits(item->label, checked.kind)) {
         *found = X509_FOUND_MISLABELED;
     } else if (checked.kind == X509_TIMESTAMP) {
@@ -218,25 +216,22 @@ enum x509_found x509_objects_next(struct x509_objects *objects) {
     objects->in_pkcs7 = objects->in_token = 0;
     for (;;) {
         enum x509_found found = X509_FOUND_REFUSED;
-        switch (objects->pem.next()) {
-            case bitnames::x509::PemFound::object:
+        switch (pem_next(&objects->pem)) {
+            case PEM_OBJECT:
                 if (read_block(objects, &found)) return found;
                 continue;
-            case bitnames::x509::PemFound::bad_block:
-                next_item(objects, 1)->why = objects->pem.message().data();
+            case PEM_BAD:
+                next_item(objects, 1)->why = objects->pem.why;
                 return X509_FOUND_BAD_BLOCK;
-            case bitnames::x509::PemFound::note:
-                next_item(objects, 0)->why = objects->pem.message().data();
-                return X509_FOUND_NOTE;
-            case bitnames::x509::PemFound::end: break;
-            case bitnames::x509::PemFound::read_error:
-                return end_file(objects, X509_FILE_READ_ERROR);
-            case bitnames::x509::PemFound::no_memory: return end_file(objects, X509_FILE_NO_MEMORY);
+            case PEM_NOTE: next_item(objects, 0)->why = objects->pem.why; return X509_FOUND_NOTE;
+            case PEM_END: break;
+            case PEM_READ_ERROR: return end_file(objects, X509_FILE_READ_ERROR);
+            case PEM_NO_MEMORY: return end_file(objects, X509_FILE_NO_MEMORY);
         }
         break;
     }
     if (objects->count > 0) return end_file(objects, X509_FILE_END);
-    if (objects->pem.empty()) return end_file(objects, X509_FILE_EMPTY);
-    objects->item.passed = objects->pem.passed().data();
+    if (objects->pem.empty) return end_file(objects, X509_FILE_EMPTY);
+    objects->item.passed = objects->pem.passed.length > 0 ? objects->pem.passed.data : "";
     return end_file(objects, X509_FILE_NOTHING);
 }

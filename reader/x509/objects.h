@@ -45,6 +45,7 @@
 #include "x509/pkcs7.h"
 #include "x509/x509.h"
 
+
 enum x509_found {
     /* an item of the file, in objects.item */
     X509_FOUND_OBJECT,      /* a certificate, request, CRL or timestamp response, walked:
@@ -73,7 +74,7 @@ struct x509_item {
     /* of the BEGIN line of its block, of a DER object's first octet among
      * text, or of a note; 0 for a DER file's objects */
     unsigned long line;
-    bitnames::x509::PemLabel label;
+    enum pem_label label;
     const char *label_text; /* the block's label as written (pem.h); "" for DER */
     enum x509_kind kind;    /* as found, once found */
     /* the object (for a bad block, nothing), the DER of its block or file
@@ -91,7 +92,7 @@ struct x509_objects {
     struct x509_item item; /* valid until the next call */
     int strict;            /* strict reading (x509.h), set before the first call */
     /* private */
-    bitnames::x509::PemReader pem{nullptr};
+    struct pem_reader pem;
     struct der_record block, member; /* the walks of the block's DER and of a PKCS #7 member */
     struct pkcs7_members members;
     int in_pkcs7;            /* members of a PKCS #7 are given before the next block */
@@ -109,5 +110,6 @@ enum x509_found x509_objects_next(struct x509_objects *objects);
 
 /* Releases what the reading holds; does not close the file. */
 void x509_objects_close(struct x509_objects *objects);
+
 
 #endif /* BITNAMES_READER_OBJECTS_H */

@@ -649,3 +649,50 @@ PemFound PemReader::next() {
 }
 
 }  // namespace bitnames::x509
+
+enum pem_result pem_next(struct pem_reader *r) {
+    using bitnames::x509::PemFound, bitnames::x509::PemLabel, bitnames::x509::PemReader;
+    if (r->reader == nullptr) {
+        if (r->not_started == 0) r->reader = new (std::nothrow) PemReader(r->in);
+        if (r->reader == nullptr) {
+            r->not_started = 1;
+            return PEM_NO_MEMORY;
+        }
+    }
+    PemReader &reader = *r->reader;
+    const PemFound found = reader.next();
+    switch (reader.label()) {
+        case PemLabel::certificate: r->label = PEM_CERTIFICATE; break;
+        case PemLabel::crl: r->label = PEM_CRL; break;
+        case PemLabel::request: r->label = PEM_REQUEST; break;
+        case PemLabel::pkcs7: r->label = PEM_PKCS7; break;
+        case PemLabel::der: r->label = PEM_DER; break;
+    }
+    r->label_text = reader.label_text().data();
+    r->line = reader.line();
+    r->der = reader.der().data();
+    r->der_length = reader.der().size();
+    r->der_among_text = reader.der_among_text() ? 1 : 0;
+    r->why = reader.message().data();
+    r->empty = reader.empty() ? 1 : 0;
+    r->passed.data = reader.passed().data();
+    r->passed.length = reader.passed().size();
+    switch (found) {
+        case PemFound::object: return PEM_OBJECT;
+        case PemFound::bad_block: return PEM_BAD;
+        case PemFound::note: return PEM_NOTE;
+        case PemFound::end: return PEM_END;
+        case PemFound::read_error: errno = reader.read_error()->value(); return PEM_READ_ERROR;
+        case PemFound::no_memory: break;
+    }
+    return PEM_NO_MEMORY;
+}
+
+void pem_reject(struct pem_reader *r) {
+    if (r->reader != nullptr) r->reader->reject();
+}
+
+void pem_free(struct pem_reader *r) {
+    delete r->reader;
+    r->reader = nullptr;
+}
