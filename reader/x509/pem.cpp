@@ -62,7 +62,7 @@ constexpr int base64_value(int c) {
 }
 
 // Each byte's digit value, or 0xff: the fast path of read_block looks up
-// four at once.
+// four at once, in the reader's copy (PemReader::base64_).
 constexpr std::array<unsigned char, 256> base64_digits = [] {
     std::array<unsigned char, 256> digits{};
     for (int c = 0; c < 256; c++) {
@@ -159,7 +159,7 @@ void PemReader::read_more() {
 }
 
 // At least n octets at hand, unless the file ends first.
-void PemReader::ensure(std::size_t n) {
+inline void PemReader::ensure(std::size_t n) {
     while (at_hand() < n && !eof_) read_more();
 }
 
@@ -175,13 +175,13 @@ inline int PemReader::next_byte() {
 }
 
 // The byte read next, or -1 as next_byte.
-int PemReader::peek() {
+inline int PemReader::peek() {
     ensure(1);
     return at_hand() > 0 ? chunk_[chunk_at_] : -1;
 }
 
 // Passes over n octets at hand, counting their line feeds.
-void PemReader::advance(std::size_t n) {
+inline void PemReader::advance(std::size_t n) {
     const unsigned char *p = chunk_.data() + chunk_at_;
     const unsigned char *const end = p + n;
     while ((p = static_cast<const unsigned char *>(
@@ -192,7 +192,7 @@ void PemReader::advance(std::size_t n) {
     chunk_at_ += n;
 }
 
-void PemReader::skip_line() {
+inline void PemReader::skip_line() {
     int c = 0;
     while ((c = next_byte()) >= 0 && c != '\n') {
     }
@@ -235,7 +235,7 @@ PemReader::Boundary PemReader::read_boundary(Label &label) {
 
 // After a BEGIN line's dashes: blanks, then the line's end. Returns true
 // when so; else passes over the rest of the line and returns false.
-bool PemReader::begin_line_ends() {
+inline bool PemReader::begin_line_ends() {
     int c = 0;
     while ((c = peek()) >= 0 && is_blank(c)) chunk_at_++;
     if (c < 0) return true;
@@ -327,7 +327,7 @@ void PemReader::grow_der(std::size_t length) {
     der_.resize(capacity);
 }
 
-void PemReader::der_append(const unsigned char *bytes, std::size_t length) {
+inline void PemReader::der_append(const unsigned char *bytes, std::size_t length) {
     der_reserve(length);
     if (length > 0) std::memcpy(der_.data() + der_length_, bytes, length);
     der_length_ += length;
@@ -341,7 +341,7 @@ PemFound PemReader::read_block(bool begin_trailed) {
     unsigned long quantum = 0;
     int digits = 0, padding = 0;
     bool done = false, line_start = true;
-    const unsigned char *const base64 = base64_digits.data();
+    const unsigned char *const base64 = base64_.data();
     for (;;) {
         // The run of base64 digits in the chunk, decoded in place; anything
         // else goes byte by byte below.
@@ -571,6 +571,7 @@ void PemReader::start() {
     // The window holds two chunks from the first read that keeps octets at
     // hand, and the DER of a block as much: room for both at once, so that
     // neither moves as it grows there.
+    base64_ = base64_digits;
     chunk_.reserve(2 * chunk_size);
     chunk_.resize(chunk_size);
     der_.reserve(2 * chunk_size);

@@ -191,6 +191,10 @@ class PemReader {
         unsigned long line;
     };
     std::optional<PendingBlock> pending_;
+    // Each byte's base64 digit value, or 0xff: a copy of pem.cpp's table in
+    // the reader, which the decoding loop reaches from the reader's address,
+    // held in a register already, with no register more for the table's.
+    std::array<unsigned char, 256> base64_{};
 };
 
 }  // namespace bitnames::x509
