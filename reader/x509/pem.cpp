@@ -26,6 +26,10 @@ constexpr std::size_t line_look = 256;
 // fit), the window then doubling until the object is all there.
 constexpr std::size_t first_der_look = 16;
 
+// The identifiers a DER object starts with.
+constexpr unsigned char sequence_octet = der::octet(der::Tag::sequence),
+                        set_octet = der::octet(der::Tag::set);
+
 constexpr std::string_view begin_mark = "-----BEGIN ", end_mark = "-----END ", dashes = "-----";
 
 // Room enough that no message allocates once the reading started: the
@@ -474,19 +478,16 @@ std::optional<std::size_t> PemReader::der_extent(bool among_text) {
     std::size_t looked = 0;  // octets looked through for a BEGIN line
     for (std::size_t want = first_der_look;; want = want > SIZE_MAX / 2 ? SIZE_MAX : 2 * want) {
         ensure(want);
-        const unsigned char *at = chunk_.data() + chunk_at_;
-        der_tlv element{};
-        const char *ber = nullptr;
-        const char *why = der_read_ber(&at, chunk_.data() + chunk_end_, &element, &ber);
+        const der::Outcome<der::BerTlv> element = der::read_ber(window());
         // the octets that lie inside the element: all those at hand while
         // it goes on past them
-        const std::size_t inside = why == nullptr ? der_size(&element) : at_hand();
+        const std::size_t inside = element ? element->tlv.element.size() : at_hand();
         if (among_text && looked < inside &&
             holds_begin_line(chunk_.data() + chunk_at_ + looked, inside - looked)) {
             return std::nullopt;
         }
-        if (why == nullptr) return inside;
-        if (der_is_cut_short(why) == 0 || at_hand() < want) return std::nullopt;
+        if (element) return inside;
+        if (!der::is_cut_short(element.failure()) || at_hand() < want) return std::nullopt;
         looked = inside > begin_mark.size() ? inside - begin_mark.size() : 0;
     }
 }
@@ -499,15 +500,13 @@ bool PemReader::starts_der(bool sequence) {
     ensure(line_look);
     const unsigned char *p = chunk_.data() + chunk_at_;
     const std::size_t have = at_hand();
-    if (have == 0 || (p[0] != DER_SEQUENCE && (sequence || p[0] != DER_SET)) ||
+    if (have == 0 || (p[0] != sequence_octet && (sequence || p[0] != set_octet)) ||
         line_is_text(p, std::min(have, line_look))) {
         return false;
     }
-    const unsigned char *at = p;
-    der_tlv element{};
-    const char *ber = nullptr;
-    const char *why = der_read_ber(&at, p + std::min(have, first_der_look), &element, &ber);
-    return why == nullptr || der_is_cut_short(why) != 0;
+    const der::Outcome<der::BerTlv> element =
+        der::read_ber(window().first(std::min(have, first_der_look)));
+    return element || der::is_cut_short(element.failure());
 }
 
 // Whether the rest of the file, from the window's position, is one BER
@@ -518,7 +517,7 @@ bool PemReader::rest_is_one_element() {
     ensure(1);
     if (at_hand() == 0) return false;
     const unsigned char first = chunk_[chunk_at_];
-    if (first != DER_SEQUENCE && first != DER_SET) return false;
+    if (first != sequence_octet && first != set_octet) return false;
     const std::optional<std::size_t> size = der_extent(false);
     if (!size) return false;
     ensure(*size + 1);
@@ -617,7 +616,7 @@ PemFound PemReader::read_next() {
                 case Boundary::none: break;
             }
         }
-        if (c == DER_SEQUENCE) {
+        if (c == sequence_octet) {
             if (const std::optional<std::size_t> size = whole_der_among_text()) {
                 return offer_der(*size, true);
             }

@@ -128,6 +128,7 @@ class PemReader {
     // the window
     void read_more();
     std::size_t at_hand() const { return chunk_end_ - chunk_at_; }
+    std::span<const unsigned char> window() const { return {chunk_.data() + chunk_at_, at_hand()}; }
     void ensure(std::size_t n);
     int next_byte();
     int peek();
