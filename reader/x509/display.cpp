@@ -1,38 +1,11 @@
 // The display text declared in display.h.
 #include "x509/display.h"
 
-#include <array>
-#include <charconv>
-#include <cstdint>
 #include <iterator>
 
 namespace bitnames::x509 {
 
 namespace {
-
-void append_decimal(std::string &out, std::uint64_t number) {
-    char digits[20];
-    const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
-    out.append(digits, written.ptr);
-}
-
-// Hands the hex of octets to put a run of digits at a time, so that a long
-// value is not appended two digits at a call.
-template <class Put>
-void for_each_hex_run(std::span<const unsigned char> octets, Put put) {
-    static constexpr char digits[] = "0123456789abcdef";
-    char run[64];
-    std::size_t n = 0;
-    for (const unsigned char octet : octets) {
-        run[n++] = digits[octet >> 4];
-        run[n++] = digits[octet & 0x0f];
-        if (n == sizeof run) {
-            put(std::string_view(run, n));
-            n = 0;
-        }
-    }
-    put(std::string_view(run, n));
-}
 
 // The labels, in the order of their enumerations.
 constexpr std::string_view field_labels[] = {
@@ -46,61 +19,18 @@ constexpr std::string_view kind_labels[] = {"certificate", "request", "crl", "pk
 static_assert(std::size(kind_labels) == static_cast<std::size_t>(X509_TIMESTAMP) + 1,
               "a label for each kind");
 
-// The dotted OID, its pieces given to put and its arcs to put_arc, and
-// whether DER has it so (append_dotted_oid).
-template <class Put, class PutArc>
-std::optional<Failure> dotted_oid(std::span<const unsigned char> oid, Put put, PutArc put_arc) {
-    constexpr int arc_bits = 64, digit_bits = 7;
-    constexpr unsigned char more = 0x80;
-    std::optional<Failure> why;
-    if (oid.empty()) {
-        why = Failure::oid_without_arc;
-    } else if ((oid.back() & more) != 0) {
-        why = Failure::oid_cut_in_arc;
-    }
-    std::uint64_t arc = 0;
-    bool first = true, overflow = false, starts = true;
-    for (const unsigned char octet : oid) {
-        if (starts && octet == more && !why) why = Failure::oid_arc_leading_zero;
-        if (arc >> (arc_bits - digit_bits) != 0) overflow = true;
-        arc = arc << digit_bits | (octet & 0x7fu);
-        starts = (octet & more) == 0;
-        if (!starts) continue;
-        if (overflow) {
-            put(first ? "?" : ".?");
-            if (!why) why = Failure::oid_arc_past_64_bits;
-        } else if (first) {
-            // the first arc is 0 or 1 with a second below 40, or 2 with any
-            const std::uint64_t top = arc < 80 ? arc / 40 : 2;
-            put_arc(top);
-            put(".");
-            put_arc(arc - 40 * top);
-        } else {
-            put(".");
-            put_arc(arc);
-        }
-        first = false;
-        arc = 0;
-        overflow = false;
-    }
-    return why;
-}
-
 }  // namespace
 
 std::optional<Failure> append_dotted_oid(std::string &out, std::span<const unsigned char> oid) {
-    return dotted_oid(
-        oid, [&out](std::string_view piece) { out.append(piece); },
-        [&out](std::uint64_t number) { append_decimal(out, number); });
+    return write_dotted_oid(oid, [&out](std::string_view piece) { out.append(piece); });
 }
 
 std::optional<Failure> check_dotted_oid(std::span<const unsigned char> oid) {
-    return dotted_oid(
-        oid, [](std::string_view) {}, [](std::uint64_t) {});
+    return write_dotted_oid(oid, [](std::string_view) {});
 }
 
 void append_hex(std::string &out, std::span<const unsigned char> octets) {
-    for_each_hex_run(octets, [&](std::string_view run) { out.append(run); });
+    write_hex(octets, [&out](std::string_view run) { out.append(run); });
 }
 
 std::string_view field_label(x509_field_name name) {
@@ -117,7 +47,7 @@ std::string_view kind_label(x509_kind kind) {
 
 int display_hex(struct text *t, const unsigned char *octets, size_t length) {
     int appended = 1;
-    bitnames::x509::for_each_hex_run({octets, length}, [&](std::string_view run) {
+    bitnames::x509::write_hex({octets, length}, [&](std::string_view run) {
         appended = text_append(t, run.data(), run.size());
     });
     return appended;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <string_view>
@@ -50,29 +51,36 @@ constexpr ShortName short_names[] = {
 
 std::optional<std::string_view> short_name_of(Octets oid) {
     for (const ShortName &s : short_names) {
-        if (std::ranges::equal(Octets(s.oid.data(), s.length), oid)) return s.name;
+        if (s.length == oid.size() && std::memcmp(s.oid.data(), oid.data(), s.length) == 0) {
+            return s.name;
+        }
     }
     return std::nullopt;
 }
 
-// The element at the front of in, its header read as DER, and as BER when
-// DER refuses it: a name comes from an object whose headers were checked,
-// and whose BER forms were noted there (x509.h). DER first, as fast as it
-// reads.
-der::Outcome<der::Tlv> read_der_or_ber(Octets in) {
-    if (const der::Outcome<der::Tlv> tlv = der::read(in)) return tlv;
+using Element = der::Outcome<der::Tlv>;
+
+// The element at the front of in, as read_der_or_ber, whose header DER
+// refuses: read as BER.
+Element read_ber_element(Octets &in) {
     const der::Outcome<der::BerTlv> ber = der::read_ber(in);
     if (!ber) return ber.failure();
+    in = in.subspan(ber->tlv.element.size());
     return ber->tlv;
 }
 
-// Reads the element at the front of in into tlv and moves in past it.
-std::optional<Failure> take(Octets &in, der::Tlv &tlv) {
-    const der::Outcome<der::Tlv> read = read_der_or_ber(in);
-    if (!read) return read.failure();
-    tlv = *read;
-    in = in.subspan(tlv.element.size());
-    return std::nullopt;
+// The element at the front of in, in moves past it: its header read as DER,
+// and as BER when DER refuses it, for a name comes from an object whose
+// headers were checked, and whose BER forms were noted there (x509.h). DER
+// first, inline, as fast as it reads. The element is used where it is
+// returned, not copied: its spans are written a word at a time, and a copy
+// of a whole span would read them back in one, which the processor cannot
+// forward from the words just written.
+inline Element read_der_or_ber(Octets &in) {
+    Element read = der::read(in);
+    if (!read) return read_ber_element(in);
+    in = in.subspan(read->element.size());
+    return read;
 }
 
 // The identifier an element must have, and the failure of one without it.
@@ -81,14 +89,14 @@ struct Expected {
     Failure otherwise;
 };
 
-// The one element that der must be, into tlv, with the identifier expected
-// when one is; after is the failure of octets after the element.
-std::optional<Failure> take_whole(Octets der, std::optional<Expected> expected, Failure after,
-                                  der::Tlv &tlv) {
-    if (const std::optional<Failure> why = take(der, tlv)) return why;
-    if (expected && tlv.identifier != expected->identifier) return expected->otherwise;
+// The one element that der must be, with the identifier expected when one
+// is; after is the failure of octets after the element.
+Element take_whole(Octets der, std::optional<Expected> expected, Failure after) {
+    Element element = read_der_or_ber(der);
+    if (!element) return element;
+    if (expected && element->identifier != expected->identifier) return expected->otherwise;
     if (!der.empty()) return after;
-    return std::nullopt;
+    return element;
 }
 
 // How the octets of a string type stand for characters.
@@ -146,31 +154,43 @@ std::string_view chars_of(Octets s) { return {reinterpret_cast<const char *>(s.d
 
 constexpr char hex_digits[] = "0123456789abcdef";
 
-// The text of a name, or nothing for a check, which reads all that a writer
-// reads and passes over the work of output.
+// What a name is written into: a std::string, or the struct text of the
+// being-retired writers, which takes nothing more once memory ran out.
+bool takes_more(const std::string &) { return true; }
+bool takes_more(const struct text &t) { return !text_failed(&t); }
+void append_to(std::string &out, std::string_view s) { out.append(s); }
+void append_to(struct text &out, std::string_view s) { text_append(&out, s.data(), s.size()); }
+std::size_t size_of(const std::string &out) { return out.size(); }
+std::size_t size_of(const struct text &out) { return out.length; }
+char *chars_of(std::string &out) { return out.data(); }
+char *chars_of(struct text &out) { return out.data; }
+
+// The text of a name into out, or nothing for a check (out null), which
+// reads all that a writer reads and passes over the work of output.
+template <class Out>
 class NameText {
   public:
-    explicit NameText(std::string *out) : out_(out) {}
+    explicit NameText(Out *out) : out_(out) {}
 
     std::optional<Failure> name(Octets der);
     std::optional<Failure> general_name(Octets der);
     std::optional<Failure> relative_name(Octets der);
 
   private:
-    bool writes() const { return out_ != nullptr; }
-    std::size_t size() const { return writes() ? out_->size() : 0; }
+    bool writes() const { return out_ != nullptr && takes_more(*out_); }
+    std::size_t size() const { return writes() ? size_of(*out_) : 0; }
     void put(std::string_view s) {
-        if (writes()) out_->append(s);
+        if (writes()) append_to(*out_, s);
     }
-    void put(char c) {
-        if (writes()) out_->push_back(c);
-    }
+    void put(char c) { put(std::string_view(&c, 1)); }
     void put_hex(Octets octets) {
-        if (writes()) append_hex(*out_, octets);
+        if (writes()) write_hex(octets, [this](std::string_view run) { append_to(*out_, run); });
     }
     std::optional<Failure> put_oid(Octets oid) {
-        return writes() ? append_dotted_oid(*out_, oid) : check_dotted_oid(oid);
+        return write_dotted_oid(oid, [this](std::string_view piece) { put(piece); });
     }
+    void put_decimal(unsigned number);
+    void put_dotted_quad(Octets a);
     void put_hex_pairs(Octets octets);
     void put_value_char(unsigned long c, bool first, bool last);
     void put_utf8_value(Octets s);
@@ -183,11 +203,12 @@ class NameText {
     void put_ip(Octets a);
     std::optional<Failure> other_name(const der::Tlv &name);
 
-    std::string *out_;
+    Out *out_;
 };
 
 // Octets as RFC 4514's hex pairs, \xx each.
-void NameText::put_hex_pairs(Octets octets) {
+template <class Out>
+void NameText<Out>::put_hex_pairs(Octets octets) {
     for (const unsigned char octet : octets) {
         const char pair[3] = {'\\', hex_digits[octet >> 4], hex_digits[octet & 0x0f]};
         put(std::string_view(pair, 3));
@@ -196,7 +217,8 @@ void NameText::put_hex_pairs(Octets octets) {
 
 // One character of a value, escaped as RFC 4514 2.4 asks and so that no
 // control character reaches a terminal.
-void NameText::put_value_char(unsigned long c, bool first, bool last) {
+template <class Out>
+void NameText<Out>::put_value_char(unsigned long c, bool first, bool last) {
     unsigned char utf8[4];
     const std::size_t size = text_utf8_encode(c, utf8);
     if (is_control(c)) {
@@ -209,7 +231,8 @@ void NameText::put_value_char(unsigned long c, bool first, bool last) {
 
 // A value read as UTF-8: the octets of the characters that need no escape
 // are appended a run at a time, as they are, the others one by one.
-void NameText::put_utf8_value(Octets s) {
+template <class Out>
+void NameText<Out>::put_utf8_value(Octets s) {
     const std::size_t length = s.size();
     std::size_t run = 0;  // where the octets not yet appended start
     for (std::size_t i = 0; i < length;) {
@@ -235,7 +258,8 @@ void NameText::put_utf8_value(Octets s) {
 
 // The value of a named type as a string; false when it is none, and then
 // nothing was appended.
-bool NameText::put_string_value(const der::Tlv &value) {
+template <class Out>
+bool NameText<Out>::put_string_value(const der::Tlv &value) {
     const Encoding e = encoding_of(value.identifier);
     const Octets s = value.content;
     if (e == Encoding::not_a_string) return false;
@@ -261,33 +285,37 @@ bool NameText::put_string_value(const der::Tlv &value) {
 
 // AttributeTypeAndValue ::= SEQUENCE { type OBJECT IDENTIFIER, value ANY },
 // at the front of in, as TYPE=VALUE.
-std::optional<Failure> NameText::attribute(Octets &in) {
-    der::Tlv attribute, type, value;
-    if (const std::optional<Failure> why = take(in, attribute)) return why;
-    if (attribute.identifier != Tag::sequence) return Failure::attribute_not_sequence;
-    Octets p = attribute.content;
+template <class Out>
+std::optional<Failure> NameText<Out>::attribute(Octets &in) {
+    const Element attribute = read_der_or_ber(in);
+    if (!attribute) return attribute.failure();
+    if (attribute->identifier != Tag::sequence) return Failure::attribute_not_sequence;
+    Octets p = attribute->content;
     if (p.empty()) return Failure::attribute_without_type;
-    if (const std::optional<Failure> why = take(p, type)) return why;
-    if (type.identifier != Tag::oid) return Failure::attribute_type_not_oid;
+    const Element type = read_der_or_ber(p);
+    if (!type) return type.failure();
+    if (type->identifier != Tag::oid) return Failure::attribute_type_not_oid;
     if (p.empty()) return Failure::attribute_without_value;
-    if (const std::optional<Failure> why = take(p, value)) return why;
+    const Element value = read_der_or_ber(p);
+    if (!value) return value.failure();
     if (!p.empty()) return Failure::attribute_with_more;
-    const std::optional<std::string_view> name = short_name_of(type.content);
+    const std::optional<std::string_view> name = short_name_of(type->content);
     if (!name) {
-        if (const std::optional<Failure> why = put_oid(type.content)) return why;
+        if (const std::optional<Failure> why = put_oid(type->content)) return why;
     }
     if (!writes()) return std::nullopt;  // a check: a value is written whatever it holds
     if (name) put(*name);
     put('=');
-    if (name && put_string_value(value)) return std::nullopt;
+    if (name && put_string_value(*value)) return std::nullopt;
     put('#');
-    put_hex(value.element);
+    put_hex(value->element);
     return std::nullopt;
 }
 
 // RelativeDistinguishedName ::= SET SIZE (1..MAX) OF AttributeTypeAndValue:
 // the attributes, avas, joined by '+'.
-std::optional<Failure> NameText::rdn(Octets avas) {
+template <class Out>
+std::optional<Failure> NameText<Out>::rdn(Octets avas) {
     for (Octets at = avas; !at.empty();) {
         if (at.data() != avas.data()) put('+');
         if (const std::optional<Failure> why = attribute(at)) return why;
@@ -299,9 +327,10 @@ std::optional<Failure> NameText::rdn(Octets avas) {
 // a byte no written value holds. Reversing the whole and then each piece
 // puts them last first without a second pass over the DER or a list of
 // where each RDN starts.
-void NameText::put_last_first(std::size_t start) {
+template <class Out>
+void NameText<Out>::put_last_first(std::size_t start) {
     if (!writes()) return;
-    char *piece = out_->data() + start, *const end = out_->data() + out_->size();
+    char *piece = chars_of(*out_) + start, *const end = chars_of(*out_) + size_of(*out_);
     std::reverse(piece, end);
     for (char *p = piece;; p++) {
         if (p != end && *p != '\0') continue;
@@ -317,44 +346,47 @@ void NameText::put_last_first(std::size_t start) {
 constexpr std::size_t rdns_kept = 16;
 
 // Name ::= SEQUENCE OF RelativeDistinguishedName (RDNSequence), last first.
-std::optional<Failure> NameText::name(Octets der) {
-    der::Tlv name, rdn_element;
-    if (const std::optional<Failure> why =
-            take_whole(der, Expected{Tag::sequence, Failure::name_not_sequence},
-                       Failure::bytes_after_name, name)) {
-        return why;
-    }
-    std::array<Octets, rdns_kept> rdns;
-    Octets p = name.content;
+template <class Out>
+std::optional<Failure> NameText<Out>::name(Octets der) {
+    const Element name = take_whole(der, Expected{Tag::sequence, Failure::name_not_sequence},
+                                    Failure::bytes_after_name);
+    if (!name) return name.failure();
+    // where each RDN starts, left uninitialised: set as each is read
+    std::array<std::size_t, rdns_kept> rdns;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    Octets p = name->content;
     std::size_t count = 0;
     // a check writes nothing, and reads the RDNs in order below
     while (writes() && !p.empty() && count < rdns_kept) {
-        rdns[count++] = p;
-        if (const std::optional<Failure> why = take(p, rdn_element)) return why;
+        rdns[count++] = name->content.size() - p.size();
+        if (const Element rdn_element = read_der_or_ber(p); !rdn_element) {
+            return rdn_element.failure();
+        }
     }
     if (writes() && p.empty()) {
         while (count-- > 0) {
-            Octets at = rdns[count];
-            (void)take(at, rdn_element);  // read above
-            if (rdn_element.identifier != Tag::set) return Failure::rdn_not_set;
-            if (const std::optional<Failure> why = rdn(rdn_element.content)) return why;
+            Octets at = name->content.subspan(rdns[count]);
+            const Element rdn_element = read_der_or_ber(at);  // read above
+            if (rdn_element->identifier != Tag::set) return Failure::rdn_not_set;
+            if (const std::optional<Failure> why = rdn(rdn_element->content)) return why;
             if (count > 0) put(',');
         }
         return std::nullopt;
     }
     const std::size_t start = size();
-    for (p = name.content; !p.empty();) {
-        if (p.data() != name.content.data()) put('\0');
-        if (const std::optional<Failure> why = take(p, rdn_element)) return why;
-        if (rdn_element.identifier != Tag::set) return Failure::rdn_not_set;
-        if (const std::optional<Failure> why = rdn(rdn_element.content)) return why;
+    for (p = name->content; !p.empty();) {
+        if (p.data() != name->content.data()) put('\0');
+        const Element rdn_element = read_der_or_ber(p);
+        if (!rdn_element) return rdn_element.failure();
+        if (rdn_element->identifier != Tag::set) return Failure::rdn_not_set;
+        if (const std::optional<Failure> why = rdn(rdn_element->content)) return why;
     }
     put_last_first(start);
     return std::nullopt;
 }
 
 // Octets of an IA5String, safe for a terminal.
-void NameText::put_ia5(Octets s) {
+template <class Out>
+void NameText<Out>::put_ia5(Octets s) {
     if (!writes()) return;
     for (const unsigned char octet : s) {
         if (octet == '\\') {
@@ -368,24 +400,27 @@ void NameText::put_ia5(Octets s) {
     }
 }
 
-void put_decimal(std::string &out, unsigned number) {
+template <class Out>
+void NameText<Out>::put_decimal(unsigned number) {
     char digits[10];
     const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
-    out.append(digits, written.ptr);
+    put(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
 }
 
-void put_dotted_quad(std::string &out, Octets a) {
+template <class Out>
+void NameText<Out>::put_dotted_quad(Octets a) {
     for (std::size_t i = 0; i < 4; i++) {
-        if (i > 0) out.push_back('.');
-        put_decimal(out, a[i]);
+        if (i > 0) put('.');
+        put_decimal(a[i]);
     }
 }
 
-void NameText::put_ipv6(Octets a) {
+template <class Out>
+void NameText<Out>::put_ipv6(Octets a) {
     static constexpr unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
     if (std::ranges::equal(a.first(12), mapped)) {
-        out_->append("::ffff:");
-        put_dotted_quad(*out_, a.subspan(12));
+        put("::ffff:");
+        put_dotted_quad(a.subspan(12));
         return;
     }
     unsigned group[8];
@@ -400,22 +435,23 @@ void NameText::put_ipv6(Octets a) {
     }
     for (int i = 0; i < 8; i++) {
         if (i == best) {
-            out_->append("::");
+            put("::");
             i += best_length - 1;
             continue;
         }
         const bool after_gap = best >= 0 && i == best + best_length;
-        if (i != 0 && !after_gap) out_->push_back(':');
+        if (i != 0 && !after_gap) put(':');
         char digits[4];
         const auto written = std::to_chars(std::begin(digits), std::end(digits), group[i], 16);
-        out_->append(digits, written.ptr);
+        put(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
     }
 }
 
-void NameText::put_ip(Octets a) {
+template <class Out>
+void NameText<Out>::put_ip(Octets a) {
     if (!writes()) return;
     if (a.size() == 4) {
-        put_dotted_quad(*out_, a);
+        put_dotted_quad(a);
     } else if (a.size() == 16) {
         put_ipv6(a);
     } else {
@@ -427,29 +463,30 @@ void NameText::put_ip(Octets a) {
 // OtherName ::= SEQUENCE { type-id OBJECT IDENTIFIER, value [0] EXPLICIT ANY }
 // (implicitly [0] in GeneralName): its type-id, then its [0] value and
 // nothing more.
-std::optional<Failure> NameText::other_name(const der::Tlv &name) {
+template <class Out>
+std::optional<Failure> NameText<Out>::other_name(const der::Tlv &name) {
     Octets p = name.content;
-    der::Tlv type, value;
     if (p.empty()) return Failure::other_name_without_type;
-    if (const std::optional<Failure> why = take(p, type)) return why;
-    if (type.identifier != Tag::oid) return Failure::other_name_type_not_oid;
+    const Element type = read_der_or_ber(p);
+    if (!type) return type.failure();
+    if (type->identifier != Tag::oid) return Failure::other_name_type_not_oid;
     if (p.empty()) return Failure::other_name_without_value;
-    if (const std::optional<Failure> why = take(p, value)) return why;
-    if (value.identifier != tag::other_name_value) return Failure::other_name_value_not_0;
+    const Element value = read_der_or_ber(p);
+    if (!value) return value.failure();
+    if (value->identifier != tag::other_name_value) return Failure::other_name_value_not_0;
     if (!p.empty()) return Failure::other_name_with_more;
     put("othername:");
-    return put_oid(type.content);
+    return put_oid(type->content);
 }
 
 // GeneralName ::= CHOICE { otherName [0], rfc822Name [1], dNSName [2],
 //     x400Address [3], directoryName [4], ediPartyName [5],
 //     uniformResourceIdentifier [6], iPAddress [7], registeredID [8] }
-std::optional<Failure> NameText::general_name(Octets der) {
-    der::Tlv name;
-    if (const std::optional<Failure> why =
-            take_whole(der, std::nullopt, Failure::bytes_after_general_name, name)) {
-        return why;
-    }
+template <class Out>
+std::optional<Failure> NameText<Out>::general_name(Octets der) {
+    const Element element = take_whole(der, std::nullopt, Failure::bytes_after_general_name);
+    if (!element) return element.failure();
+    const der::Tlv &name = *element;
     switch (der::octet(name.identifier)) {
         case der::octet(tag::other_name): return other_name(name);
         case der::octet(tag::rfc822_name): put("email:"); break;
@@ -480,16 +517,14 @@ std::optional<Failure> NameText::general_name(Octets der) {
 
 // DistributionPointName's nameRelativeToCRLIssuer [1]
 // RelativeDistinguishedName.
-std::optional<Failure> NameText::relative_name(Octets der) {
-    der::Tlv name;
-    if (const std::optional<Failure> why =
-            take_whole(der, Expected{tag::relative_name, Failure::relative_name_not_1},
-                       Failure::bytes_after_relative_name, name)) {
-        return why;
-    }
+template <class Out>
+std::optional<Failure> NameText<Out>::relative_name(Octets der) {
+    const Element name = take_whole(der, Expected{tag::relative_name, Failure::relative_name_not_1},
+                                    Failure::bytes_after_relative_name);
+    if (!name) return name.failure();
     put("RDN:");
     const std::size_t before = size();
-    const std::optional<Failure> why = rdn(name.content);
+    const std::optional<Failure> why = rdn(name->content);
     if (!why && size() == before) put("\"\"");
     return why;
 }
@@ -499,7 +534,7 @@ std::optional<Failure> NameText::relative_name(Octets der) {
 template <class Write>
 std::optional<Failure> append_whole(std::string &out, Write write) {
     const std::size_t start = out.size();
-    NameText text(&out);
+    NameText<std::string> text(&out);
     std::optional<Failure> why;
     try {
         why = write(text);
@@ -514,77 +549,77 @@ std::optional<Failure> append_whole(std::string &out, Write write) {
 }  // namespace
 
 std::optional<Failure> append_distinguished_name(std::string &out, Octets der) {
-    return append_whole(out, [der](NameText &text) { return text.name(der); });
+    return append_whole(out, [der](NameText<std::string> &text) { return text.name(der); });
 }
 
 std::optional<Failure> append_general_name(std::string &out, Octets der) {
-    return append_whole(out, [der](NameText &text) { return text.general_name(der); });
+    return append_whole(out, [der](NameText<std::string> &text) { return text.general_name(der); });
 }
 
 std::optional<Failure> append_relative_name(std::string &out, Octets der) {
-    return append_whole(out, [der](NameText &text) { return text.relative_name(der); });
+    return append_whole(out,
+                        [der](NameText<std::string> &text) { return text.relative_name(der); });
 }
 
-std::optional<Failure> check_distinguished_name(Octets der) { return NameText(nullptr).name(der); }
+std::optional<Failure> check_distinguished_name(Octets der) {
+    return NameText<std::string>(nullptr).name(der);
+}
 
 std::optional<Failure> check_general_name(Octets der) {
-    return NameText(nullptr).general_name(der);
+    return NameText<std::string>(nullptr).general_name(der);
 }
 
 std::optional<Failure> check_relative_name(Octets der) {
-    return NameText(nullptr).relative_name(der);
+    return NameText<std::string>(nullptr).relative_name(der);
 }
 
 std::optional<Octets> take_general_name(Octets &names) {
     if (names.empty()) return std::nullopt;
-    const der::Outcome<der::Tlv> read = read_der_or_ber(names);
-    if (!read) return std::nullopt;
-    const Octets name = read->element;
-    names = names.subspan(name.size());
-    return name;
+    const Element name = read_der_or_ber(names);
+    if (!name) return std::nullopt;
+    return name->element;
 }
 
 }  // namespace bitnames::x509
 
 namespace {
 
+using bitnames::x509::NameText;
+
 const char *phrase_or_null(std::optional<bitnames::Failure> why) {
     return why ? bitnames::phrase(*why).data() : nullptr;  // the phrases are string literals
 }
 
-// The being-retired writers: the new one into a string, then onto *t.
-template <class Append, class Check>
-const char *append_onto(struct text *t, const unsigned char *der, size_t length, Append append,
-                        Check check) {
-    const std::span<const unsigned char> octets(der, length);
-    if (text_failed(t)) return phrase_or_null(check(octets));
-    std::string written;
-    std::optional<bitnames::Failure> why;
-    try {
-        why = append(written, octets);
-    } catch (const std::bad_alloc &) {
-        t->failed = 1;
-        return phrase_or_null(check(octets));
+// The being-retired writers: into *t, which keeps nothing of a name that
+// failed, nor of one that memory ran out in.
+template <class Write>
+const char *append_onto(struct text *t, Write write) {
+    const size_t start = t->length;
+    NameText<struct text> text(t);
+    const std::optional<bitnames::Failure> why = write(text);
+    if ((why || text_failed(t)) && t->data != nullptr) {
+        t->length = start;
+        t->data[start] = '\0';
     }
-    if (!why) text_append(t, written.data(), written.size());
     return phrase_or_null(why);
 }
 
 }  // namespace
 
 const char *dn_append(struct text *t, const unsigned char *der, size_t length) {
-    return append_onto(t, der, length, bitnames::x509::append_distinguished_name,
-                       bitnames::x509::check_distinguished_name);
+    return append_onto(t, [=](NameText<struct text> &text) { return text.name({der, length}); });
 }
 
 const char *general_name_append(struct text *t, const unsigned char *der, size_t length) {
-    return append_onto(t, der, length, bitnames::x509::append_general_name,
-                       bitnames::x509::check_general_name);
+    return append_onto(t, [=](NameText<struct text> &text) {
+        return text.general_name({der, length});
+    });
 }
 
 const char *relative_name_append(struct text *t, const unsigned char *der, size_t length) {
-    return append_onto(t, der, length, bitnames::x509::append_relative_name,
-                       bitnames::x509::check_relative_name);
+    return append_onto(t, [=](NameText<struct text> &text) {
+        return text.relative_name({der, length});
+    });
 }
 
 const char *dn_check(const unsigned char *der, size_t length) {
