@@ -156,8 +156,8 @@ constexpr char hex_digits[] = "0123456789abcdef";
 
 // What a name is written into: a std::string, or the struct text of the
 // being-retired writers, which takes nothing more once memory ran out.
-bool takes_more(const std::string &) { return true; }
-bool takes_more(const struct text &t) { return !text_failed(&t); }
+bool takes_more(const std::string & /*out*/) { return true; }
+bool takes_more(const struct text &t) { return text_failed(&t) == 0; }
 void append_to(std::string &out, std::string_view s) { out.append(s); }
 void append_to(struct text &out, std::string_view s) { text_append(&out, s.data(), s.size()); }
 std::size_t size_of(const std::string &out) { return out.size(); }
@@ -177,14 +177,21 @@ class NameText {
     std::optional<Failure> relative_name(Octets der);
 
   private:
-    bool writes() const { return out_ != nullptr && takes_more(*out_); }
-    std::size_t size() const { return writes() ? size_of(*out_) : 0; }
+    // What is written into: none for a check, nor once memory ran out.
+    Out *target() const { return out_ != nullptr && takes_more(*out_) ? out_ : nullptr; }
+    bool writes() const { return target() != nullptr; }
+    std::size_t size() const {
+        const Out *out = target();
+        return out != nullptr ? size_of(*out) : 0;
+    }
     void put(std::string_view s) {
-        if (writes()) append_to(*out_, s);
+        if (Out *out = target()) append_to(*out, s);
     }
     void put(char c) { put(std::string_view(&c, 1)); }
     void put_hex(Octets octets) {
-        if (writes()) write_hex(octets, [this](std::string_view run) { append_to(*out_, run); });
+        if (Out *out = target()) {
+            write_hex(octets, [out](std::string_view run) { append_to(*out, run); });
+        }
     }
     std::optional<Failure> put_oid(Octets oid) {
         return write_dotted_oid(oid, [this](std::string_view piece) { put(piece); });
@@ -329,8 +336,9 @@ std::optional<Failure> NameText<Out>::rdn(Octets avas) {
 // where each RDN starts.
 template <class Out>
 void NameText<Out>::put_last_first(std::size_t start) {
-    if (!writes()) return;
-    char *piece = chars_of(*out_) + start, *const end = chars_of(*out_) + size_of(*out_);
+    Out *out = target();
+    if (out == nullptr) return;
+    char *piece = chars_of(*out) + start, *const end = chars_of(*out) + size_of(*out);
     std::reverse(piece, end);
     for (char *p = piece;; p++) {
         if (p != end && *p != '\0') continue;

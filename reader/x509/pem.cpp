@@ -16,7 +16,8 @@ namespace bitnames::x509 {
 
 namespace {
 
-constexpr std::size_t chunk_size = 64 * 1024, first_der_capacity = 4096, max_passed_labels = 8;
+constexpr std::size_t chunk_size = std::size_t{64} * 1024, first_der_capacity = 4096,
+                      max_passed_labels = 8;
 
 // How far into its first line a DER file's start is looked at for text: a
 // DER object's octets stop being text within the first few.

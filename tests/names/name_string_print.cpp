@@ -60,5 +60,5 @@ int main() {
     } catch (const std::bad_alloc &) {
         return 3;
     }
-    return std::ferror(stdout) ? 1 : 0;
+    return std::ferror(stdout) != 0 ? 1 : 0;
 }
