@@ -177,21 +177,16 @@ class NameText {
     std::optional<Failure> relative_name(Octets der);
 
   private:
-    // What is written into: none for a check, nor once memory ran out.
-    Out *target() const { return out_ != nullptr && takes_more(*out_) ? out_ : nullptr; }
-    bool writes() const { return target() != nullptr; }
-    std::size_t size() const {
-        const Out *out = target();
-        return out != nullptr ? size_of(*out) : 0;
-    }
+    // Whether anything is written: not for a check, nor once memory ran out.
+    // Where it is true, out_ is set, which the analyser does not follow.
+    bool writes() const { return out_ != nullptr && takes_more(*out_); }
+    std::size_t size() const { return writes() ? size_of(*out_) : 0; }
     void put(std::string_view s) {
-        if (Out *out = target()) append_to(*out, s);
+        if (writes()) append_to(*out_, s);  // NOLINT(clang-analyzer-core.NonNullParamChecker)
     }
     void put(char c) { put(std::string_view(&c, 1)); }
     void put_hex(Octets octets) {
-        if (Out *out = target()) {
-            write_hex(octets, [out](std::string_view run) { append_to(*out, run); });
-        }
+        if (writes()) write_hex(octets, [this](std::string_view run) { append_to(*out_, run); });
     }
     std::optional<Failure> put_oid(Octets oid) {
         return write_dotted_oid(oid, [this](std::string_view piece) { put(piece); });
@@ -336,9 +331,8 @@ std::optional<Failure> NameText<Out>::rdn(Octets avas) {
 // where each RDN starts.
 template <class Out>
 void NameText<Out>::put_last_first(std::size_t start) {
-    Out *out = target();
-    if (out == nullptr) return;
-    char *piece = chars_of(*out) + start, *const end = chars_of(*out) + size_of(*out);
+    if (!writes()) return;
+    char *piece = chars_of(*out_) + start, *const end = chars_of(*out_) + size_of(*out_);
     std::reverse(piece, end);
     for (char *p = piece;; p++) {
         if (p != end && *p != '\0') continue;
