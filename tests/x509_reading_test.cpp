@@ -1112,6 +1112,50 @@ TEST(X509Reading, TheEndOfAFileAndALackOfMemoryLast) {
     fclose(in);
 }
 
+// What a PEM reader says of a bad block or of the file: the failure as its
+// enumerator, for a caller to compare, and its message, the line at fault in
+// a block named after the phrase.
+TEST(X509Reading, APemReaderSaysWhyAsAFailureAndAMessage) {
+    using bitnames::Failure, bitnames::x509::PemFound;
+    const struct {
+        const char *what;
+        std::string file;
+        PemFound found;
+        Failure why;
+        std::string message;
+        unsigned long line;
+    } cases[] = {
+        {"an END line alone", "text\n-----END CERTIFICATE-----\n", PemFound::note,
+         Failure::end_line_without_begin,
+         "an END line with no BEGIN line (RFC 7468 2: an END line closes the block its BEGIN "
+         "line opens)",
+         2},
+        {"a character that is not base64",
+         "-----BEGIN CERTIFICATE-----\nMII!\n-----END CERTIFICATE-----\n", PemFound::bad_block,
+         Failure::not_base64_character, "'!' is not a base64 character (line 2)", 1},
+        {"a byte that is not base64",
+         "-----BEGIN CERTIFICATE-----\nMI\x01I\n-----END CERTIFICATE-----\n", PemFound::bad_block,
+         Failure::not_base64_byte, "byte 0x01 is not a base64 character (line 2)", 1},
+        {"an END line of another label",
+         "-----BEGIN CERTIFICATE-----\nMIIB\n-----END X509 CRL-----\n", PemFound::bad_block,
+         Failure::end_label_differs, "the END line's label is \"X509 CRL\", not \"CERTIFICATE\"",
+         1},
+        {"an empty block", "\n-----BEGIN X509 CRL-----\n-----END X509 CRL-----\n",
+         PemFound::bad_block, Failure::empty_block, "the block is empty", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FILE *in = fmemopen(const_cast<char *>(c.file.data()), c.file.size(), "rb");
+        ASSERT_NE(in, nullptr);
+        bitnames::x509::PemReader r(in);
+        EXPECT_EQ(r.next(), c.found);
+        EXPECT_EQ(r.failure(), c.why);
+        EXPECT_EQ(r.message(), c.message);
+        EXPECT_EQ(r.line(), c.line);
+        fclose(in);
+    }
+}
+
 // A file that cannot be read (a directory) ends the reading with the reason
 // its read gave, kept as the read failed rather than left in errno.
 TEST(X509Reading, AReadErrorSaysWhyAsTheReadFailed) {
