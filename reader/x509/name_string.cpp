@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "der/der.h"
+#include "text/text.h"
 #include "x509/display.h"
 
 namespace bitnames::x509 {
@@ -116,38 +117,45 @@ Encoding encoding_of(Tag identifier) {
     }
 }
 
-// The size of the character at the front of s, which is not empty, with its
-// code point in c; or 0 when the octets there are no character, with the
-// size of the part that is not in bad.
-std::size_t next_char(Encoding e, Octets s, unsigned long &c, std::size_t &bad) {
+// The character at the front of s, which is not empty; or nothing when the
+// octets there are no character, with the size of the part that is not in
+// bad.
+std::optional<text::Char> next_char(Encoding e, Octets s, std::size_t &bad) {
     bad = s.size();
     switch (e) {
-        case Encoding::utf8: return text_utf8_char(s.data(), s.size(), &c, &bad);
-        case Encoding::latin1: c = s[0]; return 1;
-        case Encoding::utf16be: return text_utf16_char(s.data(), s.size(), &c);
-        case Encoding::utf32be: return text_utf32_char(s.data(), s.size(), &c);
+        case Encoding::utf8: {
+            const std::optional<text::Char> c = text::utf8_char(s);
+            if (!c) bad = text::utf8_ill_formed_size(s);
+            return c;
+        }
+        case Encoding::latin1: return text::Char{s[0], 1};
+        case Encoding::utf16be: return text::utf16_char(s);
+        case Encoding::utf32be: return text::utf32_char(s);
         case Encoding::not_a_string: break;
     }
-    return 0;
+    return std::nullopt;
 }
 
 bool is_well_formed(Encoding e, Octets s) {
     for (std::size_t i = 0; i < s.size();) {
-        unsigned long c = 0;
         std::size_t bad = 0;
-        const std::size_t size = next_char(e, s.subspan(i), c, bad);
-        if (size == 0) return false;
-        i += size;
+        const std::optional<text::Char> c = next_char(e, s.subspan(i), bad);
+        if (!c) return false;
+        i += c->size;
     }
     return true;
 }
 
-bool is_control(unsigned long c) { return c < 0x20 || (c >= 0x7f && c < 0xa0); }
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c < 0xa0); }
 
 // Whether RFC 4514 2.4 puts a backslash before the character.
-bool needs_backslash(unsigned long c, bool first, bool last) {
+bool needs_backslash(char32_t c, bool first, bool last) {
     return c == '"' || c == '+' || c == ',' || c == ';' || c == '<' || c == '>' || c == '\\' ||
            (c == ' ' && (first || last)) || (c == '#' && first);
+}
+
+Octets octets_of(std::string_view s) {
+    return {reinterpret_cast<const unsigned char *>(s.data()), s.size()};
 }
 
 std::string_view chars_of(Octets s) { return {reinterpret_cast<const char *>(s.data()), s.size()}; }
@@ -194,7 +202,7 @@ class NameText {
     void put_decimal(unsigned number);
     void put_dotted_quad(Octets a);
     void put_hex_pairs(Octets octets);
-    void put_value_char(unsigned long c, bool first, bool last);
+    void put_value_char(char32_t c, bool first, bool last);
     void put_utf8_value(Octets s);
     bool put_string_value(const der::Tlv &value);
     std::optional<Failure> attribute(Octets &in);
@@ -220,15 +228,15 @@ void NameText<Out>::put_hex_pairs(Octets octets) {
 // One character of a value, escaped as RFC 4514 2.4 asks and so that no
 // control character reaches a terminal.
 template <class Out>
-void NameText<Out>::put_value_char(unsigned long c, bool first, bool last) {
-    unsigned char utf8[4];
-    const std::size_t size = text_utf8_encode(c, utf8);
+void NameText<Out>::put_value_char(char32_t c, bool first, bool last) {
+    std::string utf8;  // four octets at most, held in the string itself
+    text::append_utf8(utf8, c);
     if (is_control(c)) {
-        put_hex_pairs({utf8, size});
+        put_hex_pairs(octets_of(utf8));
         return;
     }
     if (needs_backslash(c, first, last)) put('\\');
-    put(chars_of({utf8, size}));
+    put(utf8);
 }
 
 // A value read as UTF-8: the octets of the characters that need no escape
@@ -238,9 +246,14 @@ void NameText<Out>::put_utf8_value(Octets s) {
     const std::size_t length = s.size();
     std::size_t run = 0;  // where the octets not yet appended start
     for (std::size_t i = 0; i < length;) {
-        unsigned long c = s[i];
+        char32_t c = s[i];
         std::size_t size = 1, bad = 1;
-        if (c >= 0x80) size = text_utf8_char(s.data() + i, length - i, &c, &bad);
+        if (c >= 0x80) {
+            const std::optional<text::Char> read = text::utf8_char(s.subspan(i));
+            size = read ? read->size : 0;
+            if (read) c = read->code_point;
+            if (!read) bad = text::utf8_ill_formed_size(s.subspan(i));
+        }
         if (size != 0 && !is_control(c) && !needs_backslash(c, i == 0, i + size == length)) {
             i += size;
             continue;
@@ -271,16 +284,15 @@ bool NameText<Out>::put_string_value(const der::Tlv &value) {
         return true;
     }
     for (std::size_t i = 0; i < s.size();) {
-        unsigned long c = 0;
         std::size_t bad = 0;
-        const std::size_t size = next_char(e, s.subspan(i), c, bad);
-        if (size == 0) {
+        const std::optional<text::Char> c = next_char(e, s.subspan(i), bad);
+        if (!c) {
             put_hex_pairs(s.subspan(i, bad));
             i += bad;
             continue;
         }
-        put_value_char(c, i == 0, i + size == s.size());
-        i += size;
+        put_value_char(c->code_point, i == 0, i + c->size == s.size());
+        i += c->size;
     }
     return true;
 }

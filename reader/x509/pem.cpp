@@ -84,20 +84,22 @@ bool starts_with(const unsigned char *p, std::size_t n, std::string_view mark) {
     return n >= mark.size() && std::memcmp(p, mark.data(), mark.size()) == 0;
 }
 
-// The length of the character at p[0..n), n > 0, and in text whether it is
+// The length of the character at p[0..n), n > 0, and in is_text whether it is
 // text: UTF-8, and no control character but tab, CR and LF (C1 controls
 // included). A byte sequence that is not UTF-8 is no text, its maximal
 // ill-formed part counted as one.
-std::size_t text_char(const unsigned char *p, std::size_t n, bool &text) {
+std::size_t text_char(const unsigned char *p, std::size_t n, bool &is_text) {
     if (*p < 0x80) {
-        text = (*p >= 0x20 && *p != 0x7f) || *p == '\t' || *p == '\r' || *p == '\n';
+        is_text = (*p >= 0x20 && *p != 0x7f) || *p == '\t' || *p == '\r' || *p == '\n';
         return 1;
     }
-    unsigned long code_point = 0;
-    std::size_t ill_formed = 0;
-    const std::size_t length = text_utf8_char(p, n, &code_point, &ill_formed);
-    text = length > 0 && code_point > 0x9f;
-    return length > 0 ? length : ill_formed;
+    const std::span<const unsigned char> s(p, n);
+    if (const std::optional<text::Char> c = text::utf8_char(s)) {
+        is_text = c->code_point > 0x9f;
+        return c->size;
+    }
+    is_text = false;
+    return text::utf8_ill_formed_size(s);
 }
 
 // Whether the line from p on, of which n octets are at hand, is text as far
