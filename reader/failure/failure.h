@@ -245,8 +245,7 @@ inline constexpr FailurePhrase failure_phrases[] = {
     {Failure::bit_string_names_none, "no BIT STRING type with named bits: {} names none"},
     {Failure::no_definition, "no BIT STRING type with named bits"},
 
-    // x509/: PEM files. A bad block's message adds " (line N)" where the
-    // reader names the line at fault inside the block.
+    // x509/: PEM files. A line named is the line at fault inside a block.
     {Failure::not_text_between_blocks,
      "bytes that are not text between PEM blocks (text is UTF-8 without control characters "
      "other than tab, CR and LF)"},
@@ -255,17 +254,17 @@ inline constexpr FailurePhrase failure_phrases[] = {
      "opens)"},
     {Failure::no_end_line, "the block has no END line"},
     {Failure::no_end_line_before_begin, "the block has no END line before the next BEGIN line"},
-    {Failure::dashes_not_end_line, "a line of dashes that is not an END line"},
-    // the detail: "FOUND", not "LABEL", both quoted
-    {Failure::end_label_differs, "the END line's label is {}"},
+    {Failure::dashes_not_end_line, "a line of dashes that is not an END line (line {})"},
+    // the label found (40 bytes of it at most), and the BEGIN line's
+    {Failure::end_label_differs, "the END line's label is \"{}\", not \"{}\""},
     {Failure::begin_line_trailed, "the BEGIN line goes on after its dashes"},
     {Failure::base64_cut_in_quantum, "the base64 text stops inside a quantum"},
     {Failure::empty_block, "the block is empty"},
-    {Failure::padding_for_digit, "padding where a base64 digit belongs"},
-    {Failure::not_base64_character, "'{}' is not a base64 character"},
-    {Failure::not_base64_byte, "byte 0x{} is not a base64 character"},
-    {Failure::base64_after_padding, "base64 text after the padding"},
-    {Failure::nonzero_bits_after_octets, "the bits after the last octet are not zero"},
+    {Failure::padding_for_digit, "padding where a base64 digit belongs (line {})"},
+    {Failure::not_base64_character, "'{}' is not a base64 character (line {})"},
+    {Failure::not_base64_byte, "byte 0x{} is not a base64 character (line {})"},
+    {Failure::base64_after_padding, "base64 text after the padding (line {})"},
+    {Failure::nonzero_bits_after_octets, "the bits after the last octet are not zero (line {})"},
 
     // x509/: the walks of certificates, requests, CRLs, PKCS #7 and
     // timestamp responses, and what is shown of them.

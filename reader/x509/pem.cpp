@@ -128,13 +128,16 @@ bool holds_begin_line(const unsigned char *p, std::size_t n) {
 
 // The phrase of why with its detail, the parts given, in place of its
 // "{}", into out, which has the room (message_room) for every phrase here.
-void write_phrase(std::string &out, Failure why, std::initializer_list<std::string_view> detail) {
-    const std::string_view p = phrase(why);
-    const std::size_t at = p.find("{}");
-    out.assign(p.substr(0, at));
-    if (at == std::string_view::npos) return;
-    for (const std::string_view part : detail) out.append(part);
-    out.append(p.substr(at + 2));
+void write_phrase(std::string &out, Failure why, std::initializer_list<std::string_view> details) {
+    std::string_view rest = phrase(why);
+    out.clear();
+    for (const std::string_view detail : details) {
+        const std::size_t at = rest.find("{}");
+        if (at == std::string_view::npos) break;
+        out.append(rest.substr(0, at)).append(detail);
+        rest.remove_prefix(at + 2);
+    }
+    out.append(rest);
 }
 
 }  // namespace
@@ -290,24 +293,20 @@ void PemReader::note_passed_label(std::string_view label) {
 
 // ---- blocks ----
 
-PemFound PemReader::bad(Failure why, std::initializer_list<std::string_view> detail,
-                        std::optional<unsigned long> line) {
+PemFound PemReader::bad(Failure why, std::initializer_list<std::string_view> details) {
     failure_ = why;
-    write_phrase(message_, why, detail);
-    if (line) {
-        char digits[24];
-        const auto written = std::to_chars(std::begin(digits), std::end(digits), *line);
-        message_.append(" (line ").append(digits, written.ptr).append(")");
-    }
+    write_phrase(message_, why, details);
     return PemFound::bad_block;
 }
 
 // A block that cannot be read, found inside its body at line: why, and the
 // rest of the block passed over.
-PemFound PemReader::bad_body(Failure why, unsigned long line,
-                             std::initializer_list<std::string_view> detail) {
+PemFound PemReader::bad_body(Failure why, unsigned long line, std::string_view what) {
     skip_line();
-    const PemFound found = bad(why, detail, line);
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), line);
+    const std::string_view number(digits, static_cast<std::size_t>(written.ptr - digits));
+    const PemFound found = what.empty() ? bad(why, {number}) : bad(why, {what, number});
     skip_block();
     return found;
 }
@@ -413,8 +412,7 @@ PemFound PemReader::read_block(bool begin_trailed) {
             }
             if (found.view() != label_text_) {
                 // at most 40 bytes of the label found, which may be any
-                return bad(Failure::end_label_differs,
-                           {"\"", found.view().substr(0, 40), "\", not \"", label_text_, "\""});
+                return bad(Failure::end_label_differs, {found.view().substr(0, 40), label_text_});
             }
             if (begin_trailed) return bad(Failure::begin_line_trailed);
             if (digits != 0) return bad(Failure::base64_cut_in_quantum);
@@ -430,11 +428,11 @@ PemFound PemReader::read_block(bool begin_trailed) {
             if (value < 0) {
                 if (c > 0x20 && c < 0x7f) {
                     const char character = static_cast<char>(c);
-                    return bad_body(Failure::not_base64_character, line, {{&character, 1}});
+                    return bad_body(Failure::not_base64_character, line, {&character, 1});
                 }
                 static constexpr char hex[] = "0123456789abcdef";
                 const char byte[2] = {hex[c >> 4], hex[c & 0x0f]};
-                return bad_body(Failure::not_base64_byte, line, {{byte, 2}});
+                return bad_body(Failure::not_base64_byte, line, {byte, 2});
             }
             if (padding > 0 || done) return bad_body(Failure::base64_after_padding, line);
             quantum |= static_cast<unsigned long>(value) << (18 - 6 * digits);

@@ -100,8 +100,8 @@ class PemReader {
     std::span<const unsigned char> der() const { return {der_.data(), der_length_}; }
     bool der_among_text() const { return der_among_text_; }
     // Why a block is bad, or the note: the failure, and the message written
-    // of it (its phrase with the detail, and the line at fault inside a
-    // block); message().data() ends in a NUL.
+    // of it (its phrase with its details: what is at fault, and the line of
+    // it inside a block); message().data() ends in a NUL.
     Failure failure() const { return failure_; }
     std::string_view message() const { return message_; }
     // Why reading failed (read_error), taken from errno as the read failed.
@@ -144,10 +144,8 @@ class PemReader {
     void der_append(const unsigned char *bytes, std::size_t length);
     PemFound read_block(bool begin_trailed);
     std::optional<PemFound> begin_block(const Label &label, unsigned long line);
-    PemFound bad(Failure why, std::initializer_list<std::string_view> detail = {},
-                 std::optional<unsigned long> line = std::nullopt);
-    PemFound bad_body(Failure why, unsigned long line,
-                      std::initializer_list<std::string_view> detail = {});
+    PemFound bad(Failure why, std::initializer_list<std::string_view> details = {});
+    PemFound bad_body(Failure why, unsigned long line, std::string_view what = {});
     PemFound note(unsigned long line, Failure why);
     // DER objects
     std::optional<std::size_t> der_extent(bool among_text);
