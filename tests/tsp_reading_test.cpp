@@ -22,6 +22,8 @@
 
 namespace {
 
+using namespace bitnames::x509;
+
 using namespace std::string_literals;
 using der_builder::algorithm;
 using der_builder::hex;
@@ -80,37 +82,42 @@ std::string kind_of(const char *why) {
 // as "failInfo@OFFSET=CONTENT", "-" standing for no criticality, and the
 // bits' hex or why they cannot be read; a certificate is "certificate
 // SERIAL".
-std::string describe(x509_found found, const x509_item &item) {
+std::string describe(Found found, const Item &item) {
     std::string line =
         "#" + std::to_string(item.index) + " offset " + std::to_string(item.offset) + ": ";
-    const x509_object &o = item.object;
+    const Object &o = item.object;
     switch (found) {
-        case X509_FOUND_OBJECT:
+        case Found::object:
             line += x509_kind_label(o.kind);
-            if (o.kind == X509_TIMESTAMP) {
-                const char *identifier = tsp_status_name(o.status);
+            if (o.kind == Kind::timestamp) {
+                const std::optional<std::string_view> identifier = status_name(o.status);
                 line += " " + std::to_string(o.status) +
-                        (identifier != nullptr ? "/"s + identifier : "");
-            } else if (o.serial != nullptr) {
-                line += " " + hex_of(o.serial, o.serial_length);
+                        (identifier ? "/"s + std::string(*identifier) : "");
+            } else if (o.serial) {
+                line += " " + hex_of(o.serial->data(), o.serial->size());
             }
-            for (size_t i = 0; i < o.count; i++) {
-                const x509_field &f = o.fields[i];
+            for (const Field &f : o.fields) {
+                // a field of no BIT STRING (every reason, or an error) shows none
+                const BitString b = f.bit_string() != nullptr ? *f.bit_string() : BitString{};
                 line += " "s + x509_field_label(f.name) + "@" + std::to_string(f.offset) + "=" +
-                        (f.critical == X509_NO_CRITICALITY ? "-" : std::to_string(f.critical)) +
-                        hex_of(f.content, f.length);
-                line += f.value_error[0] != '\0' ? " ("s + f.value_error + ")"
-                                                 : " bits " + hex_of(f.bits, f.bits_length);
+                        (f.critical ? std::to_string(*f.critical ? 1 : 0) : "-") +
+                        hex_of(b.content.data(), b.content.size());
+                if (const std::string *why = b.value_error()) {
+                    line += " (" + *why + ")";
+                } else {
+                    const Octets bits = std::get<Octets>(b.bits);
+                    line += " bits " + hex_of(bits.data(), bits.size());
+                }
             }
             break;
-        case X509_FOUND_REFUSED:
+        case Found::refused:
             line += "refused: "s + item.record->failure.why + " at " +
                     std::to_string(item.record->failure.offset) + " in '" +
                     item.record->failure.part + "'";
             break;
-        case X509_FOUND_MISLABELED: line += "mislabeled "s + x509_kind_label(item.kind); break;
-        case X509_FOUND_EMPTY_PKCS7: line += "empty PKCS #7"; break;
-        case X509_FOUND_NOTE: return "note: "s + item.why + "\n";
+        case Found::mislabeled: line += "mislabeled "s + x509_kind_label(*item.kind); break;
+        case Found::empty_pkcs7: line += "empty PKCS #7"; break;
+        case Found::note: return "note: "s + std::string(item.why) + "\n";
         default: line += "?"; break;
     }
     if (item.record != nullptr) {
@@ -126,16 +133,14 @@ std::string describe(x509_found found, const x509_item &item) {
 std::string read_all(const std::string &file, bool strict = false) {
     FILE *in = fmemopen(const_cast<char *>(file.data()), file.size(), "rb");
     if (in == nullptr) return "fmemopen failed";
-    x509_objects objects;
-    x509_objects_open(&objects, in);
-    objects.strict = strict ? 1 : 0;
+    Objects objects(in, strict);
     std::string transcript;
-    x509_found found;
-    while (x509_objects_ended(found = x509_objects_next(&objects)) == 0) {
-        transcript += describe(found, objects.item);
+    Found found;
+    while (!ended(found = objects.next())) {
+        transcript += describe(found, objects.item());
     }
-    if (found != X509_FILE_END) transcript += "end " + std::to_string(found) + "\n";
-    x509_objects_close(&objects);
+    if (found != Found::file_end)
+        transcript += "end " + std::to_string(static_cast<int>(found)) + "\n";
     fclose(in);
     return transcript;
 }
@@ -205,9 +210,10 @@ TEST(TimestampResponses, EachStatusWithItsIdentifier) {
               "#1 offset 0: timestamp 6 [" + kind_of(kUnknownStatus) +
                   " at 4 in 'status'] [a token in a response that is not granted at 7 in "
                   "'timeStampToken']\n");
-    EXPECT_EQ(tsp_status_name(-1), nullptr);
-    EXPECT_EQ(tsp_status_name(6), nullptr);
-    EXPECT_STREQ(tsp_status_name(TSP_REVOCATION_NOTIFICATION), "revocationNotification");
+    EXPECT_EQ(status_name(-1), std::nullopt);
+    EXPECT_EQ(status_name(6), std::nullopt);
+    EXPECT_EQ(status_name(static_cast<long>(Status::revocation_notification)),
+              "revocationNotification");
 }
 
 // ---- failInfo ----
@@ -501,7 +507,7 @@ TEST(TimestampResponses, WhereAResponseIsRead) {
     EXPECT_EQ(read_all(pem("CERTIFICATE", rejection) + pem("PKCS7", rejection)),
               "#1 offset 0: mislabeled timestamp\n#2 offset 0: mislabeled timestamp\n");
     EXPECT_EQ(read_all(pem("TIMESTAMP RESPONSE", rejection)),
-              "end " + std::to_string(X509_FILE_NOTHING) + "\n")
+              "end " + std::to_string(static_cast<int>(Found::file_nothing)) + "\n")
         << "a label the tool does not read is passed over";
     const std::string bundle = token(rejection + one);
     EXPECT_EQ(read_all(bundle), "#1 offset " + at(bundle.find(rejection)) +
@@ -539,7 +545,8 @@ TEST(TimestampResponses, RunningOutOfMemoryStopsCleanly) {
                 EXPECT_EQ(reading, whole);
                 break;
             }
-            const std::string end = "end " + std::to_string(X509_FILE_NO_MEMORY) + "\n";
+            const std::string end =
+                "end " + std::to_string(static_cast<int>(Found::file_no_memory)) + "\n";
             ASSERT_GE(reading.size(), end.size());
             EXPECT_EQ(reading.substr(reading.size() - end.size()), end);
             EXPECT_EQ(whole.compare(0, reading.size() - end.size(), reading, 0,
