@@ -159,6 +159,8 @@ TEST(Rfc5280, EachRuleAndItsAbsence) {
          "keyUsage: extendedKeyUsage emailProtection with none of its key usages\n"},
         {"emailProtection with keyAgreement alone",
          key_usage("0308") + extended_key_usage(purpose(4)), ""},
+        {"emailProtection with nonRepudiation alone",
+         key_usage("0640") + extended_key_usage(purpose(4)), ""},
         {"timeStamping with keyEncipherment alone",
          key_usage("0520") + extended_key_usage(purpose(8)),
          "keyUsage: extendedKeyUsage timeStamping with none of its key usages\n"},

@@ -408,6 +408,12 @@ TEST(TimestampResponses, WhatRefusesAResponse) {
         seq(tlv(0x02, hex("03")) + tlv(0x31, "") + seq(tlv(0x06, hex("2a"))) + tlv(0xa0, one));
     const std::string unsigned_token =
         seq(tlv(0x06, hex("2a864886f70d010702")) + tlv(0xa0, unsigned_data));
+    // the token's CRLs too are the token's, given only when it opens
+    const std::string unsigned_data_of_crls =
+        seq(tlv(0x02, hex("03")) + tlv(0x31, "") + seq(tlv(0x06, hex("2a"))) + tlv(0xa0, one) +
+            tlv(0xa1, der_builder::crl("")));
+    const std::string unsigned_token_of_crls =
+        seq(tlv(0x06, hex("2a864886f70d010702")) + tlv(0xa0, unsigned_data_of_crls));
     const std::string extra = tlv(0x02, hex("09"));
     const struct {
         const char *what;
@@ -420,6 +426,9 @@ TEST(TimestampResponses, WhatRefusesAResponse) {
          "refused: a PKCS #7 content other than SignedData at @ in 'timeStampToken'"},
         {"a token without its signer infos", response(status_info("00"), unsigned_token),
          unsigned_data, "refused: no signer infos at @ in 'SignedData'"},
+        {"a token without its signer infos, with crls [1]: none of its members is given",
+         response(status_info("00"), unsigned_token_of_crls), unsigned_data_of_crls,
+         "refused: no signer infos at @ in 'SignedData'"},
         {"an element after the token: the token's members are still given",
          response(status_info("00"), token(one) + extra), extra,
          "refused: more than a TimeStampResp holds at @ in ''\n#2 offset %: certificate 11"},

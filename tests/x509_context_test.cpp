@@ -115,6 +115,17 @@ std::string describe(const Item &item) {
     return out;
 }
 
+// Whether the first item of the DER given is an object that is a CA's
+// certificate.
+bool first_object_is_ca_certificate(const std::string &der) {
+    FILE *in = fmemopen(const_cast<char *>(der.data()), der.size(), "rb");
+    if (in == nullptr) return false;
+    Objects objects(in, false);
+    const bool ca = objects.next() == Found::object && objects.item().object.is_ca_certificate();
+    fclose(in);
+    return ca;
+}
+
 // Every object of a file described, or "refused: why" for each refusal.
 std::string read_all(const std::string &file, bool strict = false) {
     FILE *in = fmemopen(const_cast<char *>(file.data()), file.size(), "rb");
@@ -368,6 +379,10 @@ TEST(X509Context, BasicConstraints) {
     // a request's too
     EXPECT_NE(read_all(der_builder::request(basic_constraints(seq(ff)))).find(" ca true "),
               std::string::npos);
+    // but only a certificate is a CA's: a request asks for cA
+    EXPECT_TRUE(
+        first_object_is_ca_certificate(der_builder::certificate(basic_constraints(seq(ff)))));
+    EXPECT_FALSE(first_object_is_ca_certificate(der_builder::request(basic_constraints(seq(ff)))));
     // three times: each repetition noted
     const std::string thrice = der_builder::certificate(twice + basic_constraints(seq("")));
     EXPECT_EQ(read_all(thrice).substr(read_all(thrice).find('\n') + 1),

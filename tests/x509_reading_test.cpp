@@ -752,6 +752,7 @@ TEST(X509Objects, NotesAtTheEdgesOfTheirForms) {
     const std::string this_update = tlv(0x17, "250101000000Z");
     const std::string padded_version = tlv(0x02, hex("0002")), empty_version = tlv(0x02, "");
     const std::string utc_after_z = tlv(0x17, "250101000000Z0");
+    const std::string utc_twelfth_x = tlv(0x17, "25010100000xZ");
     const std::string no_fraction = tlv(0x18, "20500101000000.Z");
     const std::string one_digit = tlv(0x18, "20500101000000.5Z");
     const auto crl_version = [&](const std::string &version) {
@@ -760,6 +761,11 @@ TEST(X509Objects, NotesAtTheEdgesOfTheirForms) {
     const auto not_after = [&](const std::string &time) {
         return with_validity(seq(this_update + time)).der();
     };
+    const std::string version_2 = [] {
+        Tbs t;  // only v1 is the DEFAULT
+        t.version = tlv(0xa0, tlv(0x02, hex("01")));
+        return t.der();
+    }();
     const struct {
         const char *what;
         std::string der;
@@ -774,6 +780,9 @@ TEST(X509Objects, NotesAtTheEdgesOfTheirForms) {
          kEmptyInteger, "", "2"},
         {"a UTCTime that goes on after its Z", not_after(utc_after_z), utc_after_z, kUtcTime,
          "validity", "0"},
+        {"a UTCTime whose twelfth character is no digit", not_after(utc_twelfth_x), utc_twelfth_x,
+         kUtcTime, "validity", "0"},
+        {"version v2 written out: no DEFAULT", version_2, "", nullptr, "", "0"},
         {"a GeneralizedTime with a dot and no fraction", not_after(no_fraction), no_fraction,
          kGeneralizedTime, "validity", "0"},
         {"a GeneralizedTime with a fraction of one digit", not_after(one_digit), one_digit, nullptr,
@@ -1000,6 +1009,15 @@ TEST(X509Objects, WhatTheWalksTakeAndRefuse) {
         ext(issuing_point_oid(), true,
             seq(tlv(0x83, hex("0560")) + tlv(0x84, hex("ff")) + tlv(0x85, hex("ff"))));
     const std::string end_of_contents_inside = with_extensions(hex("0000")).der();
+    const std::string after = tlv(0x04, "after");
+    const std::string signed_data_oid = tlv(0x06, hex("2a864886f70d010702"));
+    const std::string signed_data_content = tlv(0x02, hex("01")) + tlv(0x31, "") +
+                                            seq(tlv(0x06, hex("2a864886f70d010701"))) +
+                                            tlv(0xa0, one) + tlv(0x31, "");
+    const std::string after_signer_infos =
+        seq(signed_data_oid + tlv(0xa0, seq(signed_data_content + after)));
+    const std::string after_content =
+        seq(signed_data_oid + tlv(0xa0, seq(signed_data_content)) + after);
     const struct {
         const char *what;
         std::string der;
@@ -1019,6 +1037,10 @@ TEST(X509Objects, WhatTheWalksTakeAndRefuse) {
         {"a PKCS #7 of content data", data,
          "refused: a PKCS #7 content other than SignedData at @ in ''",
          tlv(0x06, hex("2a864886f70d010701"))},
+        {"a SignedData with an element after its signerInfos", after_signer_infos,
+         "refused: more than a SignedData holds at @ in 'SignedData'", after},
+        {"a ContentInfo with an element after its [0]", after_content,
+         "refused: more than a ContentInfo holds at @ in ''", after},
         {"a certificate inside a SET", tlv(0x31, one), "refused: not a SEQUENCE at 0 in ''"},
         {"an end-of-contents marker inside a definite length", end_of_contents_inside,
          "refused: an end-of-contents marker at @ in ''", hex("0000")},

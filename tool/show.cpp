@@ -495,7 +495,7 @@ static void append_text_object(struct show_run *r, const struct where *w, const 
     text_puts(t, ": ");
     text_puts(t, x509_kind_label(o->kind));
     /* before the name, whose last characters may be anything */
-    if (o->kind == Kind::certificate && o->asserts_ca()) text_puts(t, " (CA)");
+    if (o->is_ca_certificate()) text_puts(t, " (CA)");
     if (o->serial) {
         text_puts(t, ", serial ");
         if (o->serial->empty()) text_puts(t, "(empty)"); /* read with its note */

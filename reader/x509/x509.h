@@ -222,6 +222,10 @@ struct Object {
         const bool *ca_value = std::get_if<bool>(&ca);
         return ca_value != nullptr && *ca_value;
     }
+    // Whether this is a CA's certificate ("(CA)" in show's heading): a
+    // certificate whose basicConstraints asserts cA. A request that asks
+    // for cA is none.
+    bool is_ca_certificate() const { return kind == Kind::certificate && asserts_ca(); }
 };
 
 // An object whose every header is DER and whose kind is known.
