@@ -80,17 +80,15 @@ TEST(Display, HexAnyLength) {
 }
 
 TEST(Display, Labels) {
-    EXPECT_STREQ(x509_field_label(bitnames::x509::FieldName::key_usage), "keyUsage");
-    EXPECT_STREQ(x509_field_label(bitnames::x509::FieldName::ns_cert_type), "nsCertType");
-    EXPECT_STREQ(x509_field_label(bitnames::x509::FieldName::crl_distribution_points),
-                 "cRLDistributionPoints");
-    EXPECT_STREQ(x509_field_label(bitnames::x509::FieldName::freshest_crl), "freshestCRL");
-    EXPECT_STREQ(x509_field_label(bitnames::x509::FieldName::issuing_distribution_point),
-                 "issuingDistributionPoint");
-    EXPECT_STREQ(x509_kind_label(bitnames::x509::Kind::certificate), "certificate");
-    EXPECT_STREQ(x509_kind_label(bitnames::x509::Kind::request), "request");
-    EXPECT_STREQ(x509_kind_label(bitnames::x509::Kind::crl), "crl");
-    EXPECT_STREQ(x509_kind_label(bitnames::x509::Kind::pkcs7), "pkcs7");
+    EXPECT_STREQ(x509_field_label(X509_KEY_USAGE), "keyUsage");
+    EXPECT_STREQ(x509_field_label(X509_NS_CERT_TYPE), "nsCertType");
+    EXPECT_STREQ(x509_field_label(X509_CRL_DISTRIBUTION_POINTS), "cRLDistributionPoints");
+    EXPECT_STREQ(x509_field_label(X509_FRESHEST_CRL), "freshestCRL");
+    EXPECT_STREQ(x509_field_label(X509_ISSUING_DISTRIBUTION_POINT), "issuingDistributionPoint");
+    EXPECT_STREQ(x509_kind_label(X509_CERTIFICATE), "certificate");
+    EXPECT_STREQ(x509_kind_label(X509_REQUEST), "request");
+    EXPECT_STREQ(x509_kind_label(X509_CRL), "crl");
+    EXPECT_STREQ(x509_kind_label(X509_PKCS7), "pkcs7");
 }
 
 }  // namespace

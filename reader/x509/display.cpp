@@ -53,27 +53,25 @@ int display_hex(struct text *t, const unsigned char *octets, size_t length) {
     return text_append(t, buffer, n);
 }
 
-const char *x509_field_label(bitnames::x509::FieldName name) {
-    using enum bitnames::x509::FieldName;
+const char *x509_field_label(x509_field_name name) {
     switch (name) {
-        case key_usage: return "keyUsage";
-        case ns_cert_type: return "nsCertType";
-        case crl_distribution_points: return "cRLDistributionPoints";
-        case freshest_crl: return "freshestCRL";
-        case issuing_distribution_point: return "issuingDistributionPoint";
-        case fail_info: return "failInfo";
+        case X509_KEY_USAGE: return "keyUsage";
+        case X509_NS_CERT_TYPE: return "nsCertType";
+        case X509_CRL_DISTRIBUTION_POINTS: return "cRLDistributionPoints";
+        case X509_FRESHEST_CRL: return "freshestCRL";
+        case X509_ISSUING_DISTRIBUTION_POINT: return "issuingDistributionPoint";
+        case X509_FAIL_INFO: return "failInfo";
     }
     return "?";
 }
 
-const char *x509_kind_label(bitnames::x509::Kind kind) {
-    using enum bitnames::x509::Kind;
+const char *x509_kind_label(x509_kind kind) {
     switch (kind) {
-        case certificate: return "certificate";
-        case request: return "request";
-        case crl: return "crl";
-        case pkcs7: return "pkcs7";
-        case timestamp: return "timestamp";
+        case X509_CERTIFICATE: return "certificate";
+        case X509_REQUEST: return "request";
+        case X509_CRL: return "crl";
+        case X509_PKCS7: return "pkcs7";
+        case X509_TIMESTAMP: return "timestamp";
     }
     return "?";
 }

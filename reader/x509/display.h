@@ -30,11 +30,11 @@ int display_hex(struct text *t, const unsigned char *octets, size_t length);
 
 /* The field's name as its RFC writes it ("keyUsage", "nsCertType", ...,
  * RFC 3161's "failInfo"). */
-const char *x509_field_label(bitnames::x509::FieldName name);
+const char *x509_field_label(x509_field_name name);
 
 /* The kind as the tool writes it: "certificate", "request", "crl", "pkcs7",
  * "timestamp". */
-const char *x509_kind_label(bitnames::x509::Kind kind);
+const char *x509_kind_label(x509_kind kind);
 
 
 #endif /* BITNAMES_READER_DISPLAY_H */

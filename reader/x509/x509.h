@@ -257,4 +257,22 @@ bool refuse_notes(der_record &record);
 
 }  // namespace bitnames::x509
 
+// being retired: the port of reader/x509's display (x509_field_label,
+// x509_kind_label) moves its callers off these names of the enumerators
+using x509_field_name = bitnames::x509::FieldName;
+using x509_kind = bitnames::x509::Kind;
+inline constexpr x509_field_name X509_KEY_USAGE = x509_field_name::key_usage;
+inline constexpr x509_field_name X509_NS_CERT_TYPE = x509_field_name::ns_cert_type;
+inline constexpr x509_field_name X509_CRL_DISTRIBUTION_POINTS =
+    x509_field_name::crl_distribution_points;
+inline constexpr x509_field_name X509_FRESHEST_CRL = x509_field_name::freshest_crl;
+inline constexpr x509_field_name X509_ISSUING_DISTRIBUTION_POINT =
+    x509_field_name::issuing_distribution_point;
+inline constexpr x509_field_name X509_FAIL_INFO = x509_field_name::fail_info;
+inline constexpr x509_kind X509_CERTIFICATE = x509_kind::certificate;
+inline constexpr x509_kind X509_REQUEST = x509_kind::request;
+inline constexpr x509_kind X509_CRL = x509_kind::crl;
+inline constexpr x509_kind X509_PKCS7 = x509_kind::pkcs7;
+inline constexpr x509_kind X509_TIMESTAMP = x509_kind::timestamp;
+
 #endif /* BITNAMES_READER_X509_H */
