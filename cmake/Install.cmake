@@ -6,8 +6,10 @@
 #  - tables: the bit-name tables, bitnames::tables, bitnames::tables_shared,
 #    bitnames-tables.pc;
 #  - tool (when it is built): the bitnames tool, bitnames::tool.
-# Each with its manual pages. Headers go under include/bitnames, which the
-# package and the .pc files put on the include path.
+# Each with its manual pages. The stand-in's functions bear a host library's
+# names, and that library may keep its own pages of them in the same man3: the
+# stand-in's page is bitnames-host(3), under none of them. Headers go under
+# include/bitnames, which the package and the .pc files put on the include path.
 include(CMakePackageConfigHelpers)
 
 set(header_dir ${CMAKE_INSTALL_INCLUDEDIR}/bitnames)
@@ -29,9 +31,9 @@ function(bitnames_install_man)
     get_filename_component(main ${arg_PAGE} NAME_WE)
     set(dir ${CMAKE_INSTALL_MANDIR}/man${section})
     install(FILES man/${arg_PAGE} DESTINATION ${dir} COMPONENT ${arg_COMPONENT})
-    file(STRINGS man/${arg_PAGE} lines REGEX "^\\.Nm [A-Za-z0-9_]+")
+    file(STRINGS man/${arg_PAGE} lines REGEX "^\\.Nm [A-Za-z0-9_-]+")
     foreach(line ${lines})
-        string(REGEX REPLACE "^\\.Nm ([A-Za-z0-9_]+).*" "\\1" name "${line}")
+        string(REGEX REPLACE "^\\.Nm ([A-Za-z0-9_-]+).*" "\\1" name "${line}")
         if(NOT name STREQUAL main)
             set(link ${CMAKE_CURRENT_BINARY_DIR}/man/${name}.${section})
             file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/man)
@@ -74,8 +76,7 @@ bitnames_install_man(COMPONENT module PAGE ASN1_BIT_STRING_name_print.3)
 
 if(BITNAMES_INSTALL_HOST)
     bitnames_install(COMPONENT host NAME bitnames_host PC bitnames-host)
-    bitnames_install_man(COMPONENT host PAGE ASN1_BIT_STRING_new.3)
-    bitnames_install_man(COMPONENT host PAGE BIO_new_mem.3)
+    bitnames_install_man(COMPONENT host PAGE bitnames-host.3)
 endif()
 
 bitnames_install(COMPONENT tables NAME bitnames_tables PC bitnames-tables)

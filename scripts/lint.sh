@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Static checks: formatting drift (clang-format), clang-tidy with the checks in
-# .clang-tidy, cppcheck, and mandoc over the manual pages. Fails on any finding.
+# .clang-tidy, cppcheck, and the manual pages rendered by groff, man and mandoc
+# (scripts/check_man.sh). Fails on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sources=$(git ls-files '*.c' '*.cpp' '*.h')
@@ -22,6 +23,6 @@ cppcheck --quiet --error-exitcode=1 --enable=warning,style,performance,portabili
     --std=c++20 --inline-suppr -I include -I host/include -I reader crypto host/src tables reader tool tests/c fuzz
 echo "clean"
 
-echo "== mandoc"
-mandoc -T lint -W warning $(git ls-files 'man/*.[0-9]')
+echo "== manual pages: groff -ww, man -l, mandoc -T lint, every section rendered"
+scripts/check_man.sh $(git ls-files 'man/*.[0-9]')
 echo "clean"

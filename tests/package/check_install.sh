@@ -10,8 +10,10 @@
 #  - the module alone (no stand-in installed) under a program with its own
 #    host, against the shared module, through pkg-config and find_package: it
 #    must bind no stand-in;
-#  - the installed tool, and the manual pages: under every name, the further
-#    names as symbolic links, the whole tree lint-clean.
+#  - the installed tool, and the manual pages: under every name of the
+#    module and the tables, the further names as symbolic links, none under a
+#    name of the stand-in's functions, the whole tree rendered without a
+#    warning (scripts/check_man.sh).
 set -eu
 build=$1
 source=$2
@@ -25,24 +27,35 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 echo "installed:"
 (cd "$prefix" && find . -type f -o -type l | sort | sed 's/^\./  /')
 
-# Each function's and table's name finds its manual page; a further name of a
-# page is a link to it, as distributions install them.
+# Each of the module's functions and each table finds its manual page; a
+# further name of a page is a link to it, as distributions install them.
 man3=$prefix/share/man/man3
-for name in ASN1_BIT_STRING_num_asc ASN1_BIT_STRING_set_asc BIO_printf ASN1_BIT_STRING_get_bit \
+for name in ASN1_BIT_STRING_num_asc ASN1_BIT_STRING_set_asc \
     $(grep -v '^bitnames_key_usage$' "$source/cmake/bitnames_tables.exports"); do
     [ -L "$man3/$name.3" ] && [ -f "$man3/$name.3" ] \
         || { echo "FAIL: $name(3) is not a link to a manual page"; exit 1; }
 done
-for page in ASN1_BIT_STRING_name_print ASN1_BIT_STRING_new BIO_new_mem bitnames_key_usage; do
+for page in ASN1_BIT_STRING_name_print bitnames-host bitnames_key_usage; do
     [ -f "$man3/$page.3" ] && [ ! -L "$man3/$page.3" ] || { echo "FAIL: no manual page $page(3)"; exit 1; }
 done
-echo "ok: manual pages under every name, further names as links"
-if command -v mandoc >/dev/null; then
+# The stand-in's functions bear a host library's names, and that library keeps
+# its own pages of them: no page or link is named after one. man3 holds the
+# module's and the tables' names and bitnames-host, and nothing else.
+for name in $(cat "$source/cmake/bitnames_host.exports"); do
+    [ ! -e "$man3/$name.3" ] && [ ! -L "$man3/$name.3" ] \
+        || { echo "FAIL: man3/$name.3 is named after a function of the host"; exit 1; }
+done
+pages=$(find "$man3" ! -type d -exec basename {} .3 \; | sort)
+expected=$( (cat "$source/cmake/bitnames.exports" "$source/cmake/bitnames_tables.exports"
+    echo bitnames-host) | sort)
+[ "$pages" = "$expected" ] || { echo "FAIL: man3 holds" $pages; exit 1; }
+echo "ok: manual pages under every name, further names as links, none named after a host function"
+if { command -v groff && command -v man && command -v mandoc && command -v col; } >/dev/null; then
     # shellcheck disable=SC2046
-    mandoc -T lint -W warning $(find "$prefix/share/man" -type f -o -type l | sort)
-    echo "ok: installed manual pages lint-clean"
+    "$source/scripts/check_man.sh" $(find "$prefix/share/man" -type f | sort)
+    echo "ok: installed manual pages render without a warning, every section"
 else
-    echo "skipped: mandoc is not installed, so the installed pages are not linted"
+    echo "skipped: groff, man or mandoc is not installed, so the installed pages are not checked"
 fi
 
 expect_output() {
