@@ -55,6 +55,8 @@
 namespace {
 
 using namespace bitnames::x509;
+using bitnames::der::Fault;
+using bitnames::der::Record;
 
 // Every element of at[0..end), written again from what der_read_ber made of
 // it, its length in DER's form; *ber is set when a length was in one of
@@ -79,10 +81,9 @@ void reencode(const unsigned char *at, const unsigned char *end, std::string &ou
 }
 
 // Whether a phrase is one of a BER length's.
-bool is_ber_note(const char *why) {
-    return strncmp(why, "a length below 128 in the long form", 35) == 0 ||
-           strncmp(why, "a length with a leading zero octet", 34) == 0 ||
-           strncmp(why, "an indefinite length (", 22) == 0;
+bool is_ber_note(bitnames::Failure why) {
+    using enum bitnames::Failure;
+    return why == ber_long_form || why == ber_leading_zero || why == ber_indefinite;
 }
 
 // Returns whether a length was in a BER form.
@@ -156,12 +157,12 @@ bool inside(const Item &item, size_t offset) {
     return offset >= item.offset && offset < item.offset + item.der.size();
 }
 
-// Whether the record holds a note that starts so.
-bool has_note_starting(const der_record &record, const char *start) {
-    for (size_t i = 0; i < record.note_count; i++) {
-        if (strncmp(record.notes[i].why, start, strlen(start)) == 0) return true;
+// Whether the record holds a note of the failure given, or lost notes.
+bool has_note(const Record &record, bitnames::Failure why) {
+    for (const Fault &n : record.notes()) {
+        if (n.why == why) return true;
     }
-    return record.notes_lost > 0;
+    return record.notes_lost() > 0;
 }
 
 bool lies_inside(const Item &item, Octets octets) {
@@ -220,8 +221,8 @@ void check_location(const Item &item, const Field &f) {
 
 void check_field_notes(const Item &item, const Field &f, const std::set<size_t> &starts) {
     expect(f.notes().size() <= Field::kept_notes, "a field keeps the notes it has room for");
-    for (const der_problem &n : f.notes()) {
-        expect(n.why != nullptr && n.why[0] != '\0', "a field's note says what");
+    for (const Fault &n : f.notes()) {
+        expect(!bitnames::phrase(n.why).empty(), "a field's note says what");
         expect(starts.count(n.offset) == 1 && inside(item, n.offset),
                "a field's note points at an element of its object");
     }
@@ -241,12 +242,12 @@ void check_fields(const Item &item, const std::set<size_t> &starts) {
             o.fields.size() <= 1 && (o.fields.empty() || o.fields[0].name == FieldName::fail_info),
             "a timestamp response's one field is its failInfo");
         expect(status_name(o.status).has_value() ||
-                   has_note_starting(*item.record, "a status that RFC 3161 does not define"),
+                   has_note(*item.record, bitnames::Failure::status_undefined),
                "a status RFC 3161 does not define is noted");
     }
     for (size_t i = 0; i < o.fields.size(); i++) {
         const Field &f = o.fields[i];
-        const der_problem *error = f.error();
+        const Fault *error = f.error();
         expect(strcmp(x509_field_label(f.name), "?") != 0, "every field has its label");
         expect((f.name == FieldName::fail_info) == !f.critical.has_value() &&
                    (o.kind == Kind::timestamp) == (f.name == FieldName::fail_info),
@@ -265,7 +266,8 @@ void check_fields(const Item &item, const std::set<size_t> &starts) {
             check_location(item, f);
             check_field_notes(item, f, starts);
         } else {
-            expect(error->why != nullptr && f.notes().empty() && f.notes_lost() == 0 && !f.location,
+            expect(!bitnames::phrase(error->why).empty() && f.notes().empty() &&
+                       f.notes_lost() == 0 && !f.location,
                    "a field error is all of it");
         }
         expect(inside(item, f.offset) && (error == nullptr || error->offset == f.offset),
@@ -282,7 +284,7 @@ void check_fields(const Item &item, const std::set<size_t> &starts) {
 // basicConstraints and extendedKeyUsage: what is lost is noted.
 void check_object(const Item &item) {
     const Object &o = item.object;
-    const bool noted = item.record->note_count + item.record->notes_lost > 0;
+    const bool noted = item.record->notes().size() + item.record->notes_lost() > 0;
     for (const auto &[name, has] :
          {std::pair{o.subject, o.kind == Kind::certificate || o.kind == Kind::request},
           std::pair{o.issuer, o.kind == Kind::certificate || o.kind == Kind::crl}}) {
@@ -309,9 +311,9 @@ void check_object(const Item &item) {
 // re-encoding leaves the value as it is.)
 bool check_notes(const Item &item, const std::set<size_t> &starts) {
     bool ber = false;
-    for (size_t i = 0; i < item.record->note_count; i++) {
-        const der_problem &n = item.record->notes[i];
-        expect(n.why != nullptr && n.why[0] != '\0', "a note says what");
+    for (size_t i = 0; i < item.record->notes().size(); i++) {
+        const Fault &n = item.record->notes()[i];
+        expect(!bitnames::phrase(n.why).empty(), "a note says what");
         expect(n.offset < item.block.size() && starts.count(n.offset) == 1,
                "a note points at the first octet of an element of its block");
         ber = ber || is_ber_note(n.why);
@@ -341,11 +343,12 @@ void check_item(const std::string &input, Found found, const Item &item, unsigne
     const bool noted_ber = check_notes(item, starts);
     switch (found) {
         case Found::refused:
-            expect(item.record->failure.why != nullptr &&
-                       (inside(item, item.record->failure.offset) ||
-                        item.record->failure.offset < item.block.size()),
+            expect(item.record->failure().has_value() &&
+                       !bitnames::phrase(item.record->failure()->why).empty() &&
+                       (inside(item, item.record->failure()->offset) ||
+                        item.record->failure()->offset < item.block.size()),
                    "a refusal says why, inside the object or its PKCS #7");
-            expect(starts.count(item.record->failure.offset) == 1,
+            expect(starts.count(item.record->failure().value_or(Fault{}).offset) == 1,
                    "a refusal points at the first octet of an element");
             break;
         case Found::object: {
@@ -353,7 +356,7 @@ void check_item(const std::string &input, Found found, const Item &item, unsigne
                        item.kind == item.object.kind,
                    "an object has its kind");
             const bool ber = expect_reencodes(item.der.data(), item.der.size());
-            expect(!ber || noted_ber || item.record->notes_lost > 0, "a BER length is noted");
+            expect(!ber || noted_ber || item.record->notes_lost() > 0, "a BER length is noted");
             check_fields(item, starts);
             check_object(item);
             break;
@@ -375,8 +378,8 @@ std::pair<size_t, size_t> read_input(const std::string &input, bool strict) {
         check_item(input, found, objects.item(), last_line);
         if (found == Found::object) {
             given++;
-            const der_record *r = objects.item().record;
-            if (r->note_count == 0 && r->notes_lost == 0) unnoted++;
+            const Record *r = objects.item().record;
+            if (r->notes().empty() && r->notes_lost() == 0) unnoted++;
         }
     }
     expect(found != Found::file_no_memory || out_of_memory, "no memory only when it ran out");

@@ -16,6 +16,8 @@
 namespace {
 
 using namespace bitnames::x509;
+using bitnames::der::Fault;
+using bitnames::der::Record;
 
 using der_builder::crl_points_oid;
 using der_builder::ext;
@@ -57,10 +59,8 @@ std::string crl_points(const std::string &a, const std::string &b = "") {
 }
 
 // What a note is, without the rule it names.
-std::string kind_of(const char *why) {
-    const std::string phrase = why;
-    return phrase.substr(0, phrase.find(" ("));
-}
+std::string kind_of(std::string_view why) { return std::string(why.substr(0, why.find(" ("))); }
+std::string kind_of(bitnames::Failure why) { return kind_of(bitnames::phrase(why)); }
 
 // The notes of the first object of `der`, field by field: "FIELD[ POINT]:
 // kind; kind", one line a field that has notes; the object's own notes
@@ -84,8 +84,8 @@ std::string notes_of(const std::string &der, bool strict = false) {
             if (f.notes_lost() > 0) out += "; and " + std::to_string(f.notes_lost()) + " more";
             out += "\n";
         }
-        for (size_t n = 0; n < objects.item().record->note_count; n++) {
-            out += "object: " + kind_of(objects.item().record->notes[n].why) + "\n";
+        for (size_t n = 0; n < objects.item().record->notes().size(); n++) {
+            out += "object: " + kind_of(objects.item().record->notes()[n].why) + "\n";
         }
     }
     fclose(in);
@@ -271,7 +271,7 @@ TEST(Rfc5280, TheWordsOfEachNote) {
         }
         ASSERT_NE(noted, nullptr) << c.note;
         ASSERT_EQ(noted->notes().size(), size_t{1}) << c.note;
-        EXPECT_STREQ(noted->notes()[0].why, c.note);
+        EXPECT_EQ(bitnames::phrase(noted->notes()[0].why), c.note);
         // at the field (its BIT STRING, or the SEQUENCE of a point of every reason), in its
         // part
         const BitString *b = noted->bit_string();
@@ -283,9 +283,9 @@ TEST(Rfc5280, TheWordsOfEachNote) {
                                   : noted->point       ? tlv(0x81, bits)
                                                        : tlv(0x03, bits);
         EXPECT_EQ(noted->notes()[0].offset, der.find(field, der.find(hex("551d")))) << c.note;
-        EXPECT_STREQ(noted->notes()[0].part,
-                     noted->point ? "distribution point 1" : "extension keyUsage");
-        EXPECT_EQ(objects.item().record->note_count, size_t{0}) << "no note on the object";
+        EXPECT_EQ(noted->notes()[0].part(),
+                  noted->point ? "distribution point 1" : "extension keyUsage");
+        EXPECT_EQ(objects.item().record->notes().size(), size_t{0}) << "no note on the object";
         fclose(in);
     }
 }

@@ -23,6 +23,8 @@
 namespace {
 
 using namespace bitnames::x509;
+using bitnames::der::Fault;
+using bitnames::der::Record;
 
 using namespace std::string_literals;
 using der_builder::algorithm;
@@ -72,10 +74,8 @@ std::string indefinite(unsigned char identifier, const std::string &content) {
 // ---- what is read ----
 
 // What a note or failure is, without the rule it names.
-std::string kind_of(const char *why) {
-    const std::string phrase = why;
-    return phrase.substr(0, phrase.find(" ("));
-}
+std::string kind_of(std::string_view why) { return std::string(why.substr(0, why.find(" ("))); }
+std::string kind_of(bitnames::Failure why) { return kind_of(bitnames::phrase(why)); }
 
 // One line an item: "#N offset O: " and what it is, then its notes. A
 // timestamp response is "timestamp STATUS[/IDENTIFIER]", then its failInfo
@@ -111,9 +111,9 @@ std::string describe(Found found, const Item &item) {
             }
             break;
         case Found::refused:
-            line += "refused: "s + item.record->failure.why + " at " +
-                    std::to_string(item.record->failure.offset) + " in '" +
-                    item.record->failure.part + "'";
+            line += "refused: "s + std::string(bitnames::phrase(item.record->failure()->why)) +
+                    " at " + std::to_string(item.record->failure()->offset) + " in '" +
+                    item.record->failure()->part() + "'";
             break;
         case Found::mislabeled: line += "mislabeled "s + x509_kind_label(*item.kind); break;
         case Found::empty_pkcs7: line += "empty PKCS #7"; break;
@@ -121,10 +121,10 @@ std::string describe(Found found, const Item &item) {
         default: line += "?"; break;
     }
     if (item.record != nullptr) {
-        for (size_t i = 0; i < item.record->note_count; i++) {
-            const der_problem &n = item.record->notes[i];
-            line +=
-                " [" + kind_of(n.why) + " at " + std::to_string(n.offset) + " in '" + n.part + "']";
+        for (size_t i = 0; i < item.record->notes().size(); i++) {
+            const Fault &n = item.record->notes()[i];
+            line += " [" + kind_of(n.why) + " at " + std::to_string(n.offset) + " in '" + n.part() +
+                    "']";
         }
     }
     return line + "\n";

@@ -19,6 +19,8 @@
 namespace {
 
 using namespace bitnames::x509;
+using bitnames::der::Fault;
+using bitnames::der::Record;
 
 using der_builder::crl_points_oid;
 using der_builder::ext;
@@ -32,13 +34,11 @@ std::string fixture(const std::string &name) {
     return bitnames_test::slurp(std::string(BITNAMES_SHOW_FIXTURES) + "/" + name);
 }
 
-std::string kind_of(const char *why) {
-    const std::string phrase = why;
-    return phrase.substr(0, phrase.find(" ("));
-}
+std::string kind_of(std::string_view why) { return std::string(why.substr(0, why.find(" ("))); }
+std::string kind_of(bitnames::Failure why) { return kind_of(bitnames::phrase(why)); }
 
-std::string problem(const der_problem &p) {
-    return "note at " + std::to_string(p.offset) + " in '" + p.part + "': " + kind_of(p.why);
+std::string problem(const Fault &p) {
+    return "note at " + std::to_string(p.offset) + " in '" + p.part() + "': " + kind_of(p.why);
 }
 
 // A Name as dn_append writes it, "" for the empty one; "-" for none.
@@ -98,7 +98,7 @@ std::string describe(const Item &item) {
     for (const Field &f : o.fields) {
         out += std::string("  ") + x509_field_label(f.name);
         if (f.point) out += " " + std::to_string(*f.point);
-        if (const der_problem *error = f.error()) {
+        if (const Fault *error = f.error()) {
             out += ": error " + kind_of(error->why);
         } else if (f.all_reasons()) {
             out += ": all reasons";
@@ -107,10 +107,10 @@ std::string describe(const Item &item) {
             out += ": " + hex_of(content.data(), content.size());
         }
         out += location(f) + "\n";
-        for (const der_problem &n : f.notes()) out += "    " + problem(n) + "\n";
+        for (const Fault &n : f.notes()) out += "    " + problem(n) + "\n";
     }
-    for (size_t n = 0; n < item.record->note_count; n++) {
-        out += "  " + problem(item.record->notes[n]) + "\n";
+    for (size_t n = 0; n < item.record->notes().size(); n++) {
+        out += "  " + problem(item.record->notes()[n]) + "\n";
     }
     return out;
 }
@@ -136,7 +136,7 @@ std::string read_all(const std::string &file, bool strict = false) {
         if (found == Found::object) {
             out += describe(objects.item());
         } else if (found == Found::refused) {
-            out += "refused: " + kind_of(objects.item().record->failure.why) + "\n";
+            out += "refused: " + kind_of(objects.item().record->failure()->why) + "\n";
         }
     }
     fclose(in);

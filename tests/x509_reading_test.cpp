@@ -21,6 +21,8 @@
 namespace {
 
 using namespace bitnames::x509;
+using bitnames::der::Fault;
+using bitnames::der::Record;
 
 using namespace std::string_literals;
 using der_builder::algorithm;
@@ -46,21 +48,20 @@ std::string fixture(const std::string &name) {
 }
 
 // What a note or failure is, without the rule it names: "an empty RDN".
-std::string kind_of(const char *why) {
-    const std::string phrase = why;
-    return phrase.substr(0, phrase.find(" ("));
-}
+std::string kind_of(std::string_view why) { return std::string(why.substr(0, why.find(" ("))); }
+std::string kind_of(bitnames::Failure why) { return kind_of(bitnames::phrase(why)); }
 
 // The notes of an item's record, each " [kind at OFFSET in 'PART']".
 std::string notes_of(const Item &item) {
     std::string out;
     if (item.record == nullptr) return out;
-    for (size_t i = 0; i < item.record->note_count; i++) {
-        const der_problem &n = item.record->notes[i];
-        out += " [" + kind_of(n.why) + " at " + std::to_string(n.offset) + " in '" + n.part + "']";
+    for (size_t i = 0; i < item.record->notes().size(); i++) {
+        const Fault &n = item.record->notes()[i];
+        out +=
+            " [" + kind_of(n.why) + " at " + std::to_string(n.offset) + " in '" + n.part() + "']";
     }
-    if (item.record->notes_lost > 0) {
-        out += " [and " + std::to_string(item.record->notes_lost) + " more]";
+    if (item.record->notes_lost() > 0) {
+        out += " [and " + std::to_string(item.record->notes_lost()) + " more]";
     }
     return out;
 }
@@ -79,16 +80,17 @@ std::string describe(Found found, const Item &item) {
     }
     std::string line = "#" + std::to_string(item.index) + " line " + std::to_string(item.line) +
                        " offset " + std::to_string(item.offset) + ": ";
-    const der_problem &failure = item.record != nullptr ? item.record->failure : der_problem{};
+    const Fault failure =
+        item.record != nullptr ? item.record->failure().value_or(Fault{}) : Fault{};
     switch (found) {
         case Found::object:
             line += number(item.object.kind);
             for (const Field &f : item.object.fields) {
                 line += " " + number(f.name) + "/" + std::to_string(f.point.value_or(0)) +
                         (f.critical.value_or(false) ? "!" : "") + "=";
-                if (const der_problem *error = f.error()) {
+                if (const Fault *error = f.error()) {
                     line += std::string("error ") + kind_of(error->why) + " at " +
-                            std::to_string(error->offset) + " in '" + error->part + "'";
+                            std::to_string(error->offset) + " in '" + error->part() + "'";
                 } else if (const BitString *b = f.bit_string()) {
                     line.append(reinterpret_cast<const char *>(b->content.data()),
                                 b->content.size());
@@ -97,8 +99,8 @@ std::string describe(Found found, const Item &item) {
             }
             break;
         case Found::refused:
-            line += std::string("refused: ") + failure.why + " at " +
-                    std::to_string(failure.offset) + " in '" + failure.part + "'";
+            line += "refused: " + std::string(bitnames::phrase(failure.why)) + " at " +
+                    std::to_string(failure.offset) + " in '" + failure.part() + "'";
             break;
         case Found::mislabeled: line += "mislabeled " + number(*item.kind); break;
         case Found::empty_pkcs7: line += "empty PKCS #7"; break;
@@ -736,7 +738,8 @@ TEST(X509Objects, EachNoteItsWordingElementAndPart) {
         ASSERT_NE(in, nullptr);
         Objects objects(in, false);
         ASSERT_EQ(objects.next(), Found::object);
-        EXPECT_STREQ(objects.item().record->notes[0].why, c.note) << "the note's words";
+        EXPECT_EQ(bitnames::phrase(objects.item().record->notes()[0].why), c.note)
+            << "the note's words";
         fclose(in);
         std::string refused = "#1 line 0 offset 0: refused: ";
         refused += std::string(c.note) + " at " + offset + " in '" + c.part + "'";

@@ -57,16 +57,29 @@ struct show_run {
     struct text file_json; /* the file's path as a JSON string, for every JSON line */
 };
 
+/* A problem's part as written, "distribution point 2", into part (which
+ * it fits: parts are short names); its length. */
+static size_t part_of(const bitnames::der::Fault *problem, char (&part)[64]) {
+    const int n = problem->part_number > 0
+                      ? snprintf(part, sizeof part, "%.*s %lu", (int)problem->part_name.size(),
+                                 problem->part_name.data(), problem->part_number)
+                      : snprintf(part, sizeof part, "%.*s", (int)problem->part_name.size(),
+                                 problem->part_name.data());
+    return n < 0 ? 0 : n >= (int)sizeof part ? sizeof part - 1 : (size_t)n;
+}
+
 /* "at offset 131 in the subject: an empty RDN (...)". */
-static void describe_problem(struct text *what, const struct der_problem *problem) {
+static void describe_problem(struct text *what, const bitnames::der::Fault *problem) {
     text_puts(what, "at offset ");
     text_decimal(what, problem->offset);
-    if (problem->part[0] != '\0') {
+    if (!problem->part_name.empty()) {
+        char part[64];
         text_puts(what, " in the ");
-        text_puts(what, problem->part);
+        text_append(what, part, part_of(problem, part));
     }
     text_puts(what, ": ");
-    text_puts(what, problem->why);
+    const std::string_view why = bitnames::phrase(problem->why);
+    text_append(what, why.data(), why.size());
 }
 
 /* "and 1 more note", "and 3 more notes". */
@@ -78,27 +91,29 @@ static void describe_lost_notes(struct text *what, size_t lost) {
 
 /* The notes of an object (a refused one too) that are shown: none under
  * --strict, which refuses an object at its first. */
-static const struct der_record *shown_notes(const struct show_run *r,
-                                            const struct der_record *record) {
+static const bitnames::der::Record *shown_notes(const struct show_run *r,
+                                                const bitnames::der::Record *record) {
     return r->o->strict || record == NULL ? NULL : record;
 }
 
 /* ,"notes":[{"offset":O,"part":P,"note":WHY},...],"more_notes":N, each
  * part only when there is one, and nothing for no notes. */
-static void append_json_note_list(struct text *t, const struct der_problem *notes, size_t count,
+static void append_json_note_list(struct text *t, std::span<const bitnames::der::Fault> notes,
                                   size_t lost) {
-    if (count == 0) return;
+    if (notes.empty()) return;
     text_puts(t, ",\"notes\":[");
-    for (size_t i = 0; i < count; i++) {
-        const struct der_problem *note = &notes[i];
+    for (size_t i = 0; i < notes.size(); i++) {
+        const bitnames::der::Fault *note = &notes[i];
         text_puts(t, i > 0 ? ",{\"offset\":" : "{\"offset\":");
         text_decimal(t, note->offset);
-        if (note->part[0] != '\0') {
+        if (!note->part_name.empty()) {
+            char part[64];
             text_puts(t, ",\"part\":");
-            text_json_string(t, note->part, strlen(note->part));
+            text_json_string(t, part, part_of(note, part));
         }
         text_puts(t, ",\"note\":");
-        text_json_string(t, note->why, strlen(note->why));
+        const std::string_view why = bitnames::phrase(note->why);
+        text_json_string(t, why.data(), why.size());
         text_puts(t, "}");
     }
     text_puts(t, "]");
@@ -109,15 +124,14 @@ static void append_json_note_list(struct text *t, const struct der_problem *note
 }
 
 /* The notes of an object's record, as append_json_note_list writes them. */
-static void append_json_notes(struct text *t, const struct der_record *record) {
-    if (record != NULL)
-        append_json_note_list(t, record->notes, record->note_count, record->notes_lost);
+static void append_json_notes(struct text *t, const bitnames::der::Record *record) {
+    if (record != NULL) append_json_note_list(t, record->notes(), record->notes_lost());
 }
 
 /* A line "INDENTnote: WHAT" a note, and "INDENTnote: and N more notes". */
 static void append_text_note_list(struct text *t, const char *indent,
-                                  const struct der_problem *notes, size_t count, size_t lost) {
-    for (size_t i = 0; i < count; i++) {
+                                  std::span<const bitnames::der::Fault> notes, size_t lost) {
+    for (size_t i = 0; i < notes.size(); i++) {
         text_puts(t, indent);
         text_puts(t, "note: ");
         describe_problem(t, &notes[i]);
@@ -134,7 +148,7 @@ static void append_text_note_list(struct text *t, const char *indent,
 /* With --json, the line {"file":F,["index":N,]"error":WHY[,"notes":...]}
  * for what is wrong at w, with the notes shown of the object refused. */
 static void json_error(struct show_run *r, const struct where *w, const char *why,
-                       const struct der_record *notes) {
+                       const bitnames::der::Record *notes) {
     if (!r->o->json || r->report->stop) return;
     struct text *t = &r->line;
     text_clear(t);
@@ -153,18 +167,19 @@ static void json_error(struct show_run *r, const struct where *w, const char *wh
 
 /* The message "bitnames: PLACE: note: WHAT" for each note shown of an
  * object refused at w, and for the notes lost; the status stays. */
-static void say_notes(struct show_run *r, const struct where *w, const struct der_record *notes) {
+static void say_notes(struct show_run *r, const struct where *w,
+                      const bitnames::der::Record *notes) {
     if (notes == NULL) return;
-    for (size_t i = 0; i < notes->note_count && !r->report->stop; i++) {
+    for (size_t i = 0; i < notes->notes().size() && !r->report->stop; i++) {
         struct text *t = report_begin(r->report, w);
         text_puts(t, "note: ");
-        describe_problem(t, &notes->notes[i]);
+        describe_problem(t, &notes->notes()[i]);
         report_end(r->report, EXIT_DONE);
     }
-    if (notes->notes_lost > 0 && !r->report->stop) {
+    if (notes->notes_lost() > 0 && !r->report->stop) {
         struct text *t = report_begin(r->report, w);
         text_puts(t, "note: ");
-        describe_lost_notes(t, notes->notes_lost);
+        describe_lost_notes(t, notes->notes_lost());
         report_end(r->report, EXIT_DONE);
     }
 }
@@ -172,7 +187,7 @@ static void say_notes(struct show_run *r, const struct where *w, const struct de
 /* Bad input at w, r->what saying why: its message, and its JSON line, with
  * the notes shown of the object refused. What is wrong may quote the file
  * (a label), so it is escaped. */
-static void refuse(struct show_run *r, const struct where *w, const struct der_record *notes) {
+static void refuse(struct show_run *r, const struct where *w, const bitnames::der::Record *notes) {
     if (text_failed(&r->what)) {
         report_no_memory(r->report, w);
         return;
@@ -219,7 +234,9 @@ static void append_field_name(struct text *t, const Field *f) {
  * (the walk's error, at its element, or the value's, read by the rule the
  * walk was asked for), or holds more bits than the module's ints count. */
 static const char *field_error(const Field *f) {
-    if (const Unreadable *u = std::get_if<Unreadable>(&f->value)) return u->error.why;
+    if (const Unreadable *u = std::get_if<Unreadable>(&f->value)) {
+        return bitnames::phrase(u->error.why).data();  // NUL-terminated: a literal's
+    }
     const BitString *b = std::get_if<BitString>(&f->value);
     if (b == NULL) return NULL;
     if (const std::string *why = std::get_if<std::string>(&b->bits)) return why->c_str();
@@ -332,9 +349,10 @@ static void append_json_field(struct show_run *r, const struct where *w, const F
         text_puts(t, ",\"offset\":");
         const Unreadable *u = std::get_if<Unreadable>(&f->value);
         text_decimal(t, u != NULL ? u->error.offset : f->offset);
-        if (u != NULL && u->error.part[0] != '\0') {
+        if (u != NULL && !u->error.part_name.empty()) {
+            char part[64];
             text_puts(t, ",\"part\":");
-            text_json_string(t, u->error.part, strlen(u->error.part));
+            text_json_string(t, part, part_of(&u->error, part));
         }
     } else if (f->all_reasons()) {
         text_puts(t, ",\"all_reasons\":true");
@@ -346,7 +364,7 @@ static void append_json_field(struct show_run *r, const struct where *w, const F
         bits_append_json_names(t, bits.data(), bits.size(), r->listings[table_of(f->name)].table);
         text_puts(t, "]");
     }
-    append_json_note_list(t, f->notes().data(), f->notes().size(), f->notes_lost());
+    append_json_note_list(t, f->notes(), f->notes_lost());
     text_puts(t, "}");
 }
 
@@ -403,7 +421,7 @@ static void append_field_line(struct show_run *r, const struct where *w, const F
         text_puts(t, ")");
     }
     text_puts(t, "\n");
-    append_text_note_list(t, "    ", f->notes().data(), f->notes().size(), f->notes_lost());
+    append_text_note_list(t, "    ", f->notes(), f->notes_lost());
 }
 
 /* The name of a certificate or request (the subject) or a CRL (the
@@ -441,7 +459,7 @@ static int has_ca(const Object *o) {
 
 /* One line of JSON for the object, with its notes. */
 static void append_json_object(struct show_run *r, const struct where *w, const Object *o,
-                               const struct der_record *notes) {
+                               const bitnames::der::Record *notes) {
     struct text *t = &r->line;
     text_puts(t, "{\"file\":");
     text_append(t, r->file_json.data, r->file_json.length);
@@ -482,7 +500,7 @@ static void append_json_object(struct show_run *r, const struct where *w, const 
  * ("  note: at offset O in the PART: WHY", and "  note: and N more
  * notes"). */
 static void append_text_object(struct show_run *r, const struct where *w, const Object *o,
-                               const struct der_record *notes) {
+                               const bitnames::der::Record *notes) {
     struct text *t = &r->line;
     text_escaped(t, w->file, strlen(w->file));
     text_puts(t, " #");
@@ -521,14 +539,14 @@ static void append_text_object(struct show_run *r, const struct where *w, const 
     }
     if (o->fields.empty()) text_puts(t, "  no named-bit fields\n");
     if (notes != NULL) {
-        append_text_note_list(t, "  ", notes->notes, notes->note_count, notes->notes_lost);
+        append_text_note_list(t, "  ", notes->notes(), notes->notes_lost());
     }
 }
 
 /* A certificate, request, CRL or timestamp response, walked, written as
  * one piece. */
 static void show_object(struct show_run *r, const struct where *w, const Object *o,
-                        const struct der_record *notes) {
+                        const bitnames::der::Record *notes) {
     text_clear(&r->line);
     if (r->o->json) {
         append_json_object(r, w, o, notes);
@@ -541,7 +559,7 @@ static void show_object(struct show_run *r, const struct where *w, const Object 
 /* Why an item that is no object cannot be shown, into what. */
 static void describe_refusal(struct text *what, Found found, const Item *item) {
     switch (found) {
-        case Found::refused: describe_problem(what, &item->record->failure); break;
+        case Found::refused: describe_problem(what, &*item->record->failure()); break;
         case Found::mislabeled:
             text_printf(what, "the label says %.*s but this is %s", (int)item->label_text.size(),
                         item->label_text.data(),
@@ -558,7 +576,7 @@ static void describe_refusal(struct text *what, Found found, const Item *item) {
  * the file. */
 static void show_item(struct show_run *r, const char *file, Found found, const Item *item) {
     const struct where w = {.file = file, .line = item->line, .object = item->index};
-    const struct der_record *notes = shown_notes(r, item->record);
+    const bitnames::der::Record *notes = shown_notes(r, item->record);
     if (found == Found::note) {
         note_file(r, &w, item->why);
     } else if (found == Found::object) {

@@ -159,6 +159,29 @@ enum class Failure : unsigned char {
     ocsp_signing_without_usage,
     reasons_alone,
 
+    // Names that cannot be written (name_string.h) and their OIDs (display.h),
+    // as its port names them; until it lands, the walks take name_string's
+    // phrases back to these (x509.cpp).
+    oid_without_arc,
+    oid_cut_in_arc,
+    oid_arc_leading_zero,
+    oid_arc_past_64_bits,
+    name_not_sequence,
+    bytes_after_name,
+    rdn_not_set,
+    attribute_type_not_oid,
+    attribute_without_value,
+    attribute_with_more,
+    bytes_after_general_name,
+    general_name_unknown_form,
+    other_name_without_type,
+    other_name_type_not_oid,
+    other_name_without_value,
+    other_name_value_not_0,
+    other_name_with_more,
+    relative_name_not_1,
+    bytes_after_relative_name,
+
     count  // not a failure: the number of them
 };
 
@@ -353,6 +376,27 @@ inline constexpr FailurePhrase failure_phrases[] = {
     {Failure::reasons_alone,
      "a distribution point with neither distributionPoint nor cRLIssuer (RFC 5280 4.2.1.13: "
      "it MUST NOT consist of only the reasons field)"},
+
+    // Names that cannot be written (name_string.h) and their OIDs (display.h).
+    {Failure::oid_without_arc, "an OID with no arc"},
+    {Failure::oid_cut_in_arc, "an OID cut inside an arc"},
+    {Failure::oid_arc_leading_zero, "an OID arc with a leading zero"},
+    {Failure::oid_arc_past_64_bits, "an OID arc past 64 bits"},
+    {Failure::name_not_sequence, "a name that is not a SEQUENCE"},
+    {Failure::bytes_after_name, "bytes after the name"},
+    {Failure::rdn_not_set, "an RDN that is not a SET"},
+    {Failure::attribute_type_not_oid, "an attribute type that is not an OID"},
+    {Failure::attribute_without_value, "an attribute without its value"},
+    {Failure::attribute_with_more, "an attribute with more than a type and a value"},
+    {Failure::bytes_after_general_name, "bytes after the general name"},
+    {Failure::general_name_unknown_form, "a general name of no known form"},
+    {Failure::other_name_without_type, "an otherName without its type"},
+    {Failure::other_name_type_not_oid, "an otherName type that is not an OID"},
+    {Failure::other_name_without_value, "an otherName without its value"},
+    {Failure::other_name_value_not_0, "an otherName value that is not [0]"},
+    {Failure::other_name_with_more, "an otherName with more than a type and a value"},
+    {Failure::relative_name_not_1, "a relative name that is not [1]"},
+    {Failure::bytes_after_relative_name, "bytes after the relative name"},
 };
 
 // The table holds each failure once, in the enumeration's order, so that a

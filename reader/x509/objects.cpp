@@ -24,14 +24,12 @@ bool label_fits(pem_label label, Kind kind) {
 }
 
 // The members' elements are walks of their own: not noted in record.
-void quiet_members(der_record &record, const Members &members) {
-    for (std::size_t i = 0; i < members.lists.size(); i++) {
-        record.quiet[i][0] = members.lists[i].at;
-        record.quiet[i][1] = members.lists[i].end;
-    }
+void quiet_members(der::Record &record, const Members &members) {
+    for (std::size_t i = 0; i < members.lists.size(); i++)
+        record.quiet[i] = members.lists[i].rest();
 }
 
-void end_quiet(der_record &record) { std::memset(record.quiet, 0, sizeof record.quiet); }
+void end_quiet(der::Record &record) { record.quiet = {}; }
 
 }  // namespace
 
@@ -55,17 +53,16 @@ Item &Objects::next_item(bool numbered) {
     return item_;
 }
 
-/* The item is the element at der[0..length) of the block's DER, walked
- * into record. */
-void Objects::set_object(der_record &record, const unsigned char *der, std::size_t length) {
-    item_.der = {der, length};
-    item_.block = {pem_.der, pem_.der_length};
-    item_.offset = static_cast<std::size_t>(der - pem_.der);
+/* The item is the element der of the block's DER, walked into record. */
+void Objects::set_object(der::Record &record, Octets der) {
+    item_.der = der;
+    item_.block = block();
+    item_.offset = static_cast<std::size_t>(der.data() - pem_.der);
     item_.record = &record;
 }
 
 // A refusal: under strict, of the first note if there is one.
-Found Objects::refused(der_record &record) {
+Found Objects::refused(der::Record &record) const {
     if (strict_) refuse_notes(record);
     return Found::refused;
 }
@@ -78,19 +75,17 @@ Found Objects::walked(const Checked &checked) {
  * object of its own, whose offsets count in the PKCS #7 or the response,
  * with the notes about the PKCS #7 first (a response has its own). The
  * first is the item the PKCS #7's block began. */
-Found Objects::read_member(const der_tlv &member, bool first) {
+Found Objects::read_member(const der::Tlv &member, bool first) {
     if (!first) next_item(true);
-    const Octets der{member.start, der_size(&member)};
-    set_object(member_, der.data(), der.size());
-    std::optional<Checked> checked = check(member_, pem_.der, der);
-    if (in_pkcs7_ && block_.note_count > 0) {
-        der_notes_first(&member_, block_.notes, block_.note_count, block_.notes_lost);
-    }
+    set_object(member_, member.element);
+    std::optional<Checked> checked = check(member_, block(), member.element);
+    if (in_pkcs7_ && !block_.notes().empty())
+        member_.notes_first(block_.notes(), block_.notes_lost());
     if (!checked) return refused(member_);
     item_.kind = checked->kind;
     if (checked->kind == Kind::pkcs7 || checked->kind == Kind::timestamp) {
-        der_fail(&checked->object, text_of(checked->kind == Kind::pkcs7 ? pkcs7_inside_pkcs7
-                                                                        : timestamp_inside_pkcs7));
+        checked->object.fail(checked->kind == Kind::pkcs7 ? pkcs7_inside_pkcs7
+                                                          : timestamp_inside_pkcs7);
         return refused(member_);
     }
     return walked(*checked);
@@ -100,14 +95,15 @@ Found Objects::read_member(const der_tlv &member, bool first) {
  * is checked again with its members quiet, so that its record keeps the
  * notes about the PKCS #7 around them alone: each member notes its own. */
 bool Objects::open_pkcs7_quietly(Checked &checked) {
-    if (!open_pkcs7(checked, members_)) return false;
-    if (block_.note_count == 0) return true;
-    quiet_members(block_, members_);
-    std::optional<Checked> again = check(block_, pem_.der, {pem_.der, pem_.der_length});
-    const bool opened = again && open_pkcs7(*again, members_);
+    members_ = open_pkcs7(checked);
+    if (!members_) return false;
+    if (block_.notes().empty()) return true;
+    quiet_members(block_, *members_);
+    std::optional<Checked> again = check(block_, block(), block());
+    members_ = again ? open_pkcs7(*again) : std::nullopt;
     if (again) checked = *again;
     end_quiet(block_);
-    return opened;
+    return members_.has_value();
 }
 
 /* A timestamp response, an object of its own; the members of its token
@@ -119,20 +115,21 @@ bool Objects::open_pkcs7_quietly(Checked &checked) {
  * note): they are objects of their own. */
 Found Objects::read_timestamp(Checked &checked, bool from_text) {
     Object &o = item_.object;
-    Walked result = walk_timestamp(checked, strict_, o, members_);
-    if (!members_.empty() && (block_.note_count > 0 || block_.notes_lost > 0)) {
-        quiet_members(block_, members_);
+    members_ = Members::none_at(checked.object);
+    Walked result = walk_timestamp(checked, strict_, o, *members_);
+    if (!members_->empty() && (!block_.notes().empty() || block_.notes_lost() > 0)) {
+        quiet_members(block_, *members_);
         o = Object{};
-        if (std::optional<Checked> again = check(block_, pem_.der, {pem_.der, pem_.der_length})) {
+        if (std::optional<Checked> again = check(block_, block(), block())) {
             checked = *again;
-            if (from_text) der_note(&checked.object, pem_.der, text_of(der_among_text));
-            result = walk_timestamp(checked, strict_, o, members_);
+            if (from_text) checked.object.note(pem_.der, der_among_text);
+            result = walk_timestamp(checked, strict_, o, *members_);
         }
         end_quiet(block_);
     }
-    if (!members_.empty()) {
-        der_start(&token_, pem_.der, pem_.der, 0);
-        members_.lists[0].record = members_.lists[1].record = &token_;
+    if (!members_->empty()) {
+        // each list anew, over the same octets, in the token's record
+        for (der::Cursor &list : members_->lists) list = token_.start(block(), list.rest());
         in_token_ = true;
     }
     return result == Walked::ok ? Found::object : Found::refused;
@@ -143,7 +140,7 @@ Found Objects::read_timestamp(Checked &checked, bool from_text) {
  * headers check and whose kind is found, or a PKCS #7 that does not open. */
 std::optional<Found> Objects::read_block() {
     const bool from_text = pem_.label == PEM_DER && pem_.der_among_text;
-    std::optional<Checked> checked = check(block_, pem_.der, {pem_.der, pem_.der_length});
+    std::optional<Checked> checked = check(block_, block(), block());
     const bool pkcs7 =
         checked && checked->kind == Kind::pkcs7 && label_fits(pem_.label, Kind::pkcs7);
     const bool opens = pkcs7 && open_pkcs7_quietly(*checked);
@@ -152,24 +149,25 @@ std::optional<Found> Objects::read_block() {
         return std::nullopt;
     }
     Item &item = next_item(true);
-    set_object(block_, pem_.der, pem_.der_length);
+    set_object(block_, block());
     if (!checked) return refused(block_);
     item.kind = checked->kind;
-    if (from_text) der_note(&checked->object, pem_.der, text_of(der_among_text));
+    if (from_text) checked->object.note(pem_.der, der_among_text);
     if (!label_fits(item.label, checked->kind)) return Found::mislabeled;
     if (checked->kind == Kind::timestamp) return read_timestamp(*checked, from_text);
     if (!pkcs7) return walked(*checked);
     if (!opens || (strict_ && refuse_notes(block_))) return refused(block_);
-    const std::optional<der_tlv> member = members_.next();
+    const std::optional<der::Tlv> member = members_->next();
     if (!member) return Found::empty_pkcs7;
     in_pkcs7_ = true;
     return read_member(*member, true);
 }
 
 Found Objects::read_next() {
-    if ((in_pkcs7_ || in_token_)) {
-        if (const std::optional<der_tlv> member = members_.next())
+    if (in_pkcs7_ || in_token_) {
+        if (const std::optional<der::Tlv> member = members_->next()) {
             return read_member(*member, false);
+        }
     }
     in_pkcs7_ = in_token_ = false;
     for (;;) {

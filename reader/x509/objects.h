@@ -81,10 +81,10 @@ struct Item {
     // its first octet there, from where the offsets of its walk count too
     Octets der, block;
     std::size_t offset = 0;
-    Object object;                       // Found::object
-    const der_record *record = nullptr;  // the walk's failure and notes; none for a bad block
-    std::string_view why;                // Found::bad_block, Found::note
-    std::string_view passed;             // Found::file_nothing: labels passed over, ", "-separated
+    Object object;                        // Found::object
+    const der::Record *record = nullptr;  // the walk's failure and notes; none for a bad block
+    std::string_view why;                 // Found::bad_block, Found::note
+    std::string_view passed;              // Found::file_nothing: labels passed over, ", "-separated
 };
 
 class Objects {
@@ -104,11 +104,12 @@ class Objects {
   private:
     Found read_next();
     Found end_file(Found how);
+    Octets block() const { return {pem_.der, pem_.der_length}; }
     Item &next_item(bool numbered);
-    void set_object(der_record &record, const unsigned char *der, std::size_t length);
-    Found refused(der_record &record);
+    void set_object(der::Record &record, Octets der);
+    Found refused(der::Record &record) const;
     Found walked(const Checked &checked);
-    Found read_member(const der_tlv &member, bool first);
+    Found read_member(const der::Tlv &member, bool first);
     bool open_pkcs7_quietly(Checked &checked);
     Found read_timestamp(Checked &checked, bool from_text);
     std::optional<Found> read_block();
@@ -116,12 +117,12 @@ class Objects {
     Item item_;
     bool strict_;
     pem_reader pem_{};
-    der_record block_{}, member_{};  // the walks of the block's DER and of a PKCS #7 member
-    Members members_{};
-    bool in_pkcs7_ = false;    // members of a PKCS #7 are given before the next block
-    bool in_token_ = false;    // or members of a timestamp response's token,
-    der_record token_{};       // whose lists read on in this record
-    unsigned long count_ = 0;  // items numbered so far
+    der::Record block_, member_;      // the walks of the block's DER and of a PKCS #7 member
+    std::optional<Members> members_;  // of the PKCS #7 or token being read
+    bool in_pkcs7_ = false;           // members of a PKCS #7 are given before the next block
+    bool in_token_ = false;           // or members of a timestamp response's token,
+    der::Record token_;               // whose lists read on in this record
+    unsigned long count_ = 0;         // items numbered so far
     std::optional<Found> ended_;
 };
 

@@ -7,6 +7,8 @@ namespace bitnames::x509 {
 namespace {
 
 using enum Failure;
+using der::Cursor;
+using der::Tag;
 
 constexpr unsigned char oid_signed_data[] = {0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d, 0x01, 0x07, 0x02};
 
@@ -19,60 +21,54 @@ constexpr unsigned char oid_signed_data[] = {0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d,
  *      signerInfos SignerInfos }
  * CertificateSet ::= SET OF CertificateChoices
  * RevocationInfoChoices ::= SET OF RevocationInfoChoice */
-void read_signed_data(der_cursor &content, Members &m) {
-    der_cursor s, version;
-    int present = 0;
-    if (!der_take(&content, DER_SEQUENCE, &s, text_of(no_signed_data)) ||
-        !der_end(&content, text_of(more_than_the_signed_data))) {
-        return;
+void read_signed_data(Cursor &content, Members &m) {
+    std::optional<Cursor> s = content.take(Tag::sequence, no_signed_data);
+    if (!s || !content.end(more_than_the_signed_data)) return;
+    s->in_part("SignedData");
+    (void)s->take_integer(no_version);
+    s->skip(Tag::set, no_digest_algorithms);
+    s->skip(Tag::sequence, no_content_info);
+    for (unsigned n = 0; n < m.lists.size(); n++) {
+        if (std::optional<Cursor> list = s->take_optional(der::constructed_context(n))) {
+            m.lists[n] = *list;
+        } else {
+            m.lists[n] = s->up_to(*s);
+        }
     }
-    der_in_part(&s, "SignedData", 0);
-    der_take_integer(&s, &version, text_of(no_version));
-    der_skip(&s, DER_SET, text_of(no_digest_algorithms));
-    der_skip(&s, DER_SEQUENCE, text_of(no_content_info));
-    der_take_optional(&s, DER_CONSTRUCTED_CONTEXT(0), &m.lists[0], &present);
-    der_take_optional(&s, DER_CONSTRUCTED_CONTEXT(1), &m.lists[1], &present);
-    der_skip(&s, DER_SET, text_of(no_signer_infos));
-    der_end(&s, text_of(more_than_a_signed_data));
+    s->skip(Tag::set, no_signer_infos);
+    s->end(more_than_a_signed_data);
 }
 
 }  // namespace
 
-Members Members::none_at(const der_cursor &c) {
-    Members m{{c, c}};
-    for (der_cursor &list : m.lists) list.end = list.at;
-    return m;
-}
+Members Members::none_at(const Cursor &c) { return Members{{c.up_to(c), c.up_to(c)}}; }
 
 /* ContentInfo ::= SEQUENCE {
  *      contentType ContentType,
  *      content [0] EXPLICIT ANY DEFINED BY contentType }
  * ContentType ::= OBJECT IDENTIFIER */
-bool open_pkcs7(const Checked &checked, Members &m) {
-    der_cursor c = checked.object, info, type, content;
-    m = Members::none_at(c);
-    if (der_take(&c, DER_SEQUENCE, &info, text_of(not_a_sequence)) &&
-        der_take(&info, DER_OID, &type, text_of(no_content_type)) &&
-        !der_is_oid(&type, oid_signed_data, sizeof oid_signed_data)) {
-        der_fail_at(&info, type.element, text_of(content_not_signed_data));
+std::optional<Members> open_pkcs7(const Checked &checked) {
+    Cursor c = checked.object;
+    Members m = Members::none_at(c);
+    if (std::optional<Cursor> info = c.take(Tag::sequence, not_a_sequence)) {
+        if (const std::optional<Cursor> type = info->take(Tag::oid, no_content_type);
+            type && !type->is_oid(oid_signed_data)) {
+            info->fail_at(type->element(), content_not_signed_data);
+        }
+        std::optional<Cursor> content = info->take(der::constructed_context(0), no_signed_data);
+        if (content && info->end(more_than_a_content_info)) read_signed_data(*content, m);
     }
-    if (der_take(&info, DER_CONSTRUCTED_CONTEXT(0), &content, text_of(no_signed_data)) &&
-        der_end(&info, text_of(more_than_a_content_info))) {
-        read_signed_data(content, m);
-    }
-    return !der_failed(c.record);
+    if (c.failed()) return std::nullopt;
+    return m;
 }
 
-std::optional<der_tlv> Members::next() {
-    for (der_cursor &list : lists) {
-        if (!der_more(&list)) continue;
-        der_tlv member;
-        if (!der_take_element(&list, &member, nullptr)) return std::nullopt;
-        return member;
+std::optional<der::Tlv> Members::next() {
+    for (Cursor &list : lists) {
+        if (list.more()) return list.take_element(Failure::missing_element);
     }
     return std::nullopt;
 }
 
-bool Members::empty() const { return lists[0].at >= lists[0].end && lists[1].at >= lists[1].end; }
+bool Members::empty() const { return lists[0].rest().empty() && lists[1].rest().empty(); }
 
 }  // namespace bitnames::x509

@@ -16,24 +16,24 @@
 
 namespace bitnames::x509 {
 
-// The members left: the certificates (lists[0]), then the CRLs (lists[1]).
+// The members left: the certificates (lists[0]), then the CRLs (lists[1]),
+// each list read on in the record of the walk that found it.
 struct Members {
-    std::array<der_cursor, 2> lists;
+    std::array<der::Cursor, 2> lists;
 
     // No members, at the cursor c's position and in its record.
-    static Members none_at(const der_cursor &c);
+    static Members none_at(const der::Cursor &c);
 
     // The next member's element; none when none is left.
-    std::optional<der_tlv> next();
+    std::optional<der::Tlv> next();
     bool empty() const;
 };
 
 /*
- * Reads the ContentInfo and its SignedData down to the two lists, into m.
- * Returns whether it opened; else the failure is in the checked object's
- * record, which the members' cursors go on using.
+ * Reads the ContentInfo and its SignedData down to the two lists. Returns
+ * them, or nothing with the failure in the checked object's record.
  */
-bool open_pkcs7(const Checked &checked, Members &m);
+std::optional<Members> open_pkcs7(const Checked &checked);
 
 }  // namespace bitnames::x509
 

@@ -2,7 +2,7 @@
  * rfc5280.h. */
 #include "x509/rfc5280.h"
 
-#include <cstdio>
+#include <string_view>
 
 namespace bitnames::x509 {
 
@@ -52,14 +52,8 @@ constexpr bool purposes_in_order() {
 }
 static_assert(purposes_in_order(), "the usages of every purpose, in order");
 
-void note(Field &f, Failure why, const char *part) {
-    der_problem p{text_of(why), f.offset, ""};
-    if (f.point) {
-        std::snprintf(p.part, sizeof p.part, "%s %lu", part, *f.point);
-    } else {
-        std::snprintf(p.part, sizeof p.part, "%s", part);
-    }
-    f.note(p);
+void note(Field &f, Failure why, std::string_view part) {
+    f.note(der::Fault{why, f.offset, part, f.point.value_or(0)});
 }
 
 /* keyUsage's bits 0 to 8 as bit() of each, the bits past them as one more

@@ -19,18 +19,18 @@ static_assert(std::size(status_names) == static_cast<std::size_t>(Status::count)
 static_assert(status_names[static_cast<std::size_t>(Status::revocation_notification)] ==
               "revocationNotification");
 
+using der::Cursor;
+using der::Tag;
+
 /* The value of an INTEGER's content octets (two's complement, big-endian,
  * at least one); nothing when it lies outside a long's range. */
-std::optional<long> integer_value(const unsigned char *at, std::size_t length) {
+std::optional<long> integer_value(std::span<const unsigned char> content) {
     // octets that only repeat the sign of the next carry nothing
-    while (length > 1 && ((at[0] == 0x00 && at[1] < 0x80) || (at[0] == 0xff && at[1] >= 0x80))) {
-        at++;
-        length--;
-    }
-    if (length > sizeof(long)) return std::nullopt;
-    const bool negative = at[0] >= 0x80;
+    while (der::integer_defect(content) == integer_not_shortest) content = content.subspan(1);
+    if (content.size() > sizeof(long)) return std::nullopt;
+    const bool negative = content[0] >= 0x80;
     unsigned long bits = negative ? ULONG_MAX : 0;
-    for (std::size_t i = 0; i < length; i++) bits = bits << 8 | at[i];
+    for (const unsigned char octet : content) bits = bits << 8 | octet;
     // -(~bits) - 1 is the negative value without converting past LONG_MAX
     return negative ? -static_cast<long>(~bits) - 1 : static_cast<long>(bits);
 }
@@ -38,35 +38,34 @@ std::optional<long> integer_value(const unsigned char *at, std::size_t length) {
 /* PKIStatus ::= INTEGER {
  *      granted (0), grantedWithMods (1), rejection (2), waiting (3),
  *      revocationWarning (4), revocationNotification (5) } */
-void read_status(der_cursor &info, Object &o) {
-    der_cursor status;
-    if (!der_take_integer(&info, &status, text_of(no_status))) return;
-    if (status.at == status.end) {
-        der_fail_at(&info, status.element, text_of(status_of_no_value));
+void read_status(Cursor &info, Object &o) {
+    const std::optional<Cursor> status = info.take_integer(no_status);
+    if (!status) return;
+    if (status->rest().empty()) {
+        info.fail_at(status->element(), status_of_no_value);
         return;
     }
-    const std::optional<long> value =
-        integer_value(status.at, static_cast<std::size_t>(status.end - status.at));
+    const std::optional<long> value = integer_value(status->rest());
     if (!value) {
-        der_fail_at(&info, status.element, text_of(status_beyond_range));
+        info.fail_at(status->element(), status_beyond_range);
         return;
     }
     o.status = *value;
-    if (!status_name(o.status)) der_note(&info, status.element, text_of(status_undefined));
+    if (!status_name(o.status)) info.note(status->element(), status_undefined);
 }
 
 /* PKIFreeText ::= SEQUENCE SIZE (1..MAX) OF UTF8String
  * Not interpreted: only its form is noted. */
-void read_status_string(der_cursor &info) {
-    der_cursor texts;
-    der_tlv text;
-    int present = 0;
-    if (!der_take_optional(&info, DER_SEQUENCE, &texts, &present) || !present) return;
-    der_in_part(&texts, "statusString", 0);
-    if (!der_more(&texts)) der_note(&info, texts.element, text_of(status_string_of_no_text));
-    while (der_more(&texts) && der_take_element(&texts, &text, nullptr)) {
-        if (text.identifier != DER_UTF8_STRING) {
-            der_note(&texts, text.start, text_of(status_text_not_utf8));
+void read_status_string(Cursor &info) {
+    std::optional<Cursor> texts = info.take_optional(Tag::sequence);
+    if (!texts) return;
+    texts->in_part("statusString");
+    if (!texts->more()) info.note(texts->element(), status_string_of_no_text);
+    while (texts->more()) {
+        const std::optional<der::Tlv> text = texts->take_element(missing_element);
+        if (!text) break;
+        if (text->identifier != Tag::utf8_string) {
+            texts->note(text->element.data(), status_text_not_utf8);
         }
     }
 }
@@ -77,55 +76,51 @@ void read_status_string(der_cursor &info) {
  *      addInfoNotAvailable (17), systemFailure (25) }
  * RFC 4210 names bits 0 to 26 of the same type. Its field has no
  * criticality: it is no extension. */
-void read_fail_info(der_cursor &info, Object &o) {
-    der_cursor bits;
-    int present = 0;
-    if (!der_take_optional(&info, DER_BIT_STRING, &bits, &present) || !present) return;
+void read_fail_info(Cursor &info, Object &o) {
+    const std::optional<Cursor> bits = info.take_optional(Tag::bit_string);
+    if (!bits) return;
     Field &f = o.fields.emplace_back();
     f.name = FieldName::fail_info;
-    f.offset = der_offset(&info, bits.element);
-    f.value = read_bit_string({bits.at, static_cast<std::size_t>(bits.end - bits.at)}, o.strict);
+    f.offset = info.offset(bits->element());
+    f.value = read_bit_string(bits->rest(), o.strict);
 }
 
 /* PKIStatusInfo ::= SEQUENCE {
  *      status        PKIStatus,
  *      statusString  PKIFreeText     OPTIONAL,
  *      failInfo      PKIFailureInfo  OPTIONAL } */
-void read_status_info(der_cursor &response, Object &o) {
-    der_cursor info;
-    if (!der_take(&response, DER_SEQUENCE, &info, text_of(no_status))) return;
-    der_in_part(&info, "status", 0);
-    read_status(info, o);
-    read_status_string(info);
-    read_fail_info(info, o);
-    der_end(&info, text_of(more_than_a_status_info));
+void read_status_info(Cursor &response, Object &o) {
+    std::optional<Cursor> info = response.take(Tag::sequence, no_status);
+    if (!info) return;
+    info->in_part("status");
+    read_status(*info, o);
+    read_status_string(*info);
+    read_fail_info(*info, o);
+    info->end(more_than_a_status_info);
 }
 
 /* TimeStampToken ::= ContentInfo
  *      -- contentType is id-signedData, content is SignedData
  * whose members open_pkcs7 finds; none when it does not open. */
-void read_token(der_cursor &response, Members &token) {
-    Checked info{response, Kind::pkcs7};
-    der_tlv element;
-    if (!der_take_element(&response, &element, nullptr)) return;
-    info.object.end = response.at;
-    der_in_part(&info.object, "timeStampToken", 0);
-    if (!open_pkcs7(info, token)) {
-        for (der_cursor &list : token.lists) list.end = list.at;
-    }
+void read_token(Cursor &response, Members &token) {
+    const Cursor before = response;
+    if (!response.take_element(missing_element)) return;
+    Checked info{before.up_to(response), Kind::pkcs7};
+    info.object.in_part("timeStampToken");
+    if (std::optional<Members> members = open_pkcs7(info)) token = *members;
 }
 
 /* Notes a token that the status does not go with (RFC 3161 2.4.2: one with
  * a status of 0 or 1, none with any other). */
-void check_token(der_cursor &response, const Object &o, const unsigned char *token) {
+void check_token(Cursor &response, const Object &o, const unsigned char *token) {
     const bool granted = o.status == static_cast<long>(Status::granted) ||
                          o.status == static_cast<long>(Status::granted_with_mods);
     if (granted && token == nullptr) {
-        der_note(&response, response.element, text_of(granted_without_token));
+        response.note(response.element(), granted_without_token);
     } else if (!granted && token != nullptr) {
-        der_cursor at = response;
-        der_in_part(&at, "timeStampToken", 0);
-        der_note(&at, token, text_of(token_not_granted));
+        Cursor at = response;
+        at.in_part("timeStampToken");
+        at.note(token, token_not_granted);
     }
 }
 
@@ -136,33 +131,32 @@ std::optional<std::string_view> status_name(long status) {
     return status_names[status];
 }
 
-bool is_status_info(der_cursor c) {
-    der_skip(&c, DER_INTEGER, nullptr);
-    der_skip_optional(&c, DER_SEQUENCE);
-    der_skip_optional(&c, DER_BIT_STRING);
-    return !der_failed(c.record) && !der_more(&c);
+bool is_status_info(der::Cursor c) {
+    c.skip(der::Tag::integer, Failure::missing_element);
+    c.skip_optional(der::Tag::sequence);
+    c.skip_optional(der::Tag::bit_string);
+    return !c.failed() && !c.more();
 }
 
 /* TimeStampResp ::= SEQUENCE {
  *      status          PKIStatusInfo,
  *      timeStampToken  TimeStampToken  OPTIONAL } */
 Walked walk_timestamp(const Checked &checked, bool strict, Object &o, Members &token) {
-    der_cursor c = checked.object, response;
+    der::Cursor c = checked.object;
     const unsigned char *token_start = nullptr;
     o.kind = checked.kind;
     o.strict = strict;
     token = Members::none_at(c);
-    if (der_take(&c, DER_SEQUENCE, &response, text_of(not_a_sequence))) {
-        read_status_info(response, o);
-        if (der_peek(&response, DER_SEQUENCE)) {
-            token_start = response.at;
-            read_token(response, token);
+    if (std::optional<der::Cursor> response = c.take(der::Tag::sequence, Failure::not_a_sequence)) {
+        read_status_info(*response, o);
+        if (response->peek(der::Tag::sequence)) {
+            token_start = response->rest().data();
+            read_token(*response, token);
         }
-        if (der_end(&response, text_of(more_than_a_response)))
-            check_token(response, o, token_start);
+        if (response->end(Failure::more_than_a_response)) check_token(*response, o, token_start);
     }
-    if (strict) refuse_notes(*c.record);
-    return der_failed(c.record) ? Walked::refused : Walked::ok;
+    if (strict) refuse_notes(c.record());
+    return c.failed() ? Walked::refused : Walked::ok;
 }
 
 }  // namespace bitnames::x509

@@ -56,7 +56,7 @@ std::optional<std::string_view> status_name(long status);
  * INTEGER, then at most a SEQUENCE, then at most a BIT STRING, and nothing
  * more (check's test; the headers must have been checked).
  */
-bool is_status_info(der_cursor c);
+bool is_status_info(der::Cursor c);
 
 /*
  * Walks a response that check() accepted as Kind::timestamp into an Object:

@@ -34,23 +34,32 @@ constexpr Oid<9> oid_extension_request{0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d, 0x01,
 // id-ce (2.5.29), the arc of nearly every extension
 constexpr Oid<2> oid_id_ce{0x55, 0x1d};
 
-template <std::size_t N>
-bool is_oid(const der_cursor &c, const Oid<N> &oid) {
-    return der_is_oid(&c, oid.data(), oid.size()) != 0;
-}
+using der::Cursor;
+using der::Fault;
+using der::Tag;
+using der::Tlv;
 
 // Whether the content c walks is an OID of the arc given and one more arc
 // of a single octet: that octet, or nothing.
 template <std::size_t N>
-std::optional<unsigned char> last_arc_under(const der_cursor &c, const Oid<N> &arc) {
-    if (static_cast<std::size_t>(c.end - c.at) != N + 1 ||
-        !std::equal(arc.begin(), arc.end(), c.at)) {
+std::optional<unsigned char> last_arc_under(const Cursor &c, const Oid<N> &arc) {
+    const Octets oid = c.rest();
+    if (oid.size() != N + 1 || !std::equal(arc.begin(), arc.end(), oid.begin())) {
         return std::nullopt;
     }
-    return c.at[N];
+    return oid[N];
 }
 
-Octets octets_of(const der_cursor &c) { return {c.at, static_cast<std::size_t>(c.end - c.at)}; }
+/* A name's phrase, as name_string.h gives it, taken back to its Failure by
+ * its words: every phrase it gives is one of failure_phrases (its own, the
+ * header reader's, display.h's OIDs').
+ * being retired: the port of name_string.h gives its Failure itself */
+Failure name_failure(const char *why) {
+    for (const FailurePhrase &p : failure_phrases) {
+        if (p.phrase == why) return p.failure;
+    }
+    return Failure::missing_element;  // none: name_string.h gives no other phrase
+}
 
 // Where the fields read from one extension's value go.
 struct Site {
@@ -59,11 +68,11 @@ struct Site {
     bool critical;
 };
 
-void read_named_bits(der_cursor &value, const Site &s);
-void read_distribution_points(der_cursor &value, const Site &s);
-void read_issuing_distribution_point(der_cursor &value, const Site &s);
-void read_basic_constraints(der_cursor &value, const Site &s);
-void read_extended_key_usage(der_cursor &value, const Site &s);
+void read_named_bits(Cursor &value, const Site &s);
+void read_distribution_points(Cursor &value, const Site &s);
+void read_issuing_distribution_point(Cursor &value, const Site &s);
+void read_basic_constraints(Cursor &value, const Site &s);
+void read_extended_key_usage(Cursor &value, const Site &s);
 void lose_ca(Object &o) { o.ca = Unknown{}; }
 void lose_key_purposes(Object &o) { o.key_purposes = Unknown{}; }
 
@@ -76,7 +85,7 @@ struct KnownExtension {
     Octets oid;
     FieldName name;
     const char *part;
-    void (*read)(der_cursor &value, const Site &s);
+    void (*read)(Cursor &value, const Site &s);
     void (*lost)(Object &o);
 };
 
@@ -107,19 +116,18 @@ Field &add_field(const Site &s, std::optional<unsigned long> point) {
 
 /* A field of the BIT STRING content that `bits` walks, its bits read as
  * the walk's strictness asks. */
-Field &add_bits(der_cursor &c, const Site &s, std::optional<unsigned long> point,
-                const der_cursor &bits) {
+Field &add_bits(Cursor &c, const Site &s, std::optional<unsigned long> point, const Cursor &bits) {
     Field &f = add_field(s, point);
-    f.offset = der_offset(&c, bits.element);
-    f.value = read_bit_string(octets_of(bits), s.o.strict);
+    f.offset = c.offset(bits.element());
+    f.value = read_bit_string(bits.rest(), s.o.strict);
     return f;
 }
 
 // A field of every reason, for the SEQUENCE whose content c walks.
-Field &add_all_reasons(der_cursor &c, const Site &s, std::optional<unsigned long> point) {
+Field &add_all_reasons(Cursor &c, const Site &s, std::optional<unsigned long> point) {
     Field &f = add_field(s, point);
     f.value = AllReasons{};
-    f.offset = der_offset(&c, c.element);
+    f.offset = c.offset(c.element());
     return f;
 }
 
@@ -127,10 +135,9 @@ Field &add_all_reasons(der_cursor &c, const Site &s, std::optional<unsigned long
 
 /* KeyUsage ::= BIT STRING { digitalSignature (0), ... }
  * NetscapeCertType ::= BIT STRING { sslClient (0), ... } */
-void read_named_bits(der_cursor &value, const Site &s) {
-    der_cursor bits;
-    if (der_take(&value, DER_BIT_STRING, &bits, text_of(not_a_bit_string))) {
-        add_bits(value, s, std::nullopt, bits);
+void read_named_bits(Cursor &value, const Site &s) {
+    if (const std::optional<Cursor> bits = value.take(Tag::bit_string, not_a_bit_string)) {
+        add_bits(value, s, std::nullopt, *bits);
     }
 }
 
@@ -141,30 +148,29 @@ void read_named_bits(der_cursor &value, const Site &s) {
  * `name` walks the content of the [0] around it (explicit, as a CHOICE's
  * tag is). Each name is checked as name_string.h writes it; what cannot be
  * read is the field's note, and the walk goes on without a location. */
-void read_location(der_cursor &name, Field &f) {
-    der_cursor names;
-    der_tlv element;
-    der_problem failure;
-    if (der_peek(&name, DER_CONSTRUCTED_CONTEXT(0))) {
-        der_take(&name, DER_CONSTRUCTED_CONTEXT(0), &names, nullptr);
-        f.location = FullName{octets_of(names)};
-        if (!der_more(&names)) der_fail(&names, text_of(full_name_of_no_name));
-        while (der_more(&names) && der_take_element(&names, &element, nullptr)) {
-            const char *why = general_name_check(element.start, der_size(&element));
-            if (why != nullptr) der_fail_at(&names, element.start, why);
+void read_location(Cursor &name, Field &f) {
+    if (std::optional<Cursor> names = name.take_optional(der::constructed_context(0))) {
+        f.location = FullName{names->rest()};
+        if (!names->more()) names->fail(full_name_of_no_name);
+        while (names->more()) {
+            const std::optional<Tlv> element = names->take_element(missing_element);
+            if (!element) break;
+            const char *why = general_name_check(element->element.data(), element->element.size());
+            if (why != nullptr) names->fail_at(element->element.data(), name_failure(why));
         }
-    } else if (der_peek(&name, DER_CONSTRUCTED_CONTEXT(1)) &&
-               der_take_element(&name, &element, nullptr)) {
-        f.location = RelativeName{{element.start, der_size(&element)}};
-        const char *why = relative_name_check(element.start, der_size(&element));
-        if (why != nullptr) der_fail_at(&name, element.start, why);
+    } else if (const std::optional<Tlv> element = name.peek(der::constructed_context(1))
+                                                      ? name.take_element(missing_element)
+                                                      : std::nullopt) {
+        f.location = RelativeName{element->element};
+        const char *why = relative_name_check(element->element.data(), element->element.size());
+        if (why != nullptr) name.fail_at(element->element.data(), name_failure(why));
     } else {
-        der_fail(&name, text_of(location_of_no_form));
+        name.fail(location_of_no_form);
     }
-    der_end(&name, text_of(location_of_more_names));
-    if (der_recover(name.record, &failure)) {
+    name.end(location_of_more_names);
+    if (const std::optional<Fault> failure = name.record().recover()) {
         f.location.reset();
-        f.note(failure);
+        f.note(*failure);
     }
 }
 
@@ -174,29 +180,28 @@ void read_location(der_cursor &name, Field &f) {
  *      cRLIssuer               [2]     GeneralNames OPTIONAL }
  * ReasonFlags ::= BIT STRING { unused (0), keyCompromise (1), ... }
  * The cRLIssuer is only looked for. */
-void read_distribution_point(der_cursor &points, unsigned long point, const Site &s) {
-    der_cursor dp, name, reasons, issuer;
-    int has_name = 0, has_reasons = 0, has_issuer = 0;
-    if (!der_take(&points, DER_SEQUENCE, &dp, text_of(point_not_a_sequence))) return;
-    der_in_part(&dp, "distribution point", point);
-    der_take_optional(&dp, DER_CONSTRUCTED_CONTEXT(0), &name, &has_name);
-    der_take_optional(&dp, DER_CONTEXT | 1, &reasons, &has_reasons);
-    der_take_optional(&dp, DER_CONSTRUCTED_CONTEXT(2), &issuer, &has_issuer);
-    if (!der_end(&dp, text_of(point_out_of_place))) return;
-    Field &f = has_reasons ? add_bits(dp, s, point, reasons) : add_all_reasons(dp, s, point);
-    f.has_distribution_point = has_name != 0;
-    f.has_crl_issuer = has_issuer != 0;
-    if (has_name) read_location(name, f);
+void read_distribution_point(Cursor &points, unsigned long point, const Site &s) {
+    std::optional<Cursor> dp = points.take(Tag::sequence, point_not_a_sequence);
+    if (!dp) return;
+    dp->in_part("distribution point", point);
+    std::optional<Cursor> name = dp->take_optional(der::constructed_context(0));
+    const std::optional<Cursor> reasons = dp->take_optional(der::context(1));
+    const std::optional<Cursor> issuer = dp->take_optional(der::constructed_context(2));
+    if (!dp->end(point_out_of_place)) return;
+    Field &f = reasons ? add_bits(*dp, s, point, *reasons) : add_all_reasons(*dp, s, point);
+    f.has_distribution_point = name.has_value();
+    f.has_crl_issuer = issuer.has_value();
+    if (name) read_location(*name, f);
 }
 
 /* CRLDistributionPoints ::= SEQUENCE SIZE (1..MAX) OF DistributionPoint
  * FreshestCRL ::= CRLDistributionPoints */
-void read_distribution_points(der_cursor &value, const Site &s) {
-    der_cursor points;
-    if (!der_take(&value, DER_SEQUENCE, &points, text_of(points_not_a_sequence))) return;
-    if (!der_more(&points)) der_fail(&points, text_of(no_distribution_points));
-    for (unsigned long point = 1; der_more(&points); point++) {
-        read_distribution_point(points, point, s);
+void read_distribution_points(Cursor &value, const Site &s) {
+    std::optional<Cursor> points = value.take(Tag::sequence, points_not_a_sequence);
+    if (!points) return;
+    if (!points->more()) points->fail(no_distribution_points);
+    for (unsigned long point = 1; points->more(); point++) {
+        read_distribution_point(*points, point, s);
     }
 }
 
@@ -207,38 +212,36 @@ void read_distribution_points(der_cursor &value, const Site &s) {
  *      onlySomeReasons            [3] ReasonFlags OPTIONAL,
  *      indirectCRL                [4] BOOLEAN DEFAULT FALSE,
  *      onlyContainsAttributeCerts [5] BOOLEAN DEFAULT FALSE } */
-void read_issuing_distribution_point(der_cursor &value, const Site &s) {
-    der_cursor idp, name, reasons;
-    int has_name = 0, has_reasons = 0, flag = 0;
-    if (!der_take(&value, DER_SEQUENCE, &idp, text_of(not_a_sequence))) return;
-    der_take_optional(&idp, DER_CONSTRUCTED_CONTEXT(0), &name, &has_name);
-    der_take_default_false(&idp, DER_CONTEXT | 1, &flag);
-    der_take_default_false(&idp, DER_CONTEXT | 2, &flag);
-    der_take_optional(&idp, DER_CONTEXT | 3, &reasons, &has_reasons);
-    der_take_default_false(&idp, DER_CONTEXT | 4, &flag);
-    der_take_default_false(&idp, DER_CONTEXT | 5, &flag);
-    if (!der_end(&idp, text_of(element_out_of_place))) return;
-    Field &f = has_reasons ? add_bits(idp, s, std::nullopt, reasons)
-                           : add_all_reasons(idp, s, std::nullopt);
-    f.has_distribution_point = has_name != 0;
-    if (has_name) read_location(name, f);
+void read_issuing_distribution_point(Cursor &value, const Site &s) {
+    std::optional<Cursor> idp = value.take(Tag::sequence, not_a_sequence);
+    if (!idp) return;
+    std::optional<Cursor> name = idp->take_optional(der::constructed_context(0));
+    (void)idp->take_default_false(der::context(1));
+    (void)idp->take_default_false(der::context(2));
+    const std::optional<Cursor> reasons = idp->take_optional(der::context(3));
+    (void)idp->take_default_false(der::context(4));
+    (void)idp->take_default_false(der::context(5));
+    if (!idp->end(element_out_of_place)) return;
+    Field &f = reasons ? add_bits(*idp, s, std::nullopt, *reasons)
+                       : add_all_reasons(*idp, s, std::nullopt);
+    f.has_distribution_point = name.has_value();
+    if (name) read_location(*name, f);
 }
 
 /* BasicConstraints ::= SEQUENCE {
  *      cA                      BOOLEAN DEFAULT FALSE,
  *      pathLenConstraint       INTEGER (0..MAX) OPTIONAL } */
-void read_basic_constraints(der_cursor &value, const Site &s) {
-    der_cursor constraints, length;
-    int ca = 0;
-    if (!der_take(&value, DER_SEQUENCE, &constraints, text_of(basic_constraints_not_a_sequence))) {
-        return;
+void read_basic_constraints(Cursor &value, const Site &s) {
+    std::optional<Cursor> constraints = value.take(Tag::sequence, basic_constraints_not_a_sequence);
+    if (!constraints) return;
+    const bool ca = constraints->take_default_false(Tag::boolean).value_or(false);
+    if (constraints->peek(Tag::integer)) {
+        const std::optional<Cursor> length = constraints->take_integer(missing_element);
+        if (length && !length->rest().empty() && (length->rest()[0] & 0x80) != 0) {
+            constraints->fail_at(length->element(), negative_path_length);
+        }
     }
-    der_take_default_false(&constraints, DER_BOOLEAN, &ca);
-    if (der_peek(&constraints, DER_INTEGER) && der_take_integer(&constraints, &length, nullptr) &&
-        length.at < length.end && (*length.at & 0x80) != 0) {
-        der_fail_at(&constraints, length.element, text_of(negative_path_length));
-    }
-    if (der_end(&constraints, text_of(basic_constraints_out_of_place))) s.o.ca = ca != 0;
+    if (constraints->end(basic_constraints_out_of_place)) s.o.ca = ca;
 }
 
 /* The key purposes paired with key usages (RFC 5280 4.2.1.12), by the last
@@ -256,49 +259,48 @@ static_assert(std::size(key_purpose_arcs) == static_cast<std::size_t>(Purpose::c
 
 /* ExtKeyUsageSyntax ::= SEQUENCE SIZE (1..MAX) OF KeyPurposeId
  * KeyPurposeId ::= OBJECT IDENTIFIER */
-void read_extended_key_usage(der_cursor &value, const Site &s) {
-    der_cursor purposes, id;
+void read_extended_key_usage(Cursor &value, const Site &s) {
+    std::optional<Cursor> purposes = value.take(Tag::sequence, extended_key_usage_not_a_sequence);
+    if (!purposes) return;
     Purposes found;
-    if (!der_take(&value, DER_SEQUENCE, &purposes, text_of(extended_key_usage_not_a_sequence))) {
-        return;
-    }
-    if (!der_more(&purposes)) der_fail(&purposes, text_of(extended_key_usage_of_no_purpose));
-    while (der_more(&purposes) &&
-           der_take(&purposes, DER_OID, &id, text_of(key_purpose_not_an_oid))) {
-        const std::optional<unsigned char> arc = last_arc_under(id, oid_id_kp);
+    if (!purposes->more()) purposes->fail(extended_key_usage_of_no_purpose);
+    while (purposes->more()) {
+        const std::optional<Cursor> id = purposes->take(Tag::oid, key_purpose_not_an_oid);
+        if (!id) break;
+        const std::optional<unsigned char> arc = last_arc_under(*id, oid_id_kp);
         if (!arc) continue;
         for (const KeyPurposeArc &k : key_purpose_arcs) {
             if (*arc == k.arc) found.set(static_cast<std::size_t>(k.purpose));
         }
     }
-    if (!der_failed(value.record)) s.o.key_purposes = found;
+    if (!value.failed()) s.o.key_purposes = found;
 }
 
 /* The value of a known extension (extnValue's content), every header
  * checked, into fields. A value that cannot be read gives one field with its
  * error instead, and the walk goes on. */
-void read_value(der_cursor &value, const KnownExtension &e, bool critical, Object &o) {
+void read_value(Cursor &value, const KnownExtension &e, bool critical, Object &o) {
     const std::size_t first_field = o.fields.size();
     const Site s{o, e.name, critical};
-    der_problem failure;
-    if (der_check(&value)) e.read(value, s);
-    if (!der_recover(value.record, &failure)) return;
+    if (value.check()) e.read(value, s);
+    const std::optional<Fault> failure = value.record().recover();
+    if (!failure) return;
     if (e.lost != nullptr) {
-        der_note(&value, value.record->base + failure.offset, failure.why);
+        value.note(value.record().at(failure->offset), failure->why);
         e.lost(o);
         return;
     }
     o.fields.resize(first_field);
     Field &f = add_field(s, std::nullopt);
-    f.value = Unreadable{failure};
-    f.offset = failure.offset;
+    f.value = Unreadable{*failure};
+    f.offset = failure->offset;
 }
 
 // ---- extensions ----
 
-const KnownExtension *find_known_extension(const der_cursor &id) {
+const KnownExtension *find_known_extension(const Cursor &id) {
     for (const KnownExtension &e : extensions) {
-        if (der_is_oid(&id, e.oid.data(), e.oid.size())) return &e;
+        if (id.is_oid(e.oid)) return &e;
     }
     return nullptr;
 }
@@ -314,16 +316,16 @@ class SeenExtensions {
 
     /* Whether the extension of OID id was met before in the object; counts
      * it. Past max_others outside id-ce, later ones are not compared. */
-    bool seen_before(const der_cursor &id) {
+    bool seen_before(const Cursor &id) {
         if (const std::optional<unsigned char> arc = last_arc_under(id, oid_id_ce)) {
             const bool before = id_ce_.test(*arc);
             id_ce_.set(*arc);
             return before;
         }
         for (std::size_t i = 0; i < other_count_; i++) {
-            if (der_is_oid(&id, others_[i].data(), others_[i].size())) return true;
+            if (id.is_oid(others_[i])) return true;
         }
-        if (other_count_ < max_others) others_[other_count_++] = octets_of(id);
+        if (other_count_ < max_others) others_[other_count_++] = id.rest();
         return false;
     }
 
@@ -337,73 +339,63 @@ class SeenExtensions {
 
 /* A known extension met a second time: its field gives way to one field
  * with the error, at that second extension. */
-void refuse_repeated(der_cursor &extension, const KnownExtension &e, bool critical, Object &o) {
+void refuse_repeated(Cursor &extension, const KnownExtension &e, bool critical, Object &o) {
     std::erase_if(o.fields, [&](const Field &f) { return f.name == e.name; });
     Field &f = add_field(Site{o, e.name, critical}, std::nullopt);
-    der_problem error{};
-    error.why = text_of(repeated_extension);
-    error.offset = f.offset = der_offset(&extension, extension.element);
-    std::snprintf(error.part, sizeof error.part, "%s", e.part);
-    f.value = Unreadable{error};
+    f.offset = extension.offset(extension.element());
+    f.value = Unreadable{Fault{repeated_extension, f.offset, e.part, 0}};
 }
 
 /* Extension ::= SEQUENCE {
  *      extnID      OBJECT IDENTIFIER,
  *      critical    BOOLEAN DEFAULT FALSE,
  *      extnValue   OCTET STRING } */
-void read_extension(der_cursor &list, unsigned long position, SeenExtensions &seen, Object &o) {
-    der_cursor extension, id, value;
-    int critical = 0;
-    if (!der_take(&list, DER_SEQUENCE, &extension, text_of(extension_not_a_sequence)) ||
-        !der_take(&extension, DER_OID, &id, text_of(extension_without_identifier))) {
-        return;
-    }
-    const KnownExtension *e = find_known_extension(id);
+void read_extension(Cursor &list, unsigned long position, SeenExtensions &seen, Object &o) {
+    std::optional<Cursor> extension = list.take(Tag::sequence, extension_not_a_sequence);
+    if (!extension) return;
+    const std::optional<Cursor> id = extension->take(Tag::oid, extension_without_identifier);
+    if (!id) return;
+    const KnownExtension *e = find_known_extension(*id);
     if (e != nullptr) {
-        der_in_part(&extension, e->part, 0);
+        extension->in_part(e->part);
     } else {
-        der_in_part(&extension, "extension", position);
+        extension->in_part("extension", position);
     }
-    der_take_default_false(&extension, DER_BOOLEAN, &critical);
-    if (!der_take(&extension, DER_OCTET_STRING, &value, text_of(extension_without_value)) ||
-        !der_end(&extension, text_of(more_than_an_extension))) {
-        return;
-    }
+    const bool critical = extension->take_default_false(Tag::boolean).value_or(false);
+    std::optional<Cursor> value = extension->take(Tag::octet_string, extension_without_value);
+    if (!value || !extension->end(more_than_an_extension)) return;
     if (e == nullptr) {
-        if (seen.seen_before(id)) {
-            der_note(&extension, extension.element, text_of(repeated_extension));
-        }
+        if (seen.seen_before(*id)) extension->note(extension->element(), repeated_extension);
         return;
     }
     const int times = seen.meet(*e);
     if (times == 1) {
-        read_value(value, *e, critical != 0, o);
+        read_value(*value, *e, critical, o);
     } else if (e->lost != nullptr) {
-        der_note(&extension, extension.element, text_of(repeated_extension));
+        extension->note(extension->element(), repeated_extension);
         e->lost(o);
     } else if (times == 2) {
-        refuse_repeated(extension, *e, critical != 0, o);
+        refuse_repeated(*extension, *e, critical, o);
     }
 }
 
 // Extensions ::= SEQUENCE SIZE (1..MAX) OF Extension
-void read_extensions(der_cursor &list, SeenExtensions &seen, Object &o) {
-    der_in_part(&list, "extensions", 0);
-    for (unsigned long position = 1; der_more(&list); position++) {
+void read_extensions(Cursor &list, SeenExtensions &seen, Object &o) {
+    list.in_part("extensions");
+    for (unsigned long position = 1; list.more(); position++) {
         read_extension(list, position, seen, o);
     }
 }
 
 /* extensions [3] EXPLICIT Extensions OPTIONAL (a certificate's), or
  * crlExtensions [0] EXPLICIT Extensions OPTIONAL (a CRL's) */
-void read_explicit_extensions(der_cursor &c, unsigned identifier, Object &o) {
-    der_cursor wrapped, list;
-    int present = 0;
-    if (!der_take_optional(&c, identifier, &wrapped, &present) || !present) return;
-    if (der_take(&wrapped, DER_SEQUENCE, &list, text_of(extensions_not_a_sequence)) &&
-        der_end(&wrapped, text_of(more_than_the_extensions))) {
+void read_explicit_extensions(Cursor &c, Tag tag, Object &o) {
+    std::optional<Cursor> wrapped = c.take_optional(tag);
+    if (!wrapped) return;
+    std::optional<Cursor> list = wrapped->take(Tag::sequence, extensions_not_a_sequence);
+    if (list && wrapped->end(more_than_the_extensions)) {
         SeenExtensions seen;
-        read_extensions(list, seen, o);
+        read_extensions(*list, seen, o);
     }
 }
 
@@ -414,24 +406,25 @@ void read_explicit_extensions(der_cursor &c, unsigned identifier, Object &o) {
  * RelativeDistinguishedName ::= SET SIZE (1..MAX) OF AttributeTypeAndValue
  * Each RDN is taken whole, an empty one noted; the name is given whole, or
  * noted when dn_append cannot write it. */
-std::optional<Octets> read_name(der_cursor &c, const char *part, Failure missing) {
-    der_cursor rdns;
-    der_tlv rdn;
-    const unsigned char *start = c.at;
-    if (!der_take(&c, DER_SEQUENCE, &rdns, text_of(missing))) return std::nullopt;
-    der_in_part(&rdns, part, 0);
-    while (der_more(&rdns) && der_take_element(&rdns, &rdn, nullptr)) {
-        if (rdn.identifier != DER_SET) {
-            der_fail_at(&rdns, rdn.start, text_of(name_part_not_a_set));
-        } else if (rdn.length == 0) {
-            der_note(&rdns, rdn.start, text_of(empty_rdn));
+std::optional<Octets> read_name(Cursor &c, std::string_view part, Failure missing) {
+    const Cursor start = c;
+    std::optional<Cursor> rdns = c.take(Tag::sequence, missing);
+    if (!rdns) return std::nullopt;
+    rdns->in_part(part);
+    while (rdns->more()) {
+        const std::optional<Tlv> rdn = rdns->take_element(missing_element);
+        if (!rdn) break;
+        if (rdn->identifier != Tag::set) {
+            rdns->fail_at(rdn->element.data(), name_part_not_a_set);
+        } else if (rdn->content.empty()) {
+            rdns->note(rdn->element.data(), empty_rdn);
         }
     }
-    if (der_failed(c.record)) return std::nullopt;
-    const Octets whole{start, static_cast<std::size_t>(c.at - start)};
+    if (c.failed()) return std::nullopt;
+    const Octets whole = start.up_to(c).rest();
     const char *why = dn_check(whole.data(), whole.size());
     if (why != nullptr) {
-        der_note(&rdns, start, why);
+        rdns->note(whole.data(), name_failure(why));
         return std::nullopt;
     }
     return whole;
@@ -453,39 +446,38 @@ bool is_der_time(std::string_view s, bool utc) {
            s[s.size() - 2] != '0';
 }
 
-bool peek_time(const der_cursor &c) {
-    return der_peek(&c, DER_UTC_TIME) || der_peek(&c, DER_GENERALIZED_TIME);
-}
+bool peek_time(const Cursor &c) { return c.peek(Tag::utc_time) || c.peek(Tag::generalized_time); }
 
 // Notes a time not in its DER form.
-void check_time(der_cursor &c, const der_tlv &time) {
-    const bool utc = time.identifier == DER_UTC_TIME;
-    const std::string_view text(reinterpret_cast<const char *>(time.content), time.length);
+void check_time(Cursor &c, const Tlv &time) {
+    const bool utc = time.identifier == Tag::utc_time;
+    const std::string_view text(reinterpret_cast<const char *>(time.content.data()),
+                                time.content.size());
     if (is_der_time(text, utc)) return;
-    der_note(&c, time.start, text_of(utc ? utc_time_not_der : generalized_time_not_der));
+    c.note(time.element.data(), utc ? utc_time_not_der : generalized_time_not_der);
 }
 
 // Time ::= CHOICE { utcTime UTCTime, generalTime GeneralizedTime }
-void read_time(der_cursor &c, const char *missing) {
-    der_tlv time;
+void read_time(Cursor &c, Failure missing) {
     if (!peek_time(c)) {
-        der_fail(&c, missing);
-    } else if (der_take_element(&c, &time, missing)) {
-        check_time(c, time);
+        c.fail(missing);
+    } else if (const std::optional<Tlv> time = c.take_element(missing)) {
+        check_time(c, *time);
     }
 }
 
 /* Validity ::= SEQUENCE { notBefore Time, notAfter Time }
  * Not interpreted: its times are noted when not in DER's form, and nothing
  * else is asked of it. */
-void read_validity(der_cursor &c) {
-    der_cursor validity;
-    der_tlv element;
-    if (!der_take(&c, DER_SEQUENCE, &validity, text_of(no_validity))) return;
-    der_in_part(&validity, "validity", 0);
-    while (der_more(&validity) && der_take_element(&validity, &element, nullptr)) {
-        if (element.identifier == DER_UTC_TIME || element.identifier == DER_GENERALIZED_TIME) {
-            check_time(validity, element);
+void read_validity(Cursor &c) {
+    std::optional<Cursor> validity = c.take(Tag::sequence, no_validity);
+    if (!validity) return;
+    validity->in_part("validity");
+    while (validity->more()) {
+        const std::optional<Tlv> element = validity->take_element(missing_element);
+        if (!element) break;
+        if (element->identifier == Tag::utc_time || element->identifier == Tag::generalized_time) {
+            check_time(*validity, *element);
         }
     }
 }
@@ -505,25 +497,26 @@ void read_validity(der_cursor &c) {
  *      extensions      [3]  EXPLICIT Extensions OPTIONAL }
  * Version ::= INTEGER { v1(0), v2(1), v3(2) }
  * CertificateSerialNumber ::= INTEGER */
-void read_tbs_certificate(der_cursor &c, Object &o) {
-    der_cursor version, number, serial;
-    int present = 0;
-    if (der_take_optional(&c, DER_CONSTRUCTED_CONTEXT(0), &version, &present) && present &&
-        der_take_integer(&version, &number, text_of(version_not_an_integer)) &&
-        der_end(&version, text_of(more_than_a_version)) && number.end - number.at == 1 &&
-        *number.at == 0) {
-        der_note(&c, version.element, text_of(default_version_encoded));
+void read_tbs_certificate(Cursor &c, Object &o) {
+    if (std::optional<Cursor> version = c.take_optional(der::constructed_context(0))) {
+        const std::optional<Cursor> number = version->take_integer(version_not_an_integer);
+        if (number && version->end(more_than_a_version) && number->rest().size() == 1 &&
+            number->rest()[0] == 0) {
+            c.note(version->element(), default_version_encoded);
+        }
     }
-    if (der_take_integer(&c, &serial, text_of(no_serial_number))) o.serial = octets_of(serial);
-    der_skip(&c, DER_SEQUENCE, text_of(no_signature_algorithm));
+    if (const std::optional<Cursor> serial = c.take_integer(no_serial_number)) {
+        o.serial = serial->rest();
+    }
+    c.skip(Tag::sequence, no_signature_algorithm);
     o.issuer = read_name(c, "issuer", no_issuer);
     read_validity(c);
     o.subject = read_name(c, "subject", no_subject);
-    der_skip(&c, DER_SEQUENCE, text_of(no_subject_public_key));
-    der_skip_optional(&c, DER_CONTEXT | 1);
-    der_skip_optional(&c, DER_CONTEXT | 2);
-    read_explicit_extensions(c, DER_CONSTRUCTED_CONTEXT(3), o);
-    der_end(&c, text_of(more_than_a_certificate));
+    c.skip(Tag::sequence, no_subject_public_key);
+    c.skip_optional(der::context(1));
+    c.skip_optional(der::context(2));
+    read_explicit_extensions(c, der::constructed_context(3), o);
+    c.end(more_than_a_certificate);
 }
 
 /* TBSCertList  ::=  SEQUENCE  {
@@ -534,19 +527,18 @@ void read_tbs_certificate(der_cursor &c, Object &o) {
  *      nextUpdate              Time OPTIONAL,
  *      revokedCertificates     SEQUENCE OF SEQUENCE  { ... } OPTIONAL,
  *      crlExtensions           [0]  EXPLICIT Extensions OPTIONAL } */
-void read_tbs_cert_list(der_cursor &c, Object &o) {
-    der_cursor version;
-    if (der_peek(&c, DER_INTEGER)) der_take_integer(&c, &version, nullptr);
-    der_skip(&c, DER_SEQUENCE, text_of(no_signature_algorithm));
+void read_tbs_cert_list(Cursor &c, Object &o) {
+    if (c.peek(Tag::integer)) (void)c.take_integer(missing_element);
+    c.skip(Tag::sequence, no_signature_algorithm);
     o.issuer = read_name(c, "issuer", no_issuer);
-    der_in_part(&c, "thisUpdate", 0);
-    read_time(c, text_of(no_this_update));
-    der_in_part(&c, "nextUpdate", 0);
-    if (peek_time(c)) read_time(c, nullptr);
-    der_in_part(&c, nullptr, 0);
-    der_skip_optional(&c, DER_SEQUENCE);
-    read_explicit_extensions(c, DER_CONSTRUCTED_CONTEXT(0), o);
-    der_end(&c, text_of(more_than_a_crl));
+    c.in_part("thisUpdate");
+    read_time(c, no_this_update);
+    c.in_part("nextUpdate");
+    if (peek_time(c)) read_time(c, missing_element);
+    c.in_part({});
+    c.skip_optional(Tag::sequence);
+    read_explicit_extensions(c, der::constructed_context(0), o);
+    c.end(more_than_a_crl);
 }
 
 /* Attribute { ATTRIBUTE:IOSet } ::= SEQUENCE {
@@ -554,19 +546,18 @@ void read_tbs_cert_list(der_cursor &c, Object &o) {
  *      values SET SIZE(1..MAX) OF ATTRIBUTE.&Type({IOSet}{@type}) }
  * of which the extensionRequest of PKCS #9 has one value:
  * ExtensionRequest ::= Extensions */
-void read_attribute(der_cursor &attributes, SeenExtensions &seen, Object &o) {
-    der_cursor attribute, type, values, list;
-    if (!der_take(&attributes, DER_SEQUENCE, &attribute, text_of(attribute_not_a_sequence)) ||
-        !der_take(&attribute, DER_OID, &type, text_of(attribute_without_type)) ||
-        !der_take(&attribute, DER_SET, &values, text_of(attribute_without_values)) ||
-        !der_end(&attribute, text_of(more_than_an_attribute)) ||
-        !is_oid(type, oid_extension_request)) {
+void read_attribute(Cursor &attributes, SeenExtensions &seen, Object &o) {
+    std::optional<Cursor> attribute = attributes.take(Tag::sequence, attribute_not_a_sequence);
+    if (!attribute) return;
+    const std::optional<Cursor> type = attribute->take(Tag::oid, attribute_without_type);
+    if (!type) return;
+    std::optional<Cursor> values = attribute->take(Tag::set, attribute_without_values);
+    if (!values || !attribute->end(more_than_an_attribute) ||
+        !type->is_oid(oid_extension_request)) {
         return;
     }
-    if (der_take(&values, DER_SEQUENCE, &list, text_of(extensions_not_a_sequence)) &&
-        der_end(&values, text_of(extension_request_of_more_values))) {
-        read_extensions(list, seen, o);
-    }
+    std::optional<Cursor> list = values->take(Tag::sequence, extensions_not_a_sequence);
+    if (list && values->end(extension_request_of_more_values)) read_extensions(*list, seen, o);
 }
 
 /* CertificationRequestInfo ::= SEQUENCE {
@@ -576,17 +567,15 @@ void read_attribute(der_cursor &attributes, SeenExtensions &seen, Object &o) {
  *      attributes    [0] Attributes{{ CRIAttributes }} }
  * Attributes { ATTRIBUTE:IOSet } ::= SET OF Attribute{{ IOSet }}
  * The attributes are required, but some writers leave an empty set out. */
-void read_certification_request_info(der_cursor &c, Object &o) {
-    der_cursor version, attributes;
-    int present = 0;
-    der_take_integer(&c, &version, text_of(no_version));
+void read_certification_request_info(Cursor &c, Object &o) {
+    (void)c.take_integer(no_version);
     o.subject = read_name(c, "subject", no_subject);
-    der_skip(&c, DER_SEQUENCE, text_of(no_subject_public_key));
-    der_take_optional(&c, DER_CONSTRUCTED_CONTEXT(0), &attributes, &present);
-    if (!der_end(&c, text_of(more_than_a_request))) return;
-    der_in_part(&attributes, "attributes", 0);
+    c.skip(Tag::sequence, no_subject_public_key);
+    std::optional<Cursor> attributes = c.take_optional(der::constructed_context(0));
+    if (!c.end(more_than_a_request) || !attributes) return;
+    attributes->in_part("attributes");
     SeenExtensions seen;
-    while (der_more(&attributes)) read_attribute(attributes, seen, o);
+    while (attributes->more()) read_attribute(*attributes, seen, o);
 }
 
 // ---- the kind ----
@@ -601,31 +590,29 @@ void read_certification_request_info(der_cursor &c, Object &o) {
  *       [0] attributes, or nothing                      a request
  *       SEQUENCE validity                               a certificate of version 1
  *       Time thisUpdate                                 a CRL of version 2 */
-std::optional<Kind> find_kind(der_cursor c) {
-    const unsigned char *object = c.at;
-    der_cursor outer, tbs;
-    der_tlv skipped;
-    if (!der_take(&c, DER_SEQUENCE, &outer, text_of(not_a_sequence))) return std::nullopt;
-    if (der_peek(&outer, DER_OID)) return Kind::pkcs7;
-    if (der_peek(&outer, DER_SEQUENCE)) {
-        der_take(&outer, DER_SEQUENCE, &tbs, nullptr);
-        if (der_peek(&tbs, DER_CONSTRUCTED_CONTEXT(0))) return Kind::certificate;
-        if (der_peek(&tbs, DER_SEQUENCE)) return Kind::crl;
-        if (der_peek(&tbs, DER_INTEGER)) {
-            if (is_status_info(tbs)) return Kind::timestamp;
-            for (int i = 0; i < 3 && der_more(&tbs); i++) der_take_element(&tbs, &skipped, nullptr);
-            if (!der_more(&tbs) || der_peek(&tbs, DER_CONSTRUCTED_CONTEXT(0))) return Kind::request;
-            if (der_peek(&tbs, DER_SEQUENCE)) return Kind::certificate;
-            if (peek_time(tbs)) return Kind::crl;
+std::optional<Kind> find_kind(Cursor c) {
+    const unsigned char *object = c.rest().data();
+    std::optional<Cursor> outer = c.take(Tag::sequence, not_a_sequence);
+    if (!outer) return std::nullopt;
+    if (outer->peek(Tag::oid)) return Kind::pkcs7;
+    if (std::optional<Cursor> tbs = outer->take_optional(Tag::sequence)) {
+        if (tbs->peek(der::constructed_context(0))) return Kind::certificate;
+        if (tbs->peek(Tag::sequence)) return Kind::crl;
+        if (tbs->peek(Tag::integer)) {
+            if (is_status_info(*tbs)) return Kind::timestamp;
+            for (int i = 0; i < 3 && tbs->more(); i++) (void)tbs->take_element(missing_element);
+            if (!tbs->more() || tbs->peek(der::constructed_context(0))) return Kind::request;
+            if (tbs->peek(Tag::sequence)) return Kind::certificate;
+            if (peek_time(*tbs)) return Kind::crl;
         }
     }
-    der_fail_at(&c, object, text_of(none_of_the_kinds));
+    c.fail_at(object, none_of_the_kinds);
     return std::nullopt;
 }
 
 }  // namespace
 
-void Field::note(const der_problem &note) {
+void Field::note(const Fault &note) {
     if (notes_.size() == kept_notes) {
         notes_lost_++;
     } else {
@@ -660,37 +647,43 @@ BitString read_bit_string(Octets content, bool strict) {
  *      signatureAlgorithm   AlgorithmIdentifier,
  *      signatureValue       BIT STRING  } */
 Walked walk(const Checked &checked, bool strict, Object &o) {
-    der_cursor c = checked.object, signed_object, tbs;
+    Cursor c = checked.object;
     o.kind = checked.kind;
     o.strict = strict;
-    if (der_take(&c, DER_SEQUENCE, &signed_object, text_of(not_a_sequence)) &&
-        der_take(&signed_object, DER_SEQUENCE, &tbs, text_of(nothing_to_be_signed))) {
-        switch (o.kind) {
-            case Kind::certificate: read_tbs_certificate(tbs, o); break;
-            case Kind::request: read_certification_request_info(tbs, o); break;
-            case Kind::crl: read_tbs_cert_list(tbs, o); break;
-            case Kind::pkcs7: der_fail(&tbs, text_of(pkcs7_where_an_object_belongs)); break;
-            case Kind::timestamp: der_fail(&tbs, text_of(timestamp_where_an_object_belongs)); break;
+    if (std::optional<Cursor> signed_object = c.take(Tag::sequence, not_a_sequence)) {
+        if (std::optional<Cursor> tbs = signed_object->take(Tag::sequence, nothing_to_be_signed)) {
+            switch (o.kind) {
+                case Kind::certificate: read_tbs_certificate(*tbs, o); break;
+                case Kind::request: read_certification_request_info(*tbs, o); break;
+                case Kind::crl: read_tbs_cert_list(*tbs, o); break;
+                case Kind::pkcs7: tbs->fail(pkcs7_where_an_object_belongs); break;
+                case Kind::timestamp: tbs->fail(timestamp_where_an_object_belongs); break;
+            }
         }
+        signed_object->skip(Tag::sequence, no_signature_algorithm);
+        signed_object->skip(Tag::bit_string, no_signature);
+        signed_object->end(more_than_a_signed_object);
     }
-    der_skip(&signed_object, DER_SEQUENCE, text_of(no_signature_algorithm));
-    der_skip(&signed_object, DER_BIT_STRING, text_of(no_signature));
-    der_end(&signed_object, text_of(more_than_a_signed_object));
-    if (strict) refuse_notes(*c.record);
-    if (der_failed(c.record)) return Walked::refused;
+    if (strict) refuse_notes(c.record());
+    if (c.failed()) return Walked::refused;
     if (o.kind == Kind::certificate) check_rfc5280(o);
     return Walked::ok;
 }
 
-bool refuse_notes(der_record &record) {
-    // a walk stops at its failure: every note came before it
-    if (record.note_count > 0) record.failure = record.notes[0];
-    return der_failed(&record) != 0;
+bool refuse_notes(der::Record &record) {
+    // a walk stops at its failure: every note came before it, and stands
+    // in its place
+    if (!record.notes().empty()) {
+        const Fault first = record.notes().front();
+        (void)record.recover();
+        record.fail(first);
+    }
+    return record.failed();
 }
 
-std::optional<Checked> check(der_record &record, const unsigned char *base, Octets der) {
-    Checked checked{der_start(&record, base, der.data(), der.size()), Kind::certificate};
-    if (!der_check(&checked.object)) return std::nullopt;
+std::optional<Checked> check(der::Record &record, Octets base, Octets der) {
+    Checked checked{record.start(base, der), Kind::certificate};
+    if (!checked.object.check()) return std::nullopt;
     const std::optional<Kind> kind = find_kind(checked.object);
     if (!kind) return std::nullopt;
     checked.kind = *kind;

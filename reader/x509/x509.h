@@ -13,7 +13,7 @@
  * the notes of RFC 5280's rules on these bits (rfc5280.h), which are the
  * field's and never the object's.
  *
- * check() checks every header of the object at every depth (der_check)
+ * check() checks every header of the object at every depth (der::Cursor::check)
  * and finds its kind; only what it accepted is walked, by walk() (or
  * open_pkcs7, or walk_timestamp for an RFC 3161 timestamp response: tsp.h).
  * Signatures are not checked. objects.h reads the objects of a file in this
@@ -22,7 +22,7 @@
  * The walk is lenient where the tool does not interpret: a defect that
  * leaves the structure walkable is a note of the record (der/cursor.h), and
  * the object is read with it. The notes, each naming its rule:
- *   - the BER forms of a length (der_read_ber), anywhere in the object;
+ *   - the BER forms of a length (der::read_ber), anywhere in the object;
  *   - an empty RDN in a subject or issuer;
  *   - an INTEGER empty or not in its shortest form (versions, the serial);
  *   - a BOOLEAN TRUE other than ff (extensions' criticality, the flags of
@@ -73,11 +73,6 @@
 
 namespace bitnames::x509 {
 
-// A failure's phrase as the C cursor (der/cursor.h) takes it: a static,
-// NUL-terminated phrase of failure_phrases.
-// being retired: the port of reader/der gives the cursor Failure itself
-constexpr const char *text_of(Failure failure) { return phrase(failure).data(); }
-
 enum class Kind { certificate, request, crl, pkcs7, timestamp };
 
 enum class FieldName {
@@ -126,7 +121,7 @@ struct AllReasons {};
 
 // Why the extension's value cannot be read, where, and in which part.
 struct Unreadable {
-    der_problem error;
+    der::Fault error;
 };
 
 // The BIT STRING content given, its named bits read as the walk's
@@ -156,7 +151,7 @@ class Field {
     bool has_crl_issuer = false;
 
     const BitString *bit_string() const { return std::get_if<BitString>(&value); }
-    const der_problem *error() const {
+    const der::Fault *error() const {
         const Unreadable *u = std::get_if<Unreadable>(&value);
         return u != nullptr ? &u->error : nullptr;
     }
@@ -165,14 +160,14 @@ class Field {
     // The field's notes, never its object's, in the form of the record's
     // (der/cursor.h: why, offset from the record's base, part): a location
     // that cannot be read, then RFC 5280's rules (rfc5280.h).
-    const std::vector<der_problem> &notes() const { return notes_; }
+    const std::vector<der::Fault> &notes() const { return notes_; }
     // Notes that did not fit.
     std::size_t notes_lost() const { return notes_lost_; }
     // Adds a note to the field's own, or counts it when they are full.
-    void note(const der_problem &note);
+    void note(const der::Fault &note);
 
   private:
-    std::vector<der_problem> notes_;
+    std::vector<der::Fault> notes_;
     std::size_t notes_lost_ = 0;
 };
 
@@ -230,7 +225,7 @@ struct Object {
 
 // An object whose every header is DER and whose kind is known.
 struct Checked {
-    der_cursor object;  // over the object's one element
+    der::Cursor object;  // over the object's one element
     Kind kind;
 };
 
@@ -239,7 +234,7 @@ struct Checked {
  * covering it all; checks every header and finds the kind from the
  * structure. Returns it, or nothing with the failure in the record.
  */
-std::optional<Checked> check(der_record &record, const unsigned char *base, Octets der);
+std::optional<Checked> check(der::Record &record, Octets base, Octets der);
 
 enum class Walked { ok, refused };
 
@@ -253,7 +248,7 @@ Walked walk(const Checked &checked, bool strict, Object &o);
 /* Strict reading's refusal: when the record holds a note, its first note
  * becomes the failure (a walk stops at a failure, so every note came before
  * it). Returns whether the record failed. */
-bool refuse_notes(der_record &record);
+bool refuse_notes(der::Record &record);
 
 }  // namespace bitnames::x509
 
