@@ -20,7 +20,6 @@ namespace {
 
 using namespace bitnames::x509;
 using bitnames::der::Fault;
-using bitnames::der::Record;
 
 using der_builder::crl_points_oid;
 using der_builder::ext;

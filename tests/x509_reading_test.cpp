@@ -22,7 +22,6 @@ namespace {
 
 using namespace bitnames::x509;
 using bitnames::der::Fault;
-using bitnames::der::Record;
 
 using namespace std::string_literals;
 using der_builder::algorithm;

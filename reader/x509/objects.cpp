@@ -139,7 +139,7 @@ Found Objects::read_timestamp(Checked &checked, bool from_text) {
  * Gives no item for a DER object among text that is none: not one whose
  * headers check and whose kind is found, or a PKCS #7 that does not open. */
 std::optional<Found> Objects::read_block() {
-    const bool from_text = pem_.label == PEM_DER && pem_.der_among_text;
+    const bool from_text = pem_.label == PEM_DER && pem_.der_among_text != 0;
     std::optional<Checked> checked = check(block_, block(), block());
     const bool pkcs7 =
         checked && checked->kind == Kind::pkcs7 && label_fits(pem_.label, Kind::pkcs7);
@@ -148,12 +148,12 @@ std::optional<Found> Objects::read_block() {
         pem_reject(&pem_);
         return std::nullopt;
     }
-    Item &item = next_item(true);
+    Item &given = next_item(true);
     set_object(block_, block());
     if (!checked) return refused(block_);
-    item.kind = checked->kind;
+    given.kind = checked->kind;
     if (from_text) checked->object.note(pem_.der, der_among_text);
-    if (!label_fits(item.label, checked->kind)) return Found::mislabeled;
+    if (!label_fits(given.label, checked->kind)) return Found::mislabeled;
     if (checked->kind == Kind::timestamp) return read_timestamp(*checked, from_text);
     if (!pkcs7) return walked(*checked);
     if (!opens || (strict_ && refuse_notes(block_))) return refused(block_);
@@ -184,7 +184,7 @@ Found Objects::read_next() {
         break;
     }
     if (count_ > 0) return end_file(Found::file_end);
-    if (pem_.empty) return end_file(Found::file_empty);
+    if (pem_.empty != 0) return end_file(Found::file_empty);
     item_.passed = pem_.passed.length > 0 ? std::string_view(pem_.passed.data, pem_.passed.length)
                                           : std::string_view();
     return end_file(Found::file_nothing);

@@ -62,7 +62,7 @@ unsigned usages_of(Octets bits) {
     unsigned usages = 0;
     for (std::size_t i = 0; i < bits.size(); i++) {
         for (unsigned b = 0; b < 8; b++) {
-            if (!(bits[i] >> (7 - b) & 1)) continue;
+            if ((bits[i] >> (7 - b) & 1) == 0) continue;
             const std::size_t n = 8 * i + b;
             usages |= n <= decipher_only ? bit(static_cast<unsigned>(n)) : bit(decipher_only + 1);
         }

@@ -55,10 +55,10 @@ std::optional<unsigned char> last_arc_under(const Cursor &c, const Oid<N> &arc) 
  * header reader's, display.h's OIDs').
  * being retired: the port of name_string.h gives its Failure itself */
 Failure name_failure(const char *why) {
-    for (const FailurePhrase &p : failure_phrases) {
-        if (p.phrase == why) return p.failure;
-    }
-    return Failure::missing_element;  // none: name_string.h gives no other phrase
+    const auto *found = std::find_if(std::begin(failure_phrases), std::end(failure_phrases),
+                                     [why](const FailurePhrase &p) { return p.phrase == why; });
+    // none is missing: name_string.h gives no other phrase
+    return found != std::end(failure_phrases) ? found->failure : Failure::missing_element;
 }
 
 // Where the fields read from one extension's value go.
@@ -116,7 +116,8 @@ Field &add_field(const Site &s, std::optional<unsigned long> point) {
 
 /* A field of the BIT STRING content that `bits` walks, its bits read as
  * the walk's strictness asks. */
-Field &add_bits(Cursor &c, const Site &s, std::optional<unsigned long> point, const Cursor &bits) {
+Field &add_bits(const Cursor &c, const Site &s, std::optional<unsigned long> point,
+                const Cursor &bits) {
     Field &f = add_field(s, point);
     f.offset = c.offset(bits.element());
     f.value = read_bit_string(bits.rest(), s.o.strict);
@@ -124,7 +125,7 @@ Field &add_bits(Cursor &c, const Site &s, std::optional<unsigned long> point, co
 }
 
 // A field of every reason, for the SEQUENCE whose content c walks.
-Field &add_all_reasons(Cursor &c, const Site &s, std::optional<unsigned long> point) {
+Field &add_all_reasons(const Cursor &c, const Site &s, std::optional<unsigned long> point) {
     Field &f = add_field(s, point);
     f.value = AllReasons{};
     f.offset = c.offset(c.element());
@@ -339,7 +340,7 @@ class SeenExtensions {
 
 /* A known extension met a second time: its field gives way to one field
  * with the error, at that second extension. */
-void refuse_repeated(Cursor &extension, const KnownExtension &e, bool critical, Object &o) {
+void refuse_repeated(const Cursor &extension, const KnownExtension &e, bool critical, Object &o) {
     std::erase_if(o.fields, [&](const Field &f) { return f.name == e.name; });
     Field &f = add_field(Site{o, e.name, critical}, std::nullopt);
     f.offset = extension.offset(extension.element());
