@@ -84,7 +84,7 @@ void lose_key_purposes(Object &o) { o.key_purposes = Unknown{}; }
 struct KnownExtension {
     Octets oid;
     FieldName name;
-    const char *part;
+    std::string_view part;
     void (*read)(Cursor &value, const Site &s);
     void (*lost)(Object &o);
 };
@@ -104,6 +104,24 @@ constexpr KnownExtension extensions[] = {
      lose_key_purposes},
 };
 constexpr std::size_t extension_count = std::size(extensions);
+
+// Each field name of an extension (all but failInfo, a response's) is read
+// from one extension of the table, and every OID is there once.
+constexpr bool extensions_in_order() {
+    std::size_t fields = 0;
+    for (std::size_t i = 0; i < extension_count; i++) {
+        const KnownExtension &e = extensions[i];
+        if (e.lost == nullptr && e.name != static_cast<FieldName>(fields++)) return false;
+        for (std::size_t j = 0; j < i; j++) {
+            if (std::equal(e.oid.begin(), e.oid.end(), extensions[j].oid.begin(),
+                           extensions[j].oid.end())) {
+                return false;
+            }
+        }
+    }
+    return fields == static_cast<std::size_t>(FieldName::fail_info);
+}
+static_assert(extensions_in_order(), "one extension for each field name, each OID once");
 
 // A new field of the site's extension.
 Field &add_field(const Site &s, std::optional<unsigned long> point) {
