@@ -123,8 +123,12 @@ constexpr bool extensions_in_order() {
 }
 static_assert(extensions_in_order(), "one extension for each field name, each OID once");
 
+constexpr std::size_t first_fields = 4;
+
 // A new field of the site's extension.
 Field &add_field(const Site &s, std::optional<unsigned long> point) {
+    // room for the few fields an object has, in one allocation
+    if (s.o.fields.capacity() == 0) s.o.fields.reserve(first_fields);
     Field &f = s.o.fields.emplace_back();
     f.name = s.name;
     f.point = point;
