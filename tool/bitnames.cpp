@@ -345,7 +345,7 @@ int main(int argc, char **argv) {
     struct parsed p = {};
     parse_options(argc, argv, &p);
     struct text out = {};
-    struct table_file table = {};
+    bitnames::tool::TableFile table;
     const struct command *command = optind < argc ? command_named(argv[optind]) : NULL;
     if (p.help || p.version) {
         if (p.help) {
@@ -362,7 +362,7 @@ int main(int argc, char **argv) {
     } else if (!usage_refused(&report, &p, command, argc - optind - 1, argv + optind) &&
                command != NULL) {
         const struct bitnames_type *type = p.type;
-        if (p.table != NULL) type = table_file_read(&report, p.table, &table) ? &table.type : NULL;
+        if (p.table != NULL) type = table.read(&report, p.table);
         if (type != NULL && type_fits(&report, type)) {
             const struct tool_options options = {
                 .type = type,
@@ -377,6 +377,5 @@ int main(int argc, char **argv) {
         }
     }
     text_free(&out);
-    table_file_free(&table);
     return report_finish(&report);
 }
