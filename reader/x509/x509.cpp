@@ -321,9 +321,12 @@ void read_value(Cursor &value, const KnownExtension &e, bool critical, Object &o
 
 // ---- extensions ----
 
+// Compared here, inline, for every extension of every object: the hot path
+// of show.
 const KnownExtension *find_known_extension(const Cursor &id) {
+    const Octets oid = id.rest();
     for (const KnownExtension &e : extensions) {
-        if (id.is_oid(e.oid)) return &e;
+        if (std::ranges::equal(oid, e.oid)) return &e;
     }
     return nullptr;
 }
