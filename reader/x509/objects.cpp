@@ -1,7 +1,6 @@
 /* The iterator over the objects of a file declared in objects.h. */
 #include "x509/objects.h"
 
-#include <cstring>
 #include <new>
 
 #include "x509/tsp.h"

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <bitset>
+#include <string_view>
 
 #include "value/content.h"
 #include "x509/name_string.h"
