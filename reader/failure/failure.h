@@ -105,9 +105,49 @@ enum class Failure : unsigned char {
     no_definition,
 
     // x509/: PEM files.
+    not_text_between_blocks,
+    end_line_without_begin,
+    no_end_line,
+    no_end_line_before_begin,
+    dashes_not_end_line,
+    end_label_differs,
+    begin_line_trailed,
+    base64_cut_in_quantum,
+    empty_block,
+    padding_for_digit,
+    not_base64_character,
+    not_base64_byte,
+    base64_after_padding,
+    nonzero_bits_after_octets,
 
     // x509/: the walks of certificates, requests, CRLs, PKCS #7 and
     // timestamp responses, and what is shown of them.
+    // What is shown: a dotted OID that DER would not have (display.h).
+    oid_without_arc,
+    oid_cut_in_arc,
+    oid_arc_leading_zero,
+    oid_arc_past_64_bits,
+    // Names that cannot be written (name_string.h).
+    name_not_sequence,
+    bytes_after_name,
+    rdn_not_set,
+    attribute_not_sequence,
+    attribute_without_type,
+    attribute_type_not_oid,
+    attribute_without_value,
+    attribute_with_more,
+    bytes_after_general_name,
+    general_name_unknown_form,
+    other_name_without_type,
+    other_name_type_not_oid,
+    other_name_without_value,
+    other_name_value_not_0,
+    other_name_with_more,
+    relative_name_not_1,
+    bytes_after_relative_name,
+
+    // The walks (x509.h, tsp.h, pkcs7.h, objects.h) and the rules of RFC
+    // 5280 on named bits (rfc5280.h).
     not_a_sequence,
     not_a_bit_string,
     full_name_of_no_name,
@@ -147,8 +187,6 @@ enum class Failure : unsigned char {
     more_than_a_certificate,
     no_this_update,
     more_than_a_crl,
-    attribute_not_a_sequence,
-    attribute_without_type,
     attribute_without_values,
     more_than_an_attribute,
     extension_request_of_more_values,
@@ -194,29 +232,6 @@ enum class Failure : unsigned char {
     time_stamping_without_usage,
     ocsp_signing_without_usage,
     reasons_alone,
-
-    // Names that cannot be written (name_string.h) and their OIDs (display.h),
-    // as its port names them; until it lands, the walks take name_string's
-    // phrases back to these (x509.cpp).
-    oid_without_arc,
-    oid_cut_in_arc,
-    oid_arc_leading_zero,
-    oid_arc_past_64_bits,
-    name_not_sequence,
-    bytes_after_name,
-    rdn_not_set,
-    attribute_type_not_oid,
-    attribute_without_value,
-    attribute_with_more,
-    bytes_after_general_name,
-    general_name_unknown_form,
-    other_name_without_type,
-    other_name_type_not_oid,
-    other_name_without_value,
-    other_name_value_not_0,
-    other_name_with_more,
-    relative_name_not_1,
-    bytes_after_relative_name,
 
     count  // not a failure: the number of them
 };
@@ -317,10 +332,55 @@ inline constexpr FailurePhrase failure_phrases[] = {
     {Failure::bit_string_names_none, "no BIT STRING type with named bits: {} names none"},
     {Failure::no_definition, "no BIT STRING type with named bits"},
 
-    // x509/: PEM files.
+    // x509/: PEM files. A line named is the line at fault inside a block.
+    {Failure::not_text_between_blocks,
+     "bytes that are not text between PEM blocks (text is UTF-8 without control characters "
+     "other than tab, CR and LF)"},
+    {Failure::end_line_without_begin,
+     "an END line with no BEGIN line (RFC 7468 2: an END line closes the block its BEGIN line "
+     "opens)"},
+    {Failure::no_end_line, "the block has no END line"},
+    {Failure::no_end_line_before_begin, "the block has no END line before the next BEGIN line"},
+    {Failure::dashes_not_end_line, "a line of dashes that is not an END line (line {})"},
+    // the label found (40 bytes of it at most), and the BEGIN line's
+    {Failure::end_label_differs, "the END line's label is \"{}\", not \"{}\""},
+    {Failure::begin_line_trailed, "the BEGIN line goes on after its dashes"},
+    {Failure::base64_cut_in_quantum, "the base64 text stops inside a quantum"},
+    {Failure::empty_block, "the block is empty"},
+    {Failure::padding_for_digit, "padding where a base64 digit belongs (line {})"},
+    {Failure::not_base64_character, "'{}' is not a base64 character (line {})"},
+    {Failure::not_base64_byte, "byte 0x{} is not a base64 character (line {})"},
+    {Failure::base64_after_padding, "base64 text after the padding (line {})"},
+    {Failure::nonzero_bits_after_octets, "the bits after the last octet are not zero (line {})"},
 
     // x509/: the walks of certificates, requests, CRLs, PKCS #7 and
     // timestamp responses, and what is shown of them.
+    // What is shown: a dotted OID that DER would not have (display.h).
+    {Failure::oid_without_arc, "an OID with no arc"},
+    {Failure::oid_cut_in_arc, "an OID cut inside an arc"},
+    {Failure::oid_arc_leading_zero, "an OID arc with a leading zero"},
+    {Failure::oid_arc_past_64_bits, "an OID arc past 64 bits"},
+    // Names that cannot be written (name_string.h).
+    {Failure::name_not_sequence, "a name that is not a SEQUENCE"},
+    {Failure::bytes_after_name, "bytes after the name"},
+    {Failure::rdn_not_set, "an RDN that is not a SET"},
+    {Failure::attribute_not_sequence, "an attribute that is not a SEQUENCE"},
+    {Failure::attribute_without_type, "an attribute without its type"},
+    {Failure::attribute_type_not_oid, "an attribute type that is not an OID"},
+    {Failure::attribute_without_value, "an attribute without its value"},
+    {Failure::attribute_with_more, "an attribute with more than a type and a value"},
+    {Failure::bytes_after_general_name, "bytes after the general name"},
+    {Failure::general_name_unknown_form, "a general name of no known form"},
+    {Failure::other_name_without_type, "an otherName without its type"},
+    {Failure::other_name_type_not_oid, "an otherName type that is not an OID"},
+    {Failure::other_name_without_value, "an otherName without its value"},
+    {Failure::other_name_value_not_0, "an otherName value that is not [0]"},
+    {Failure::other_name_with_more, "an otherName with more than a type and a value"},
+    {Failure::relative_name_not_1, "a relative name that is not [1]"},
+    {Failure::bytes_after_relative_name, "bytes after the relative name"},
+
+    // The walks (x509.h, tsp.h, pkcs7.h, objects.h) and the rules of RFC
+    // 5280 on named bits (rfc5280.h).
     {Failure::not_a_sequence, "not a SEQUENCE"},
     {Failure::not_a_bit_string, "not a BIT STRING"},
     {Failure::full_name_of_no_name,
@@ -369,8 +429,6 @@ inline constexpr FailurePhrase failure_phrases[] = {
     {Failure::more_than_a_certificate, "more than a certificate holds"},
     {Failure::no_this_update, "no thisUpdate time"},
     {Failure::more_than_a_crl, "more than a CRL holds"},
-    {Failure::attribute_not_a_sequence, "an attribute that is not a SEQUENCE"},
-    {Failure::attribute_without_type, "an attribute without its type"},
     {Failure::attribute_without_values, "an attribute without its values"},
     {Failure::more_than_an_attribute, "more than an attribute holds"},
     {Failure::extension_request_of_more_values, "more than one value of the extension request"},
@@ -389,18 +447,17 @@ inline constexpr FailurePhrase failure_phrases[] = {
     {Failure::status_undefined,
      "a status that RFC 3161 does not define (2.4.2: a PKIStatus is 0 to 5)"},
     {Failure::status_string_of_no_text,
-     "a statusString with no text (RFC 3161 2.4.2: a PKIFreeText holds at least one "
-     "UTF8String)"},
+     "a statusString with no text (RFC 3161 2.4.2: a PKIFreeText holds at least one UTF8String)"},
     {Failure::status_text_not_utf8,
-     "a statusString text that is not a UTF8String (RFC 3161 2.4.2: a PKIFreeText is a "
-     "SEQUENCE OF UTF8String)"},
+     "a statusString text that is not a UTF8String (RFC 3161 2.4.2: a PKIFreeText is a SEQUENCE OF "
+     "UTF8String)"},
     {Failure::more_than_a_status_info, "more than a PKIStatusInfo holds"},
     {Failure::granted_without_token,
      "a granted response without its token (RFC 3161 2.4.2: a status of 0 or 1 comes with a "
      "timeStampToken)"},
     {Failure::token_not_granted,
-     "a token in a response that is not granted (RFC 3161 2.4.2: only a status of 0 or 1 "
-     "comes with a timeStampToken)"},
+     "a token in a response that is not granted (RFC 3161 2.4.2: only a status of 0 or 1 comes "
+     "with a timeStampToken)"},
     {Failure::more_than_a_response, "more than a TimeStampResp holds"},
     {Failure::no_signed_data, "no SignedData"},
     {Failure::more_than_the_signed_data, "more than the SignedData"},
@@ -412,19 +469,18 @@ inline constexpr FailurePhrase failure_phrases[] = {
     {Failure::content_not_signed_data, "a PKCS #7 content other than SignedData"},
     {Failure::more_than_a_content_info, "more than a ContentInfo holds"},
     {Failure::der_among_text,
-     "a DER object among PEM blocks or text (RFC 7468 2: a PEM file holds its objects as "
-     "base64 blocks)"},
+     "a DER object among PEM blocks or text (RFC 7468 2: a PEM file holds its objects as base64 "
+     "blocks)"},
     {Failure::pkcs7_inside_pkcs7, "PKCS #7 inside PKCS #7"},
     {Failure::timestamp_inside_pkcs7, "timestamp response inside PKCS #7"},
     {Failure::key_cert_sign_without_ca,
-     "keyCertSign set while basicConstraints' cA is not (RFC 5280 4.2.1.3, 4.2.1.9: "
-     "keyCertSign MUST NOT be asserted unless cA is)"},
+     "keyCertSign set while basicConstraints' cA is not (RFC 5280 4.2.1.3, 4.2.1.9: keyCertSign "
+     "MUST NOT be asserted unless cA is)"},
     {Failure::ca_without_key_cert_sign,
      "cA asserted and keyUsage without keyCertSign (RFC 5280 6.1.4 (n): such a key cannot "
      "certify)"},
     {Failure::no_key_usage_bit_set,
-     "no bit set (RFC 5280 4.2.1.3: when keyUsage appears, at least one of its bits MUST be "
-     "set)"},
+     "no bit set (RFC 5280 4.2.1.3: when keyUsage appears, at least one of its bits MUST be set)"},
     {Failure::only_without_agreement,
      "encipherOnly or decipherOnly without keyAgreement (RFC 5280 4.2.1.3: their meaning is "
      "undefined without keyAgreement)"},
@@ -434,8 +490,8 @@ inline constexpr FailurePhrase failure_phrases[] = {
      "extendedKeyUsage serverAuth with none of its key usages (RFC 5280 4.2.1.12: "
      "digitalSignature, keyEncipherment or keyAgreement)"},
     {Failure::client_auth_without_usage,
-     "extendedKeyUsage clientAuth with none of its key usages (RFC 5280 4.2.1.12: "
-     "digitalSignature and/or keyAgreement)"},
+     "extendedKeyUsage clientAuth with none of its key usages (RFC 5280 4.2.1.12: digitalSignature "
+     "and/or keyAgreement)"},
     {Failure::code_signing_without_usage,
      "extendedKeyUsage codeSigning with none of its key usages (RFC 5280 4.2.1.12: "
      "digitalSignature)"},
@@ -449,29 +505,8 @@ inline constexpr FailurePhrase failure_phrases[] = {
      "extendedKeyUsage OCSPSigning with none of its key usages (RFC 5280 4.2.1.12: "
      "digitalSignature and/or nonRepudiation)"},
     {Failure::reasons_alone,
-     "a distribution point with neither distributionPoint nor cRLIssuer (RFC 5280 4.2.1.13: "
-     "it MUST NOT consist of only the reasons field)"},
-
-    // Names that cannot be written (name_string.h) and their OIDs (display.h).
-    {Failure::oid_without_arc, "an OID with no arc"},
-    {Failure::oid_cut_in_arc, "an OID cut inside an arc"},
-    {Failure::oid_arc_leading_zero, "an OID arc with a leading zero"},
-    {Failure::oid_arc_past_64_bits, "an OID arc past 64 bits"},
-    {Failure::name_not_sequence, "a name that is not a SEQUENCE"},
-    {Failure::bytes_after_name, "bytes after the name"},
-    {Failure::rdn_not_set, "an RDN that is not a SET"},
-    {Failure::attribute_type_not_oid, "an attribute type that is not an OID"},
-    {Failure::attribute_without_value, "an attribute without its value"},
-    {Failure::attribute_with_more, "an attribute with more than a type and a value"},
-    {Failure::bytes_after_general_name, "bytes after the general name"},
-    {Failure::general_name_unknown_form, "a general name of no known form"},
-    {Failure::other_name_without_type, "an otherName without its type"},
-    {Failure::other_name_type_not_oid, "an otherName type that is not an OID"},
-    {Failure::other_name_without_value, "an otherName without its value"},
-    {Failure::other_name_value_not_0, "an otherName value that is not [0]"},
-    {Failure::other_name_with_more, "an otherName with more than a type and a value"},
-    {Failure::relative_name_not_1, "a relative name that is not [1]"},
-    {Failure::bytes_after_relative_name, "bytes after the relative name"},
+     "a distribution point with neither distributionPoint nor cRLIssuer (RFC 5280 4.2.1.13: it "
+     "MUST NOT consist of only the reasons field)"},
 };
 
 // The table holds each failure once, in the enumeration's order, so that a

@@ -51,17 +51,6 @@ std::optional<unsigned char> last_arc_under(const Cursor &c, const Oid<N> &arc) 
     return oid[N];
 }
 
-/* A name's phrase, as name_string.h gives it, taken back to its Failure by
- * its words: every phrase it gives is one of failure_phrases (its own, the
- * header reader's, display.h's OIDs').
- * being retired: the port of name_string.h gives its Failure itself */
-Failure name_failure(const char *why) {
-    const auto *found = std::find_if(std::begin(failure_phrases), std::end(failure_phrases),
-                                     [why](const FailurePhrase &p) { return p.phrase == why; });
-    // none is missing: name_string.h gives no other phrase
-    return found != std::end(failure_phrases) ? found->failure : Failure::missing_element;
-}
-
 // Where the fields read from one extension's value go.
 struct Site {
     Object &o;
@@ -179,15 +168,17 @@ void read_location(Cursor &name, Field &f) {
         while (names->more()) {
             const std::optional<Tlv> element = names->take_element(missing_element);
             if (!element) break;
-            const char *why = general_name_check(element->element.data(), element->element.size());
-            if (why != nullptr) names->fail_at(element->element.data(), name_failure(why));
+            if (const std::optional<Failure> why = check_general_name(element->element)) {
+                names->fail_at(element->element.data(), *why);
+            }
         }
     } else if (const std::optional<Tlv> element = name.peek(der::constructed_context(1))
                                                       ? name.take_element(missing_element)
                                                       : std::nullopt) {
         f.location = RelativeName{element->element};
-        const char *why = relative_name_check(element->element.data(), element->element.size());
-        if (why != nullptr) name.fail_at(element->element.data(), name_failure(why));
+        if (const std::optional<Failure> why = check_relative_name(element->element)) {
+            name.fail_at(element->element.data(), *why);
+        }
     } else {
         name.fail(location_of_no_form);
     }
@@ -449,9 +440,8 @@ std::optional<Octets> read_name(Cursor &c, std::string_view part, Failure missin
     }
     if (c.failed()) return std::nullopt;
     const Octets whole = start.up_to(c).rest();
-    const char *why = dn_check(whole.data(), whole.size());
-    if (why != nullptr) {
-        rdns->note(whole.data(), name_failure(why));
+    if (const std::optional<Failure> why = check_distinguished_name(whole)) {
+        rdns->note(whole.data(), *why);
         return std::nullopt;
     }
     return whole;
@@ -574,7 +564,7 @@ void read_tbs_cert_list(Cursor &c, Object &o) {
  * of which the extensionRequest of PKCS #9 has one value:
  * ExtensionRequest ::= Extensions */
 void read_attribute(Cursor &attributes, SeenExtensions &seen, Object &o) {
-    std::optional<Cursor> attribute = attributes.take(Tag::sequence, attribute_not_a_sequence);
+    std::optional<Cursor> attribute = attributes.take(Tag::sequence, attribute_not_sequence);
     if (!attribute) return;
     const std::optional<Cursor> type = attribute->take(Tag::oid, attribute_without_type);
     if (!type) return;
