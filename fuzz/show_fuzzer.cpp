@@ -37,10 +37,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
+#include <utility>
 
 #include "der/der.h"
 #include "der_builder.h"
@@ -170,33 +171,34 @@ bool lies_inside(const Item &item, Octets octets) {
            static_cast<size_t>(octets.data() - item.der.data()) <= item.der.size() - octets.size();
 }
 
-bool is_utf8(const text &t) {
-    for (size_t at = 0; at < t.length;) {
-        unsigned long code_point = 0;
-        size_t bad = 0;
-        const size_t n = text_utf8_char(reinterpret_cast<const unsigned char *>(t.data) + at,
-                                        t.length - at, &code_point, &bad);
-        if (n == 0 || code_point < 0x20 || (code_point >= 0x7f && code_point < 0xa0)) return false;
-        at += n;
+bool is_utf8(const std::string &written) {
+    Octets rest(reinterpret_cast<const unsigned char *>(written.data()), written.size());
+    while (!rest.empty()) {
+        const std::optional<bitnames::text::Char> c = bitnames::text::utf8_char(rest);
+        if (!c || c->code_point < 0x20 || (c->code_point >= 0x7f && c->code_point < 0xa0)) {
+            return false;
+        }
+        rest = rest.subspan(c->size);
     }
     return true;
 }
 
-// Whether a writer of name_string.h writes der[0..length); memory that ran
-// out is no refusal. What it writes goes to a terminal as it is (show), so
-// it is UTF-8 without a control character.
-bool written(const char *(*writer)(text *, const unsigned char *, size_t), const unsigned char *der,
-             size_t length) {
-    text t{};
-    const char *why = nullptr;
-    {
+// Whether a writer of name_string.h writes der; memory that ran out is no
+// refusal. What it writes goes to a terminal as it is (show), so it is UTF-8
+// without a control character.
+bool written(std::optional<bitnames::Failure> (*writer)(std::string &, Octets), Octets der) {
+    std::string out;
+    std::optional<bitnames::Failure> why;
+    bool ran_out = false;
+    try {
         const TestedAllocations tested;
-        why = writer(&t, der, length);
+        why = writer(out, der);
+    } catch (const std::bad_alloc &) {
+        ran_out = true;
     }
-    expect(why != nullptr || text_failed(&t) != 0 || is_utf8(t),
+    expect(why || ran_out || is_utf8(out),
            "a name is written as UTF-8 without a control character");
-    text_free(&t);
-    return why == nullptr;
+    return !why;
 }
 
 void check_location(const Item &item, const Field &f) {
@@ -206,21 +208,20 @@ void check_location(const Item &item, const Field &f) {
     if (const RelativeName *relative = std::get_if<RelativeName>(&*f.location)) {
         expect(relative->element.data() != nullptr, "a location is given with its form");
         expect(lies_inside(item, relative->element), "a location lies inside its object");
-        expect(written(relative_name_append, relative->element.data(), relative->element.size()),
+        expect(written(append_relative_name, relative->element),
                "a relative name given is written");
         return;
     }
     const Octets general_names = std::get<FullName>(*f.location).general_names;
     expect(general_names.data() != nullptr, "a location is given with its form");
     expect(lies_inside(item, general_names), "a location lies inside its object");
-    const unsigned char *at = general_names.data(), *end = at + general_names.size(),
-                        *name = nullptr;
-    size_t length = 0, names = 0;
-    while (general_names_next(&at, end, &name, &length) != 0) {
-        expect(written(general_name_append, name, length), "a general name given is written");
+    Octets rest = general_names;
+    size_t names = 0;
+    while (const std::optional<Octets> name = take_general_name(rest)) {
+        expect(written(append_general_name, *name), "a general name given is written");
         names++;
     }
-    expect(at == end && names > 0, "a fullName given is one or more general names");
+    expect(rest.empty() && names > 0, "a fullName given is one or more general names");
 }
 
 void check_field_notes(const Item &item, const Field &f, const std::set<size_t> &starts) {
@@ -252,7 +253,7 @@ void check_fields(const Item &item, const std::set<size_t> &starts) {
     for (size_t i = 0; i < o.fields.size(); i++) {
         const Field &f = o.fields[i];
         const Fault *error = f.error();
-        expect(strcmp(x509_field_label(f.name), "?") != 0, "every field has its label");
+        expect(field_label(f.name) != "?", "every field has its label");
         expect((f.name == FieldName::fail_info) == !f.critical.has_value() &&
                    (o.kind == Kind::timestamp) == (f.name == FieldName::fail_info),
                "failInfo, a timestamp response's, is the one field without criticality");
@@ -296,7 +297,7 @@ void check_object(const Item &item) {
             expect(!has || noted, "a name the kind has is given, or noted");
         } else {
             expect(has && lies_inside(item, *name), "a name lies inside its object");
-            expect(written(dn_append, name->data(), name->size()), "a name given is written");
+            expect(written(append_distinguished_name, *name), "a name given is written");
         }
     }
     expect(!std::holds_alternative<Unknown>(o.ca) || noted, "a cA lost is noted");
@@ -356,8 +357,7 @@ void check_item(const std::string &input, Found found, const Item &item, unsigne
                    "a refusal points at the first octet of an element");
             break;
         case Found::object: {
-            expect(strcmp(x509_kind_label(item.object.kind), "?") != 0 &&
-                       item.kind == item.object.kind,
+            expect(kind_label(item.object.kind) != "?" && item.kind == item.object.kind,
                    "an object has its kind");
             const bool ber = expect_reencodes(item.der.data(), item.der.size());
             expect(!ber || noted_ber || item.record->notes_lost() > 0, "a BER length is noted");

@@ -74,7 +74,7 @@ std::string notes_of(const std::string &der, bool strict = false) {
         const Object &o = objects.item().object;
         for (const Field &f : o.fields) {
             if (f.notes().empty()) continue;
-            out += x509_field_label(f.name);
+            out += field_label(f.name);
             if (f.point) out += " " + std::to_string(*f.point);
             for (size_t n = 0; n < f.notes().size(); n++) {
                 out += (n == 0 ? ": " : "; ") + kind_of(f.notes()[n].why);

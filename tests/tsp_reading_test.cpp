@@ -87,7 +87,7 @@ std::string describe(Found found, const Item &item) {
     const Object &o = item.object;
     switch (found) {
         case Found::object:
-            line += x509_kind_label(o.kind);
+            line += std::string(kind_label(o.kind));
             if (o.kind == Kind::timestamp) {
                 const std::optional<std::string_view> identifier = status_name(o.status);
                 line += " " + std::to_string(o.status) +
@@ -98,8 +98,8 @@ std::string describe(Found found, const Item &item) {
             for (const Field &f : o.fields) {
                 // a field of no BIT STRING (every reason, or an error) shows none
                 const BitString b = f.bit_string() != nullptr ? *f.bit_string() : BitString{};
-                line += " "s + x509_field_label(f.name) + "@" + std::to_string(f.offset) + "=" +
-                        (f.critical ? std::to_string(*f.critical ? 1 : 0) : "-") +
+                line += " "s + std::string(field_label(f.name)) + "@" + std::to_string(f.offset) +
+                        "=" + (f.critical ? std::to_string(*f.critical ? 1 : 0) : "-") +
                         hex_of(b.content.data(), b.content.size());
                 if (const std::string *why = b.value_error()) {
                     line += " (" + *why + ")";
@@ -114,7 +114,7 @@ std::string describe(Found found, const Item &item) {
                     " at " + std::to_string(item.record->failure()->offset) + " in '" +
                     item.record->failure()->part() + "'";
             break;
-        case Found::mislabeled: line += "mislabeled "s + x509_kind_label(*item.kind); break;
+        case Found::mislabeled: line += "mislabeled "s + std::string(kind_label(*item.kind)); break;
         case Found::empty_pkcs7: line += "empty PKCS #7"; break;
         case Found::note: return "note: "s + std::string(item.why) + "\n";
         default: line += "?"; break;

@@ -40,37 +40,32 @@ std::string problem(const Fault &p) {
     return "note at " + std::to_string(p.offset) + " in '" + p.part() + "': " + kind_of(p.why);
 }
 
-// A Name as dn_append writes it, "" for the empty one; "-" for none.
+// A Name as append_distinguished_name writes it, "" for the empty one; "-"
+// for none.
 std::string dn(const std::optional<Octets> &name) {
     if (!name) return "-";
-    text t{};
-    const char *why = dn_append(&t, name->data(), name->size());
-    std::string written = why != nullptr  ? std::string("refused: ") + why
-                          : t.length == 0 ? "\"\""
-                                          : std::string(t.data, t.length);
-    text_free(&t);
-    return written;
+    std::string written;
+    if (const std::optional<bitnames::Failure> why = append_distinguished_name(written, *name)) {
+        return "refused: " + std::string(bitnames::phrase(*why));
+    }
+    return written.empty() ? "\"\"" : written;
 }
 
 // A field's location as name_string.h writes it, its names joined by " ".
 std::string location(const Field &f) {
-    text t{};
+    std::string written;
     if (!f.location) {
         // none
     } else if (const RelativeName *relative = std::get_if<RelativeName>(&*f.location)) {
-        relative_name_append(&t, relative->element.data(), relative->element.size());
+        (void)append_relative_name(written, relative->element);
     } else {
-        const Octets names = std::get<FullName>(*f.location).general_names;
-        const unsigned char *at = names.data(), *end = at + names.size(), *name = nullptr;
-        size_t length = 0;
-        while (general_names_next(&at, end, &name, &length) != 0) {
-            if (t.length > 0) text_puts(&t, " ");
-            general_name_append(&t, name, length);
+        Octets names = std::get<FullName>(*f.location).general_names;
+        while (const std::optional<Octets> name = take_general_name(names)) {
+            if (!written.empty()) written += " ";
+            (void)append_general_name(written, *name);
         }
     }
-    std::string written = t.length > 0 ? " " + std::string(t.data, t.length) : "";
-    text_free(&t);
-    return written;
+    return written.empty() ? "" : " " + written;
 }
 
 const char *ca_of(const Said<bool> &ca) {
@@ -91,11 +86,12 @@ std::string purposes_of(const Said<Purposes> &purposes) {
 // then the object's notes.
 std::string describe(const Item &item) {
     const Object &o = item.object;
-    std::string out = std::string(x509_kind_label(o.kind)) + " subject " + dn(o.subject) +
-                      " issuer " + dn(o.issuer) + " ca " + ca_of(o.ca) + " purposes " +
+    std::string out = std::string(kind_label(o.kind)) + " subject " + dn(o.subject) + " issuer " +
+                      dn(o.issuer) + " ca " + ca_of(o.ca) + " purposes " +
                       purposes_of(o.key_purposes) + "\n";
     for (const Field &f : o.fields) {
-        out += std::string("  ") + x509_field_label(f.name);
+        out += "  ";
+        out += field_label(f.name);
         if (f.point) out += " " + std::to_string(*f.point);
         if (const Fault *error = f.error()) {
             out += ": error " + kind_of(error->why);
