@@ -332,7 +332,7 @@ void check_item(const std::string &input, Found found, const Item &item, unsigne
         expect(found == Found::bad_block || item.index == 0, "a note has no index");
         return;
     }
-    if (item.label != PEM_DER && item.line != last_line) {
+    if (item.label != PemLabel::der && item.line != last_line) {
         expect(body_after_line(input, item.line) ==
                    der_builder::base64(std::string(
                        reinterpret_cast<const char *>(item.block.data()), item.block.size())),

@@ -602,7 +602,8 @@ static void show_file_end(struct show_run *r, const struct where *w, Found found
             }
             break;
         case Found::file_read_error: {
-            const int error = errno;
+            const int error =
+                item->read_error.value_or(std::error_code(EIO, std::generic_category())).value();
             report_file_failed(r->report, w, error);
             json_error(r, w, strerror(error), NULL);
             return;

@@ -11,13 +11,13 @@ namespace {
 
 using enum Failure;
 
-bool label_fits(pem_label label, Kind kind) {
+bool label_fits(PemLabel label, Kind kind) {
     switch (label) {
-        case PEM_CERTIFICATE: return kind == Kind::certificate;
-        case PEM_CRL: return kind == Kind::crl;
-        case PEM_REQUEST: return kind == Kind::request;
-        case PEM_PKCS7: return kind == Kind::pkcs7;
-        case PEM_DER: return true;
+        case PemLabel::certificate: return kind == Kind::certificate;
+        case PemLabel::crl: return kind == Kind::crl;
+        case PemLabel::request: return kind == Kind::request;
+        case PemLabel::pkcs7: return kind == Kind::pkcs7;
+        case PemLabel::der: return true;
     }
     return false;
 }
@@ -32,9 +32,7 @@ void end_quiet(der::Record &record) { record.quiet = {}; }
 
 }  // namespace
 
-Objects::Objects(std::FILE *in, bool strict) : strict_(strict) { pem_.in = in; }
-
-Objects::~Objects() { pem_free(&pem_); }
+Objects::Objects(std::FILE *in, bool strict) : strict_(strict), pem_(in) {}
 
 Found Objects::end_file(Found how) {
     ended_ = how;
@@ -46,17 +44,23 @@ Found Objects::end_file(Found how) {
 Item &Objects::next_item(bool numbered) {
     item_ = Item{};
     if (numbered) item_.index = ++count_;
-    item_.line = pem_.line;
-    item_.label = pem_.label;
-    item_.label_text = pem_.label_text;
+    item_.line = pem_.line();
+    item_.label = pem_.label();
+    item_.label_text = pem_.label_text();
     return item_;
+}
+
+// What the reader said of a bad block or the file, into the item.
+void Objects::said(Item &item) const {
+    item.failure = pem_.failure();
+    item.why = pem_.message();
 }
 
 /* The item is the element der of the block's DER, walked into record. */
 void Objects::set_object(der::Record &record, Octets der) {
     item_.der = der;
     item_.block = block();
-    item_.offset = static_cast<std::size_t>(der.data() - pem_.der);
+    item_.offset = static_cast<std::size_t>(der.data() - block().data());
     item_.record = &record;
 }
 
@@ -121,7 +125,7 @@ Found Objects::read_timestamp(Checked &checked, bool from_text) {
         o = Object{};
         if (std::optional<Checked> again = check(block_, block(), block())) {
             checked = *again;
-            if (from_text) checked.object.note(pem_.der, der_among_text);
+            if (from_text) checked.object.note(block().data(), der_among_text);
             result = walk_timestamp(checked, strict_, o, *members_);
         }
         end_quiet(block_);
@@ -138,20 +142,20 @@ Found Objects::read_timestamp(Checked &checked, bool from_text) {
  * Gives no item for a DER object among text that is none: not one whose
  * headers check and whose kind is found, or a PKCS #7 that does not open. */
 std::optional<Found> Objects::read_block() {
-    const bool from_text = pem_.label == PEM_DER && pem_.der_among_text != 0;
+    const bool from_text = pem_.label() == PemLabel::der && pem_.der_among_text();
     std::optional<Checked> checked = check(block_, block(), block());
     const bool pkcs7 =
-        checked && checked->kind == Kind::pkcs7 && label_fits(pem_.label, Kind::pkcs7);
+        checked && checked->kind == Kind::pkcs7 && label_fits(pem_.label(), Kind::pkcs7);
     const bool opens = pkcs7 && open_pkcs7_quietly(*checked);
     if (from_text && (!checked || (pkcs7 && !opens))) {
-        pem_reject(&pem_);
+        pem_.reject();
         return std::nullopt;
     }
     Item &given = next_item(true);
     set_object(block_, block());
     if (!checked) return refused(block_);
     given.kind = checked->kind;
-    if (from_text) checked->object.note(pem_.der, der_among_text);
+    if (from_text) checked->object.note(block().data(), der_among_text);
     if (!label_fits(given.label, checked->kind)) return Found::mislabeled;
     if (checked->kind == Kind::timestamp) return read_timestamp(*checked, from_text);
     if (!pkcs7) return walked(*checked);
@@ -170,22 +174,23 @@ Found Objects::read_next() {
     }
     in_pkcs7_ = in_token_ = false;
     for (;;) {
-        switch (pem_next(&pem_)) {
-            case PEM_OBJECT:
+        switch (pem_.next()) {
+            case PemFound::object:
                 if (const std::optional<Found> found = read_block()) return *found;
                 continue;
-            case PEM_BAD: next_item(true).why = pem_.why; return Found::bad_block;
-            case PEM_NOTE: next_item(false).why = pem_.why; return Found::note;
-            case PEM_END: break;
-            case PEM_READ_ERROR: return end_file(Found::file_read_error);
-            case PEM_NO_MEMORY: return end_file(Found::file_no_memory);
+            case PemFound::bad_block: said(next_item(true)); return Found::bad_block;
+            case PemFound::note: said(next_item(false)); return Found::note;
+            case PemFound::end: break;
+            case PemFound::read_error:
+                item_.read_error = pem_.read_error();
+                return end_file(Found::file_read_error);
+            case PemFound::no_memory: return end_file(Found::file_no_memory);
         }
         break;
     }
     if (count_ > 0) return end_file(Found::file_end);
-    if (pem_.empty != 0) return end_file(Found::file_empty);
-    item_.passed = pem_.passed.length > 0 ? std::string_view(pem_.passed.data, pem_.passed.length)
-                                          : std::string_view();
+    if (pem_.empty()) return end_file(Found::file_empty);
+    item_.passed = pem_.passed();
     return end_file(Found::file_nothing);
 }
 

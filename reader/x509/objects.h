@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "der/cursor.h"
 #include "x509/pem.h"
@@ -60,7 +61,7 @@ enum class Found {
     file_empty,       // no byte at all
     file_nothing,     // no object, refusal or bad block: blocks of other labels at most
                       // (item().passed), and notes
-    file_read_error,  // errno says why
+    file_read_error,  // item().read_error says why
     file_no_memory,
 };
 
@@ -73,7 +74,7 @@ struct Item {
     // of the BEGIN line of its block, of a DER object's first octet among
     // text, or of a note; 0 for a DER file's objects
     unsigned long line = 0;
-    pem_label label = PEM_DER;
+    PemLabel label = PemLabel::der;
     std::string_view label_text;  // the block's label as written (pem.h); "" for DER
     std::optional<Kind> kind;     // as found, once found
     // the object (for a bad block, nothing), the DER of its block or file
@@ -83,8 +84,13 @@ struct Item {
     std::size_t offset = 0;
     Object object;                        // Found::object
     const der::Record *record = nullptr;  // the walk's failure and notes; none for a bad block
-    std::string_view why;                 // Found::bad_block, Found::note
-    std::string_view passed;              // Found::file_nothing: labels passed over, ", "-separated
+    // Found::bad_block, Found::note: the reader's reason (pem.h), and its
+    // message (its data() ends in a NUL)
+    std::optional<Failure> failure;
+    std::string_view why;
+    // Found::file_nothing: the labels passed over, ", "-separated
+    std::string_view passed;
+    std::optional<std::error_code> read_error;  // Found::file_read_error
 };
 
 class Objects {
@@ -92,7 +98,7 @@ class Objects {
     // Starts reading `in`, which stays the caller's to close; strictly
     // (x509.h) when asked.
     Objects(std::FILE *in, bool strict);
-    ~Objects();
+    ~Objects() = default;
     Objects(const Objects &) = delete;
     Objects &operator=(const Objects &) = delete;
 
@@ -104,7 +110,8 @@ class Objects {
   private:
     Found read_next();
     Found end_file(Found how);
-    Octets block() const { return {pem_.der, pem_.der_length}; }
+    Octets block() const { return pem_.der(); }
+    void said(Item &item) const;
     Item &next_item(bool numbered);
     void set_object(der::Record &record, Octets der);
     Found refused(der::Record &record) const;
@@ -116,7 +123,7 @@ class Objects {
 
     Item item_;
     bool strict_;
-    pem_reader pem_{};
+    PemReader pem_;
     der::Record block_, member_;      // the walks of the block's DER and of a PKCS #7 member
     std::optional<Members> members_;  // of the PKCS #7 or token being read
     bool in_pkcs7_ = false;           // members of a PKCS #7 are given before the next block
