@@ -14,34 +14,34 @@
 #include "x509/objects.h"
 #include "x509/tsp.h"
 
+using namespace bitnames::x509;
+
 /* The tables of the fields' bits. */
 enum { KEY_USAGE_BITS, CERT_TYPE_BITS, REASON_BITS, FAIL_INFO_BITS, TABLE_COUNT };
 
-static int table_of(enum x509_field_name name) {
+static int table_of(FieldName name) {
     switch (name) {
-        case X509_KEY_USAGE: return KEY_USAGE_BITS;
-        case X509_NS_CERT_TYPE: return CERT_TYPE_BITS;
-        case X509_FAIL_INFO: return FAIL_INFO_BITS;
+        case FieldName::key_usage: return KEY_USAGE_BITS;
+        case FieldName::ns_cert_type: return CERT_TYPE_BITS;
+        case FieldName::fail_info: return FAIL_INFO_BITS;
         default: return REASON_BITS;
     }
 }
 
 /* Whether the field is marked critical; failInfo has no criticality, and
  * no "critical" in JSON. */
-static int is_critical(const struct x509_field *f) {
-    return f->critical != X509_NO_CRITICALITY && f->critical != 0;
-}
+static int is_critical(const Field *f) { return f->critical.value_or(false); }
 
 /* A timestamp response's status, after its kind in the heading and the
  * JSON: RFC 3161's identifier, quoted for JSON, or the number of a status
  * it does not define. */
 static void append_status(struct text *t, long status, int quoted) {
-    const char *identifier = tsp_status_name(status);
-    if (identifier == NULL) {
+    const std::optional<std::string_view> identifier = status_name(status);
+    if (!identifier) {
         text_printf(t, "%ld", status);
     } else {
         text_puts(t, quoted ? "\"" : "");
-        text_puts(t, identifier);
+        text_append(t, identifier->data(), identifier->size());
         text_puts(t, quoted ? "\"" : "");
     }
 }
@@ -57,16 +57,29 @@ struct show_run {
     struct text file_json; /* the file's path as a JSON string, for every JSON line */
 };
 
+/* A problem's part as written, "distribution point 2", into part (which
+ * it fits: parts are short names); its length. */
+static size_t part_of(const bitnames::der::Fault *problem, char (&part)[64]) {
+    const int n = problem->part_number > 0
+                      ? snprintf(part, sizeof part, "%.*s %lu", (int)problem->part_name.size(),
+                                 problem->part_name.data(), problem->part_number)
+                      : snprintf(part, sizeof part, "%.*s", (int)problem->part_name.size(),
+                                 problem->part_name.data());
+    return n < 0 ? 0 : n >= (int)sizeof part ? sizeof part - 1 : (size_t)n;
+}
+
 /* "at offset 131 in the subject: an empty RDN (...)". */
-static void describe_problem(struct text *what, const struct der_problem *problem) {
+static void describe_problem(struct text *what, const bitnames::der::Fault *problem) {
     text_puts(what, "at offset ");
     text_decimal(what, problem->offset);
-    if (problem->part[0] != '\0') {
+    if (!problem->part_name.empty()) {
+        char part[64];
         text_puts(what, " in the ");
-        text_puts(what, problem->part);
+        text_append(what, part, part_of(problem, part));
     }
     text_puts(what, ": ");
-    text_puts(what, problem->why);
+    const std::string_view why = bitnames::phrase(problem->why);
+    text_append(what, why.data(), why.size());
 }
 
 /* "and 1 more note", "and 3 more notes". */
@@ -78,27 +91,29 @@ static void describe_lost_notes(struct text *what, size_t lost) {
 
 /* The notes of an object (a refused one too) that are shown: none under
  * --strict, which refuses an object at its first. */
-static const struct der_record *shown_notes(const struct show_run *r,
-                                            const struct der_record *record) {
+static const bitnames::der::Record *shown_notes(const struct show_run *r,
+                                                const bitnames::der::Record *record) {
     return r->o->strict || record == NULL ? NULL : record;
 }
 
 /* ,"notes":[{"offset":O,"part":P,"note":WHY},...],"more_notes":N, each
  * part only when there is one, and nothing for no notes. */
-static void append_json_note_list(struct text *t, const struct der_problem *notes, size_t count,
+static void append_json_note_list(struct text *t, std::span<const bitnames::der::Fault> notes,
                                   size_t lost) {
-    if (count == 0) return;
+    if (notes.empty()) return;
     text_puts(t, ",\"notes\":[");
-    for (size_t i = 0; i < count; i++) {
-        const struct der_problem *note = &notes[i];
+    for (size_t i = 0; i < notes.size(); i++) {
+        const bitnames::der::Fault *note = &notes[i];
         text_puts(t, i > 0 ? ",{\"offset\":" : "{\"offset\":");
         text_decimal(t, note->offset);
-        if (note->part[0] != '\0') {
+        if (!note->part_name.empty()) {
+            char part[64];
             text_puts(t, ",\"part\":");
-            text_json_string(t, note->part, strlen(note->part));
+            text_json_string(t, part, part_of(note, part));
         }
         text_puts(t, ",\"note\":");
-        text_json_string(t, note->why, strlen(note->why));
+        const std::string_view why = bitnames::phrase(note->why);
+        text_json_string(t, why.data(), why.size());
         text_puts(t, "}");
     }
     text_puts(t, "]");
@@ -109,15 +124,14 @@ static void append_json_note_list(struct text *t, const struct der_problem *note
 }
 
 /* The notes of an object's record, as append_json_note_list writes them. */
-static void append_json_notes(struct text *t, const struct der_record *record) {
-    if (record != NULL)
-        append_json_note_list(t, record->notes, record->note_count, record->notes_lost);
+static void append_json_notes(struct text *t, const bitnames::der::Record *record) {
+    if (record != NULL) append_json_note_list(t, record->notes(), record->notes_lost());
 }
 
 /* A line "INDENTnote: WHAT" a note, and "INDENTnote: and N more notes". */
 static void append_text_note_list(struct text *t, const char *indent,
-                                  const struct der_problem *notes, size_t count, size_t lost) {
-    for (size_t i = 0; i < count; i++) {
+                                  std::span<const bitnames::der::Fault> notes, size_t lost) {
+    for (size_t i = 0; i < notes.size(); i++) {
         text_puts(t, indent);
         text_puts(t, "note: ");
         describe_problem(t, &notes[i]);
@@ -134,7 +148,7 @@ static void append_text_note_list(struct text *t, const char *indent,
 /* With --json, the line {"file":F,["index":N,]"error":WHY[,"notes":...]}
  * for what is wrong at w, with the notes shown of the object refused. */
 static void json_error(struct show_run *r, const struct where *w, const char *why,
-                       const struct der_record *notes) {
+                       const bitnames::der::Record *notes) {
     if (!r->o->json || r->report->stop) return;
     struct text *t = &r->line;
     text_clear(t);
@@ -153,18 +167,19 @@ static void json_error(struct show_run *r, const struct where *w, const char *wh
 
 /* The message "bitnames: PLACE: note: WHAT" for each note shown of an
  * object refused at w, and for the notes lost; the status stays. */
-static void say_notes(struct show_run *r, const struct where *w, const struct der_record *notes) {
+static void say_notes(struct show_run *r, const struct where *w,
+                      const bitnames::der::Record *notes) {
     if (notes == NULL) return;
-    for (size_t i = 0; i < notes->note_count && !r->report->stop; i++) {
+    for (size_t i = 0; i < notes->notes().size() && !r->report->stop; i++) {
         struct text *t = report_begin(r->report, w);
         text_puts(t, "note: ");
-        describe_problem(t, &notes->notes[i]);
+        describe_problem(t, &notes->notes()[i]);
         report_end(r->report, EXIT_DONE);
     }
-    if (notes->notes_lost > 0 && !r->report->stop) {
+    if (notes->notes_lost() > 0 && !r->report->stop) {
         struct text *t = report_begin(r->report, w);
         text_puts(t, "note: ");
-        describe_lost_notes(t, notes->notes_lost);
+        describe_lost_notes(t, notes->notes_lost());
         report_end(r->report, EXIT_DONE);
     }
 }
@@ -172,7 +187,7 @@ static void say_notes(struct show_run *r, const struct where *w, const struct de
 /* Bad input at w, r->what saying why: its message, and its JSON line, with
  * the notes shown of the object refused. What is wrong may quote the file
  * (a label), so it is escaped. */
-static void refuse(struct show_run *r, const struct where *w, const struct der_record *notes) {
+static void refuse(struct show_run *r, const struct where *w, const bitnames::der::Record *notes) {
     if (text_failed(&r->what)) {
         report_no_memory(r->report, w);
         return;
@@ -187,11 +202,11 @@ static void refuse(struct show_run *r, const struct where *w, const struct der_r
 /* A note about the file at w: "bitnames: FILE:LINE: note: WHY", status 0,
  * and with --json the line {"file":F,"line":L,"note":WHY}. Under --strict
  * it is bad input, "bitnames: FILE:LINE: WHY" and "error" for "note". */
-static void note_file(struct show_run *r, const struct where *w, const char *why) {
+static void note_file(struct show_run *r, const struct where *w, std::string_view why) {
     const int strict = r->o->strict;
     struct text *t = report_begin(r->report, w);
     if (!strict) text_puts(t, "note: ");
-    text_puts(t, why);
+    text_append(t, why.data(), why.size());
     report_end(r->report, strict ? EXIT_BAD_INPUT : EXIT_DONE);
     if (!r->o->json || r->report->stop) return;
     t = &r->line;
@@ -201,44 +216,49 @@ static void note_file(struct show_run *r, const struct where *w, const char *why
     text_puts(t, ",\"line\":");
     text_decimal(t, w->line);
     text_puts(t, strict ? ",\"error\":" : ",\"note\":");
-    text_json_string(t, why, strlen(why));
+    text_json_string(t, why.data(), why.size());
     text_puts(t, "}\n");
     report_write_text(r->report, stdout, t, w);
 }
 
 /* "keyUsage", "cRLDistributionPoints, point 2". */
-static void append_field_name(struct text *t, const struct x509_field *f) {
+static void append_field_name(struct text *t, const Field *f) {
     text_puts(t, x509_field_label(f->name));
-    if (f->point > 0) {
+    if (f->point) {
         text_puts(t, ", point ");
-        text_decimal(t, f->point);
+        text_decimal(t, *f->point);
     }
 }
 
 /* Why a field's bits cannot be shown, or NULL: its value cannot be read
  * (the walk's error, at its element, or the value's, read by the rule the
  * walk was asked for), or holds more bits than the module's ints count. */
-static const char *field_error(const struct x509_field *f) {
-    if (f->error.why != NULL) return f->error.why;
-    if (f->value_error[0] != '\0') return f->value_error;
-    if (f->bits_length > (size_t)INT_MAX / 8) return "more bits than a bit number can count";
+static const char *field_error(const Field *f) {
+    if (const Unreadable *u = std::get_if<Unreadable>(&f->value)) {
+        return bitnames::phrase(u->error.why).data();  // NUL-terminated: a literal's
+    }
+    const BitString *b = std::get_if<BitString>(&f->value);
+    if (b == NULL) return NULL;
+    if (const std::string *why = std::get_if<std::string>(&b->bits)) return why->c_str();
+    if (std::get<Octets>(b->bits).size() > (size_t)INT_MAX / 8) {
+        return "more bits than a bit number can count";
+    }
     return NULL;
 }
 
 /* "WHY", with " (at offset O)" for the walk's error. */
-static void append_field_error(struct text *t, const struct x509_field *f, const char *error) {
+static void append_field_error(struct text *t, const Field *f, const char *error) {
     text_puts(t, error);
-    if (f->error.why != NULL) {
+    if (const Unreadable *u = std::get_if<Unreadable>(&f->value)) {
         text_puts(t, " (at offset ");
-        text_decimal(t, f->error.offset);
+        text_decimal(t, u->error.offset);
         text_puts(t, ")");
     }
 }
 
 /* The message "keyUsage: WHY" of a field whose bits cannot be shown.
  * Returns the error, or NULL. */
-static const char *report_field_error(struct show_run *r, const struct where *w,
-                                      const struct x509_field *f) {
+static const char *report_field_error(struct show_run *r, const struct where *w, const Field *f) {
     const char *error = field_error(f);
     if (error == NULL) return NULL;
     struct text *t = report_begin(r->report, w);
@@ -280,14 +300,15 @@ static void append_location_name(struct show_run *r, int json, const unsigned ch
 
 /* Where the CRL of a distribution point is: in JSON ,"location":[NAME,...],
  * in text " NAME, NAME"; nothing for a point without its name. */
-static void append_location(struct show_run *r, int json, const struct x509_field *f) {
+static void append_location(struct show_run *r, int json, const Field *f) {
     struct text *t = &r->line;
-    if (f->location_form == X509_NO_LOCATION) return;
+    if (!f->location) return;
     text_puts(t, json ? ",\"location\":[" : " ");
-    if (f->location_form == X509_RELATIVE_NAME) {
-        append_location_name(r, json, f->location, f->location_length, 1);
+    if (const RelativeName *relative = std::get_if<RelativeName>(&*f->location)) {
+        append_location_name(r, json, relative->element.data(), relative->element.size(), 1);
     } else {
-        const unsigned char *at = f->location, *end = at + f->location_length, *name;
+        const Octets names = std::get<FullName>(*f->location).general_names;
+        const unsigned char *at = names.data(), *end = at + names.size(), *name;
         size_t length;
         for (int first = 1; general_names_next(&at, end, &name, &length); first = 0) {
             if (!first) text_puts(t, json ? "," : ", ");
@@ -302,55 +323,59 @@ static void append_location(struct show_run *r, int json, const struct x509_fiel
  * "error":WHY,"offset":O[,"part":P] in place of the bits (the element the
  * walk's error is at, or the BIT STRING whose value cannot be read); then
  * the field's notes. */
-static void append_json_field(struct show_run *r, const struct where *w,
-                              const struct x509_field *f) {
+static void append_json_field(struct show_run *r, const struct where *w, const Field *f) {
     struct text *t = &r->line;
     const char *error = report_field_error(r, w, f);
+    const BitString *b = f->bit_string();
     text_puts(t, "{\"field\":\"");
     text_puts(t, x509_field_label(f->name));
     text_puts(t, "\"");
-    if (f->point > 0) {
+    if (f->point) {
         text_puts(t, ",\"point\":");
-        text_decimal(t, f->point);
+        text_decimal(t, *f->point);
     }
-    if (f->critical != X509_NO_CRITICALITY) {
+    if (f->critical) {
         text_puts(t, is_critical(f) ? ",\"critical\":true" : ",\"critical\":false");
     }
     append_location(r, 1, f);
-    if (f->content != NULL) {
+    if (b != NULL) {
         text_puts(t, ",\"value\":\"");
-        display_hex(t, f->content, f->length);
+        display_hex(t, b->content.data(), b->content.size());
         text_puts(t, "\"");
     }
     if (error != NULL) {
         text_puts(t, ",\"error\":");
         text_json_string(t, error, strlen(error));
         text_puts(t, ",\"offset\":");
-        text_decimal(t, f->error.why != NULL ? f->error.offset : f->offset);
-        if (f->error.part[0] != '\0') {
+        const Unreadable *u = std::get_if<Unreadable>(&f->value);
+        text_decimal(t, u != NULL ? u->error.offset : f->offset);
+        if (u != NULL && !u->error.part_name.empty()) {
+            char part[64];
             text_puts(t, ",\"part\":");
-            text_json_string(t, f->error.part, strlen(f->error.part));
+            text_json_string(t, part, part_of(&u->error, part));
         }
-    } else if (f->all_reasons) {
+    } else if (f->all_reasons()) {
         text_puts(t, ",\"all_reasons\":true");
     } else {
+        const Octets bits = std::get<Octets>(std::get<BitString>(f->value).bits);
         text_puts(t, ",\"bits\":[");
-        bits_append_numbers(t, f->bits, f->bits_length);
+        bits_append_numbers(t, bits.data(), bits.size());
         text_puts(t, "],\"names\":[");
-        bits_append_json_names(t, f->bits, f->bits_length, r->listings[table_of(f->name)].table);
+        bits_append_json_names(t, bits.data(), bits.size(), r->listings[table_of(f->name)].table);
         text_puts(t, "]");
     }
-    append_json_note_list(t, f->notes, f->note_count, f->notes_lost);
+    append_json_note_list(t, f->notes(), f->notes_lost());
     text_puts(t, "}");
 }
 
 /* The names of the bits set, "no named bits set", and the bits set that
  * have no name in parentheses. Returns 0 when memory ran out. */
-static int append_bit_names(struct show_run *r, struct text *t, const struct x509_field *f) {
+static int append_bit_names(struct show_run *r, struct text *t, const Field *f) {
     struct listing *l = &r->listings[table_of(f->name)];
     const char *names = NULL;
     size_t names_length = 0;
-    if (!listing_print(l, f->bits, f->bits_length, &names, &names_length)) return 0;
+    const Octets bits = std::get<Octets>(std::get<BitString>(f->value).bits);
+    if (!listing_print(l, bits.data(), bits.size(), &names, &names_length)) return 0;
     /* The listing ends with its line feed, and is nothing else when no
      * named bit is set. */
     if (names_length == 1) {
@@ -359,7 +384,7 @@ static int append_bit_names(struct show_run *r, struct text *t, const struct x50
         text_append(t, names, names_length - 1);
     }
     text_clear(&r->what);
-    if (bits_describe_unnamed(&r->what, f->bits, f->bits_length, l->named, l->named_length,
+    if (bits_describe_unnamed(&r->what, bits.data(), bits.size(), l->named, l->named_length,
                               BITS_UNNAMED_RANGES) > 0) {
         if (text_failed(&r->what)) return 0;
         text_puts(t, " (");
@@ -373,10 +398,10 @@ static int append_bit_names(struct show_run *r, struct text *t, const struct x50
  * (critical): Key Compromise (value 0560)": the field, its location, the
  * names of its bits (or "all reasons", or why it cannot be read) and the
  * hex of its value; then a line a note of the field ("    note: ..."). */
-static void append_field_line(struct show_run *r, const struct where *w,
-                              const struct x509_field *f) {
+static void append_field_line(struct show_run *r, const struct where *w, const Field *f) {
     struct text *t = &r->line;
     const char *error = report_field_error(r, w, f);
+    const BitString *b = f->bit_string();
     text_puts(t, "  ");
     append_field_name(t, f);
     append_location(r, 0, f);
@@ -384,27 +409,26 @@ static void append_field_line(struct show_run *r, const struct where *w,
     if (error != NULL) {
         text_puts(t, "cannot be read: ");
         append_field_error(t, f, error);
-    } else if (f->all_reasons) {
+    } else if (f->all_reasons()) {
         text_puts(t, "all reasons");
     } else if (!append_bit_names(r, t, f)) {
         report_no_memory(r->report, w);
         return;
     }
-    if (f->content != NULL) {
+    if (b != NULL) {
         text_puts(t, " (value ");
-        display_hex(t, f->content, f->length);
+        display_hex(t, b->content.data(), b->content.size());
         text_puts(t, ")");
     }
     text_puts(t, "\n");
-    append_text_note_list(t, "    ", f->notes, f->note_count, f->notes_lost);
+    append_text_note_list(t, "    ", f->notes(), f->notes_lost());
 }
 
 /* The name of a certificate or request (the subject) or a CRL (the
  * issuer), as RFC 4514 writes it, or NULL when it cannot be written (the
  * object's note says why). */
-static const unsigned char *heading_name(const struct x509_object *o, size_t *length) {
-    *length = o->kind == X509_CRL ? o->issuer_length : o->subject_length;
-    return o->kind == X509_CRL ? o->issuer : o->subject;
+static const std::optional<Octets> &heading_name(const Object *o) {
+    return o->kind == Kind::crl ? o->issuer : o->subject;
 }
 
 /* A name as RFC 4514 writes it, and "" for an empty one, into t. */
@@ -415,12 +439,12 @@ static void append_dn(struct text *t, const unsigned char *der, size_t length) {
 }
 
 /* ,"ROLE":"NAME" for a name the object has and that can be written. */
-static void append_json_dn(struct show_run *r, const char *role, const unsigned char *der,
-                           size_t length) {
-    if (der == NULL) return;
+static void append_json_dn(struct show_run *r, const char *role,
+                           const std::optional<Octets> &name) {
+    if (!name) return;
     text_clear(&r->value);
     text_puts(&r->value, "");
-    dn_append(&r->value, der, length);
+    dn_append(&r->value, name->data(), name->size());
     text_puts(&r->line, ",\"");
     text_puts(&r->line, role);
     text_puts(&r->line, "\":");
@@ -428,13 +452,14 @@ static void append_json_dn(struct show_run *r, const char *role, const unsigned 
 }
 
 /* Whether the object is a certificate or request whose cA is known. */
-static int has_ca(const struct x509_object *o) {
-    return (o->kind == X509_CERTIFICATE || o->kind == X509_REQUEST) && o->ca != X509_CA_UNKNOWN;
+static int has_ca(const Object *o) {
+    return (o->kind == Kind::certificate || o->kind == Kind::request) &&
+           !std::holds_alternative<Unknown>(o->ca);
 }
 
 /* One line of JSON for the object, with its notes. */
-static void append_json_object(struct show_run *r, const struct where *w,
-                               const struct x509_object *o, const struct der_record *notes) {
+static void append_json_object(struct show_run *r, const struct where *w, const Object *o,
+                               const bitnames::der::Record *notes) {
     struct text *t = &r->line;
     text_puts(t, "{\"file\":");
     text_append(t, r->file_json.data, r->file_json.length);
@@ -447,20 +472,20 @@ static void append_json_object(struct show_run *r, const struct where *w,
     text_puts(t, ",\"kind\":\"");
     text_puts(t, x509_kind_label(o->kind));
     text_puts(t, "\"");
-    if (o->kind == X509_TIMESTAMP) {
+    if (o->kind == Kind::timestamp) {
         text_puts(t, ",\"status\":");
         append_status(t, o->status, 1);
     }
-    if (o->serial != NULL) {
+    if (o->serial) {
         text_puts(t, ",\"serial\":\"");
-        display_hex(t, o->serial, o->serial_length);
+        display_hex(t, o->serial->data(), o->serial->size());
         text_puts(t, "\"");
     }
-    if (o->kind != X509_CRL) append_json_dn(r, "subject", o->subject, o->subject_length);
-    if (o->kind != X509_REQUEST) append_json_dn(r, "issuer", o->issuer, o->issuer_length);
-    if (has_ca(o)) text_puts(t, o->ca == X509_CA_TRUE ? ",\"ca\":true" : ",\"ca\":false");
+    if (o->kind != Kind::crl) append_json_dn(r, "subject", o->subject);
+    if (o->kind != Kind::request) append_json_dn(r, "issuer", o->issuer);
+    if (has_ca(o)) text_puts(t, o->asserts_ca() ? ",\"ca\":true" : ",\"ca\":false");
     text_puts(t, ",\"fields\":[");
-    for (size_t i = 0; i < o->count && !r->report->stop; i++) {
+    for (size_t i = 0; i < o->fields.size() && !r->report->stop; i++) {
         if (i > 0) text_puts(t, ",");
         append_json_field(r, w, &o->fields[i]);
     }
@@ -474,8 +499,8 @@ static void append_json_object(struct show_run *r, const struct where *w,
  * then a certificate's "  issuer: NAME", a line a field, and a line a note
  * ("  note: at offset O in the PART: WHY", and "  note: and N more
  * notes"). */
-static void append_text_object(struct show_run *r, const struct where *w,
-                               const struct x509_object *o, const struct der_record *notes) {
+static void append_text_object(struct show_run *r, const struct where *w, const Object *o,
+                               const bitnames::der::Record *notes) {
     struct text *t = &r->line;
     text_escaped(t, w->file, strlen(w->file));
     text_puts(t, " #");
@@ -488,41 +513,40 @@ static void append_text_object(struct show_run *r, const struct where *w,
     text_puts(t, ": ");
     text_puts(t, x509_kind_label(o->kind));
     /* before the name, whose last characters may be anything */
-    if (o->kind == X509_CERTIFICATE && o->ca == X509_CA_TRUE) text_puts(t, " (CA)");
-    if (o->serial != NULL) {
+    if (o->is_ca_certificate()) text_puts(t, " (CA)");
+    if (o->serial) {
         text_puts(t, ", serial ");
-        if (o->serial_length == 0) text_puts(t, "(empty)"); /* read with its note */
-        display_hex(t, o->serial, o->serial_length);
+        if (o->serial->empty()) text_puts(t, "(empty)"); /* read with its note */
+        display_hex(t, o->serial->data(), o->serial->size());
     }
-    if (o->kind == X509_TIMESTAMP) {
+    if (o->kind == Kind::timestamp) {
         text_puts(t, ", status ");
         append_status(t, o->status, 0);
     }
-    size_t length;
-    const unsigned char *name = heading_name(o, &length);
-    if (name != NULL) {
-        text_puts(t, o->kind == X509_CRL ? ", issuer " : ", subject ");
-        append_dn(t, name, length);
+    const std::optional<Octets> &name = heading_name(o);
+    if (name) {
+        text_puts(t, o->kind == Kind::crl ? ", issuer " : ", subject ");
+        append_dn(t, name->data(), name->size());
     }
     text_puts(t, "\n");
-    if (o->kind == X509_CERTIFICATE && o->issuer != NULL) {
+    if (o->kind == Kind::certificate && o->issuer) {
         text_puts(t, "  issuer: ");
-        append_dn(t, o->issuer, o->issuer_length);
+        append_dn(t, o->issuer->data(), o->issuer->size());
         text_puts(t, "\n");
     }
-    for (size_t i = 0; i < o->count && !r->report->stop; i++) {
+    for (size_t i = 0; i < o->fields.size() && !r->report->stop; i++) {
         append_field_line(r, w, &o->fields[i]);
     }
-    if (o->count == 0) text_puts(t, "  no named-bit fields\n");
+    if (o->fields.empty()) text_puts(t, "  no named-bit fields\n");
     if (notes != NULL) {
-        append_text_note_list(t, "  ", notes->notes, notes->note_count, notes->notes_lost);
+        append_text_note_list(t, "  ", notes->notes(), notes->notes_lost());
     }
 }
 
 /* A certificate, request, CRL or timestamp response, walked, written as
  * one piece. */
-static void show_object(struct show_run *r, const struct where *w, const struct x509_object *o,
-                        const struct der_record *notes) {
+static void show_object(struct show_run *r, const struct where *w, const Object *o,
+                        const bitnames::der::Record *notes) {
     text_clear(&r->line);
     if (r->o->json) {
         append_json_object(r, w, o, notes);
@@ -533,30 +557,29 @@ static void show_object(struct show_run *r, const struct where *w, const struct 
 }
 
 /* Why an item that is no object cannot be shown, into what. */
-static void describe_refusal(struct text *what, enum x509_found found,
-                             const struct x509_item *item) {
+static void describe_refusal(struct text *what, Found found, const Item *item) {
     switch (found) {
-        case X509_FOUND_REFUSED: describe_problem(what, &item->record->failure); break;
-        case X509_FOUND_MISLABELED:
-            text_printf(what, "the label says %s but this is %s", item->label_text,
-                        item->kind == X509_PKCS7 ? "PKCS #7" : x509_kind_label(item->kind));
+        case Found::refused: describe_problem(what, &*item->record->failure()); break;
+        case Found::mislabeled:
+            text_printf(what, "the label says %.*s but this is %s", (int)item->label_text.size(),
+                        item->label_text.data(),
+                        item->kind == Kind::pkcs7 ? "PKCS #7" : x509_kind_label(*item->kind));
             break;
-        case X509_FOUND_EMPTY_PKCS7:
+        case Found::empty_pkcs7:
             text_puts(what, "a PKCS #7 structure with no certificate or CRL");
             break;
-        default: text_puts(what, item->why); break; /* X509_FOUND_BAD_BLOCK */
+        default: text_append(what, item->why.data(), item->why.size()); break; /* a bad block */
     }
 }
 
 /* One item of a file: an object, why it cannot be read, or a note about
  * the file. */
-static void show_item(struct show_run *r, const char *file, enum x509_found found,
-                      const struct x509_item *item) {
+static void show_item(struct show_run *r, const char *file, Found found, const Item *item) {
     const struct where w = {.file = file, .line = item->line, .object = item->index};
-    const struct der_record *notes = shown_notes(r, item->record);
-    if (found == X509_FOUND_NOTE) {
+    const bitnames::der::Record *notes = shown_notes(r, item->record);
+    if (found == Found::note) {
         note_file(r, &w, item->why);
-    } else if (found == X509_FOUND_OBJECT) {
+    } else if (found == Found::object) {
         show_object(r, &w, &item->object, notes);
     } else {
         text_clear(&r->what);
@@ -566,22 +589,26 @@ static void show_item(struct show_run *r, const char *file, enum x509_found foun
 }
 
 /* What ended a file, reported unless it is its end. */
-static void show_file_end(struct show_run *r, const struct where *w, enum x509_found found,
-                          const struct x509_item *item) {
+static void show_file_end(struct show_run *r, const struct where *w, Found found,
+                          const Item *item) {
     text_clear(&r->what);
     switch (found) {
-        case X509_FILE_EMPTY: text_puts(&r->what, "the file is empty"); break;
-        case X509_FILE_NOTHING:
+        case Found::file_empty: text_puts(&r->what, "the file is empty"); break;
+        case Found::file_nothing:
             text_puts(&r->what, "no certificate, request, CRL or timestamp response");
-            if (item->passed[0] != '\0') text_printf(&r->what, " (passed over: %s)", item->passed);
+            if (!item->passed.empty()) {
+                text_printf(&r->what, " (passed over: %.*s)", (int)item->passed.size(),
+                            item->passed.data());
+            }
             break;
-        case X509_FILE_READ_ERROR: {
-            const int error = errno;
+        case Found::file_read_error: {
+            const int error =
+                item->read_error.value_or(std::error_code(EIO, std::generic_category())).value();
             report_file_failed(r->report, w, error);
             json_error(r, w, strerror(error), NULL);
             return;
         }
-        case X509_FILE_NO_MEMORY: report_no_memory(r->report, w); return;
+        case Found::file_no_memory: report_no_memory(r->report, w); return;
         default: return;
     }
     refuse(r, w, NULL);
@@ -601,15 +628,14 @@ static void show_file(struct show_run *r, const char *file) {
         json_error(r, &w, strerror(error), NULL);
         return;
     }
-    struct x509_objects objects;
-    x509_objects_open(&objects, in);
-    objects.strict = r->o->strict;
-    enum x509_found found = X509_FILE_END;
-    while (!r->report->stop && !x509_objects_ended(found = x509_objects_next(&objects))) {
-        show_item(r, file, found, &objects.item);
+    {
+        Objects objects(in, r->o->strict != 0);
+        Found found = Found::file_end;
+        while (!r->report->stop && !ended(found = objects.next())) {
+            show_item(r, file, found, &objects.item());
+        }
+        if (!r->report->stop) show_file_end(r, &w, found, &objects.item());
     }
-    if (!r->report->stop) show_file_end(r, &w, found, &objects.item);
-    x509_objects_close(&objects);
     if (in != stdin) fclose(in);
 }
 
