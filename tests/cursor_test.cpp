@@ -292,6 +292,13 @@ TEST(DerCursor, AFailureNamesThePartItIsIn) {
         EXPECT_FALSE(list.skip(Tag::integer, no_integer));
         EXPECT_EQ(w.record.failure()->part(), "") << "a part left";
     }
+    {
+        Walk w(der);
+        Cursor list = w.cursor.take(Tag::sequence, never).value();
+        list.in_part({}, 2);
+        EXPECT_FALSE(list.skip(Tag::integer, no_integer));
+        EXPECT_EQ(w.record.failure()->part(), "") << "an empty name is none, whatever its number";
+    }
 }
 
 TEST(DerCursor, NotesKeepTheWalkGoingAndAreCountedPastTheirRoom) {
@@ -395,6 +402,8 @@ TEST(DerCheck, EveryHeaderAtEveryDepth) {
          "a length past the end of what holds it", 2},
         {"the element's own header", hex("1f1e00"), "a tag number that fits in one octet", 0},
         {"an end-of-contents marker", seq(hex("0000")), "an end-of-contents marker", 2},
+        {"an end-of-contents marker in the constructed form", seq(seq(hex("2000"))),
+         "an end-of-contents marker", 4},
         {"an end-of-contents marker inside a definite length",
          seq(tlv(0x05, "") + seq(hex("0000") + tlv(0x05, ""))), "an end-of-contents marker", 6},
         {"a primitive SEQUENCE", seq(hex("1000")), "a SEQUENCE or SET in the primitive form", 2},

@@ -43,6 +43,7 @@ TEST(DerRead, HeadersAsX690Asks) {
          4, 4, 256},
         {"high tag number", {0x9f, 0x81, 0x00, 0x00}, nullptr, 0x9f, 128, 4, 0},
         {"high tag number 31", {0x1f, 0x1f, 0x00}, nullptr, 0x1f, 31, 3, 0},
+        {"a zero digit past the first", {0x9f, 0x81, 0x80, 0x01, 0x00}, nullptr, 0x9f, 16385, 5},
 
         {"nothing at all", {}, "an element is missing"},
         {"no length", {0x03}, "the length is missing"},
