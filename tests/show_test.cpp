@@ -590,6 +590,7 @@ TEST(Show, ABlockOfAnotherKindThanItsLabelIsRefused) {
         {"CERTIFICATE", pkcs7(certificate("")), "PKCS #7"},
         {"X509 CRL", certificate(""), "certificate"},
         {"CERTIFICATE REQUEST", crl(""), "crl"},
+        {"CERTIFICATE REQUEST", certificate(""), "certificate"},
         {"NEW CERTIFICATE REQUEST", crl(""), "crl"},
         {"PKCS7", certificate(""), "certificate"},
     };

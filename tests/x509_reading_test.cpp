@@ -961,6 +961,15 @@ TEST(X509Objects, APkcs7sNotesGoOnEachMember) {
                   std::to_string(der_builder::pkcs7(ber_member + one).find(ber_member)) +
                   " in '']\n#2 line 0 offset " +
                   std::to_string(der_builder::pkcs7(ber_member + one).rfind(one)) + ": 0\n");
+    // the SignedData's version is read as an INTEGER, its notes the wrapper's
+    const std::string long_version = seq(
+        tlv(0x06, hex("2a864886f70d010702")) +
+        tlv(0xa0, seq(tlv(0x02, hex("0001")) + tlv(0x31, "") +
+                      seq(tlv(0x06, hex("2a864886f70d010701"))) + tlv(0xa0, one) + tlv(0x31, ""))));
+    EXPECT_EQ(read_all(long_version).transcript,
+              "#1 line 0 offset " + std::to_string(long_version.find(one)) +
+                  ": 0 [an INTEGER not in its shortest form at " +
+                  std::to_string(long_version.find(hex("020200"))) + " in 'SignedData']\n");
 }
 
 // Strict reading refuses an object at its first defect, also when the
@@ -1027,6 +1036,8 @@ TEST(X509Objects, WhatTheWalksTakeAndRefuse) {
         seq(signed_data_oid + tlv(0xa0, seq(signed_data_content + after)));
     const std::string after_content =
         seq(signed_data_oid + tlv(0xa0, seq(signed_data_content)) + after);
+    const std::string after_signed_data =
+        seq(signed_data_oid + tlv(0xa0, seq(signed_data_content) + after));
     const struct {
         const char *what;
         std::string der;
@@ -1050,6 +1061,8 @@ TEST(X509Objects, WhatTheWalksTakeAndRefuse) {
          "refused: more than a SignedData holds at @ in 'SignedData'", after},
         {"a ContentInfo with an element after its [0]", after_content,
          "refused: more than a ContentInfo holds at @ in ''", after},
+        {"a content [0] with an element after its SignedData", after_signed_data,
+         "refused: more than the SignedData at @ in ''", after},
         {"a certificate inside a SET", tlv(0x31, one), "refused: not a SEQUENCE at 0 in ''"},
         {"an end-of-contents marker inside a definite length", end_of_contents_inside,
          "refused: an end-of-contents marker at @ in ''", hex("0000")},
