@@ -64,7 +64,13 @@ int main(int argc, char **argv) {
         struct stat status {};
         if (stat(arg.c_str(), &status) == 0 && S_ISREG(status.st_mode)) other_name = arg;
     }
-    other_name = other_name.substr(other_name.rfind('/') + 1);
+    // Another build of the tool is named by its whole path, and "other" in
+    // the ratio.
+    std::string ratio_name = "other";
+    if (other_name.substr(other_name.rfind('/') + 1) != tool[0].substr(tool[0].rfind('/') + 1)) {
+        other_name = other_name.substr(other_name.rfind('/') + 1);
+        ratio_name = other_name;
+    }
     other.push_back(file);
 
     const std::string stem = "/tmp/bitnames_show_bench_" + std::to_string(getpid());
@@ -119,7 +125,7 @@ int main(int argc, char **argv) {
     printf(
         "least CPU time of %d rounds: bitnames %.3f s (%.0f MB/s), %s %.3f s (%.0f MB/s); "
         "bitnames/%s %.3g (the rounds' ratios: median %.3g, %.3g to %.3g)\n",
-        rounds, t, megabytes / t, other_name.c_str(), o, megabytes / o, other_name.c_str(), t / o,
+        rounds, t, megabytes / t, other_name.c_str(), o, megabytes / o, ratio_name.c_str(), t / o,
         median(ratios), *std::min_element(ratios.begin(), ratios.end()),
         *std::max_element(ratios.begin(), ratios.end()));
     return 0;

@@ -23,7 +23,6 @@ count=${2:-100000}
 rounds=${3:-11}
 source_bundle=/etc/ssl/certs/ca-certificates.crt
 python=/usr/bin/python3
-dir=build/show-bench
 [ -r "$source_bundle" ] || { echo "no CA bundle at $source_bundle"; exit 1; }
 
 if [ -f "$build/CMakeCache.txt" ]; then
@@ -36,20 +35,7 @@ bench=$build/bench/bitnames_show_bench
 tool=$build/tool/bitnames
 floor=$build/bench/bitnames_show_floor
 
-mkdir -p "$dir"
-bundle=$dir/bundle-$count.pem
-if [ ! -s "$bundle" ]; then
-    "$python" - "$source_bundle" "$count" >"$bundle.part" <<'PY'
-import sys
-sys.modules["_hashlib"] = None
-from asn1crypto import pem
-blocks = [pem.armor(label, der) for label, _, der in
-          pem.unarmor(open(sys.argv[1], "rb").read(), multiple=True) if label == "CERTIFICATE"]
-count = int(sys.argv[2])
-sys.stdout.buffer.write(b"".join(blocks[i % len(blocks)] for i in range(count)))
-PY
-    mv "$bundle.part" "$bundle"
-fi
+bundle=$(bench/make_bundle.sh "$count")
 echo "$count certificates, $(wc -c <"$bundle") bytes; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
 "$bench" "$tool" "$source_bundle" 0 "$floor"

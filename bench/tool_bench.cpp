@@ -1,11 +1,17 @@
 // The tool benchmark: `bitnames names` and `bitnames value` over a million
-// lines, against the plain C floor (floor_tool.c) doing the same job. The
-// two outputs are checked byte for byte first; then the two programs run in
-// alternating rounds, each reading the same file and writing to /dev/null,
-// and the median of each round's ratio is reported (tool CPU time over the
-// floor's: below 1, the tool is the faster), with lines per CPU second.
+// lines, against the plain C floor (floor_tool.c) doing the same job, or
+// against another build of the tool. The two outputs are checked byte for
+// byte first; then the two programs run in alternating rounds, each reading
+// the same file and writing to /dev/null. The median of each round's ratio
+// is reported (tool CPU time over the other's: below 1, the tool is the
+// faster), with lines per CPU second, and each one's least CPU time with
+// their ratio.
 //
-//   bitnames_tool_bench TOOL FLOOR [ROUNDS]
+//   bitnames_tool_bench TOOL OTHER [ROUNDS]
+//   bitnames_tool_bench --inputs DIR
+//
+// --inputs writes the two inputs, DIR/names.in and DIR/value.in, and times
+// nothing: for a run under another program (callgrind counts instructions).
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -86,6 +92,13 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The other program's name in the report: its file's name, or its whole
+// path when that is the tool's file name too (another build of the tool).
+std::string name_of(const std::string &other, const std::string &tool) {
+    const auto base = [](const std::string &path) { return path.substr(path.rfind('/') + 1); };
+    return base(other) == base(tool) ? other : base(other);
+}
+
 // Compares and times one command; returns false when the outputs differ.
 bool measure(const char *command, const std::string &tool, const std::string &floor,
              const std::string &input, int rounds) {
@@ -93,12 +106,13 @@ bool measure(const char *command, const std::string &tool, const std::string &fl
     const std::string in = stem + "_in", tool_out = stem + "_tool", floor_out = stem + "_floor";
     std::ofstream(in, std::ios::binary) << input;
     const std::vector<std::string> tool_args{tool, command}, floor_args{floor, command};
+    const std::string other = name_of(floor, tool);
     const bool same = timed_run(tool_args, in, tool_out) >= 0 &&
                       timed_run(floor_args, in, floor_out) >= 0 &&
                       slurp(tool_out) == slurp(floor_out);
     if (!same) {
-        fprintf(stderr, "%s: the tool's output differs from the floor's (%s, %s)\n", command,
-                tool_out.c_str(), floor_out.c_str());
+        fprintf(stderr, "%s: the tool's output differs from %s's (%s, %s)\n", command,
+                other.c_str(), tool_out.c_str(), floor_out.c_str());
         return false;
     }
     std::vector<double> tool_times, floor_times, ratios;
@@ -112,17 +126,26 @@ bool measure(const char *command, const std::string &tool, const std::string &fl
             f = timed_run(floor_args, in, "/dev/null");
             t = timed_run(tool_args, in, "/dev/null");
         }
+        if (t < 0 || f < 0) {
+            fprintf(stderr, "%s: a timed run failed\n", command);
+            return false;
+        }
         tool_times.push_back(t);
         floor_times.push_back(f);
         ratios.push_back(t / f);
     }
     const double lines = static_cast<double>(kLines);
+    const double least_tool = *std::min_element(tool_times.begin(), tool_times.end());
+    const double least_other = *std::min_element(floor_times.begin(), floor_times.end());
     printf(
-        "tool %-5s %zu lines: bitnames %.2f M lines/s, floor %.2f M lines/s, "
-        "bitnames/floor time %.2f (min %.2f, max %.2f, %d rounds)\n",
-        command, kLines, lines / median(tool_times) * 1e-6, lines / median(floor_times) * 1e-6,
-        median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-        *std::max_element(ratios.begin(), ratios.end()), rounds);
+        "tool %-5s %zu lines: bitnames %.2f M lines/s, %s %.2f M lines/s, "
+        "bitnames/other time %.2f (min %.2f, max %.2f, %d rounds); "
+        "least CPU time %.3f s and %.3f s, ratio %.3f\n",
+        command, kLines, lines / median(tool_times) * 1e-6, other.c_str(),
+        lines / median(floor_times) * 1e-6, median(ratios),
+        *std::min_element(ratios.begin(), ratios.end()),
+        *std::max_element(ratios.begin(), ratios.end()), rounds, least_tool, least_other,
+        least_tool / least_other);
     for (const std::string &path : {in, tool_out, floor_out}) remove(path.c_str());
     return true;
 }
@@ -130,8 +153,15 @@ bool measure(const char *command, const std::string &tool, const std::string &fl
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (argc == 3 && std::string(argv[1]) == "--inputs") {
+        const std::string dir = argv[2];
+        std::ofstream(dir + "/names.in", std::ios::binary) << values_input();
+        std::ofstream(dir + "/value.in", std::ios::binary) << lists_input();
+        return 0;
+    }
     if (argc < 3) {
-        fputs("usage: bitnames_tool_bench TOOL FLOOR [ROUNDS]\n", stderr);
+        fputs("usage: bitnames_tool_bench TOOL OTHER [ROUNDS]\n", stderr);
+        fputs("       bitnames_tool_bench --inputs DIR\n", stderr);
         return 2;
     }
     const int rounds = argc > 3 ? static_cast<int>(strtol(argv[3], nullptr, 10)) : 11;
