@@ -1,56 +1,49 @@
-/* The reading of standard input declared in lines.h. */
-#define _POSIX_C_SOURCE 200809L /* getline, isatty */
-
+// The reading of standard input declared in lines.h.
 #include "lines.h"
 
-#include <errno.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <sys/types.h>
 #include <unistd.h>
 
-static const char byte_order_mark[] = "\xef\xbb\xbf";
+#include <cerrno>
+#include <cstdio>
 
-int lines_blank(const char *text, size_t length) {
-    for (size_t i = 0; i < length; i++) {
-        if (text[i] != ' ' && text[i] != '\t') return 0;
+namespace bitnames::tool {
+
+namespace {
+
+constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";
+
+}  // namespace
+
+Lines::Lines(Report &report) : report_(report), interactive_(isatty(STDIN_FILENO) != 0) {}
+
+std::optional<Line> Lines::next() {
+    if (report_.stopped()) return std::nullopt;
+    if (number_ > 0 && interactive_ && !report_.flush(stdout)) return std::nullopt;
+    const Where at{.file = "-", .line = number_ + 1};
+    line_.clear();
+    errno = 0;
+    int c = 0;
+    try {
+        // getc, as a line may hold NUL bytes, which the messages quote.
+        while ((c = getc_unlocked(stdin)) != EOF) {
+            line_ += static_cast<char>(c);
+            if (c == '\n') break;
+        }
+    } catch (const std::bad_alloc &) {
+        report_.no_memory(at);
+        return std::nullopt;
     }
-    return 1;
+    if (c == EOF && line_.empty()) {
+        if (std::ferror(stdin) != 0) report_.file_failed(Where{.file = "-"}, errno);
+        return std::nullopt;
+    }
+    number_++;
+    std::string_view text = line_;
+    if (text.ends_with('\n')) text.remove_suffix(1);
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    if (number_ == 1 && text.starts_with(byte_order_mark))
+        text.remove_prefix(byte_order_mark.size());
+    return Line{at, text};
 }
 
-void lines_each(struct report *report, lines_fn *one, void *context) {
-    const int interactive = isatty(STDIN_FILENO);
-    char *line = NULL;
-    size_t capacity = 0;
-    struct where w = {.file = "-"};
-    for (;;) {
-        errno = 0;
-        const ssize_t got = getline(&line, &capacity, stdin);
-        if (got < 0) {
-            const int error = errno;
-            w.line++; /* the line that could not be read */
-            if (ferror(stdin)) {
-                const where whole_input = {.file = "-"};
-                report_file_failed(report, &whole_input, error);
-            } else if (!feof(stdin)) {
-                report_no_memory(report, &w);
-            }
-            break;
-        }
-        w.line++;
-        size_t length = (size_t)got;
-        if (length > 0 && line[length - 1] == '\n') length--;
-        if (length > 0 && line[length - 1] == '\r') length--;
-        line[length] = '\0';
-        char *text = line;
-        if (w.line == 1 && length >= 3 && memcmp(text, byte_order_mark, 3) == 0) {
-            text += 3;
-            length -= 3;
-        }
-        one(context, &w, text, length);
-        if (report->stop) break;
-        if (interactive && !report_flush(report, stdout)) break;
-    }
-    free(line);
-}
+}  // namespace bitnames::tool

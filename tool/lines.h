@@ -5,26 +5,45 @@
 #ifndef BITNAMES_TOOL_LINES_H
 #define BITNAMES_TOOL_LINES_H
 
-#include <stddef.h>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "report.h"
 
+namespace bitnames::tool {
 
-/* Reads one line: text[0..length), NUL-terminated, which it may change; w
- * is its place ("-:LINE"). */
-typedef void lines_fn(void *context, const struct where *w, char *text, size_t length);
+// A line read: its place ("-:LINE") and its text, valid until the next read.
+struct Line {
+    Where at;
+    std::string_view text;
+};
 
 /*
- * Calls one on each line of standard input, without its line end (LF, or CR
- * LF) and, on the first, without a byte order mark, until the input ends or
- * the run stops. A line that cannot be read is reported (report_file_failed)
- * and ends the input. When standard input is a terminal, standard output is
- * flushed after each line, so that each is answered as it is typed.
+ * Standard input, a line at a time, each without its line end (LF, or CR
+ * LF) and, the first, without a byte order mark, until the input ends or
+ * the run stops. A line that cannot be read is reported (file_failed, or
+ * no_memory at its place) and ends the input. When standard input is a
+ * terminal, standard output is flushed before each line after the first is
+ * read, so that each is answered as it is typed.
  */
-void lines_each(struct report *report, lines_fn *one, void *context);
+class Lines {
+  public:
+    explicit Lines(Report &report);
 
-/* Whether text[0..length) holds only blanks (spaces and tabs), or nothing. */
-int lines_blank(const char *text, size_t length);
+    // The next line, or nothing when the input has ended.
+    std::optional<Line> next();
 
+  private:
+    Report &report_;
+    bool interactive_;
+    unsigned long number_ = 0;  // of the line last read
+    std::string line_;          // its bytes, its memory kept for the next
+};
 
-#endif /* BITNAMES_TOOL_LINES_H */
+// Whether text holds only blanks (spaces and tabs), or nothing.
+inline bool blank(std::string_view text) { return text.find_first_not_of(" \t") == text.npos; }
+
+}  // namespace bitnames::tool
+
+#endif  // BITNAMES_TOOL_LINES_H

@@ -52,32 +52,31 @@ static int read_whole(const char *path, char **text, size_t *length) {
     return 1;
 }
 
-int table_file_read(struct report *r, const char *argument, struct table_file *t) {
+int table_file_read(bitnames::tool::Report *r, const char *argument, struct table_file *t) {
     const char *path = argument, *name = NULL;
     const char *colon = strrchr(argument, ':');
     struct stat status;
     if (colon != NULL && stat(argument, &status) != 0) {
         name = colon + 1;
         if (*name == '\0') {
-            const where word = {.word = argument};
-            report_say(r, &word, EXIT_BAD_INPUT,
-                       "no type name after the last ':'");
+            const bitnames::tool::Where word = {.word = argument};
+            r->say(word, bitnames::tool::Status::bad_input, "no type name after the last ':'");
             return 0;
         }
         path = t->path = strndup(argument, (size_t)(colon - argument));
         if (path == NULL) {
-            report_no_memory(r, NULL);
+            r->no_memory();
             return 0;
         }
     }
-    const struct where file = {.file = path};
+    const bitnames::tool::Where file = {.file = path};
     char *text = NULL;
     size_t length = 0;
     if (!read_whole(path, &text, &length)) {
         if (errno == ENOMEM) {
-            report_no_memory(r, &file);
+            r->no_memory(file);
         } else {
-            report_file_failed(r, &file, errno);
+            r->file_failed(file, errno);
         }
         return 0;
     }
@@ -85,12 +84,14 @@ int table_file_read(struct report *r, const char *argument, struct table_file *t
     const enum bitnames_status read = asn1_read_bit_table(text, length, name, &t->table, &error);
     free(text);
     if (read == BITNAMES_NO_MEMORY) {
-        report_no_memory(r, &file);
+        r->no_memory(file);
         return 0;
     }
     if (read != BITNAMES_OK) {
-        const struct where at = {.file = path, .line = error.line, .column = error.column};
-        report_say(r, &at, EXIT_BAD_INPUT, error.message);
+        bitnames::tool::Where at = {.file = path};
+        if (error.line > 0) at.line = error.line; /* 0 when the fault is the whole file's */
+        if (error.column > 0) at.column = error.column;
+        r->say(at, bitnames::tool::Status::bad_input, error.message);
         return 0;
     }
     t->type = bitnames_type{

@@ -10,7 +10,6 @@
 #include "bitnames/tables.h"
 #include "report.h"
 
-
 /* Starts zeroed; freed by table_file_free once read or not. */
 struct table_file {
     struct asn1_bit_table table;
@@ -34,10 +33,9 @@ struct table_file {
  *   - "bitnames: ARGUMENT: no type name after the last ':'", status 2;
  *   - out of memory, status 1.
  */
-int table_file_read(struct report *r, const char *argument, struct table_file *t);
+int table_file_read(bitnames::tool::Report *r, const char *argument, struct table_file *t);
 
 /* Frees what table_file_read kept in t; a zeroed t is fine. */
 void table_file_free(struct table_file *t);
-
 
 #endif /* BITNAMES_TOOL_TABLE_FILE_H */
