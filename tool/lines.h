@@ -5,6 +5,7 @@
 #ifndef BITNAMES_TOOL_LINES_H
 #define BITNAMES_TOOL_LINES_H
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,10 +23,14 @@ struct Line {
 /*
  * Standard input, a line at a time, each without its line end (LF, or CR
  * LF) and, the first, without a byte order mark, until the input ends or
- * the run stops. A line that cannot be read is reported (file_failed, or
- * no_memory at its place) and ends the input. When standard input is a
- * terminal, standard output is flushed before each line after the first is
- * read, so that each is answered as it is typed.
+ * the run stops. A line may hold any byte, NUL included. A read that fails
+ * is reported (file_failed, after the line it cut short), and a line that
+ * finds no memory is reported at its place (no_memory); either ends the
+ * input. When standard input is a terminal, standard output is flushed
+ * before each line after the first is read, so that each is answered as it
+ * is typed.
+ *
+ * Standard input is read with read(2), not stdio, whatever else reads it.
  */
 class Lines {
   public:
@@ -35,10 +40,17 @@ class Lines {
     std::optional<Line> next();
 
   private:
+    // Reads more of the input after what the buffer holds; false at its end.
+    bool fill();
+
     Report &report_;
     bool interactive_;
     unsigned long number_ = 0;  // of the line last read
-    std::string line_;          // its bytes, its memory kept for the next
+    std::string buffer_;        // the input read, of which [start_, end_) is not yet a line
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
+    bool ended_ = false;             // read to its end, or to a failed read
+    std::optional<int> read_error_;  // the errno of the read that failed, until reported
 };
 
 // Whether text holds only blanks (spaces and tabs), or nothing.
