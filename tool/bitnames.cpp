@@ -204,7 +204,7 @@ void append_examples(std::string &out) {
             out += line;
             out += '\n';
         }
-        text.remove_prefix(end != text.npos ? end + 1 : text.size());
+        text.remove_prefix(end != std::string_view::npos ? end + 1 : text.size());
     }
 }
 

@@ -54,7 +54,9 @@ class Lines {
 };
 
 // Whether text holds only blanks (spaces and tabs), or nothing.
-inline bool blank(std::string_view text) { return text.find_first_not_of(" \t") == text.npos; }
+inline bool blank(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
 
 }  // namespace bitnames::tool
 

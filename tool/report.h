@@ -58,13 +58,18 @@ static_assert(worse(Status::done, Status::bad_input) == Status::bad_input);
  * when there. Nothing at all for no place.
  */
 struct Where {
-    std::optional<std::string_view> word;  // a usage error: the word of the command line, as typed
-    std::optional<int> arg;                // a value operand, counted among the values from 1
-    std::optional<std::string_view> file;  // a path as given; "-" for standard input
-    std::optional<unsigned long>
-        line;  // of file, from 1: a value's line, a PEM object's BEGIN line
-    std::optional<unsigned long> column;  // of line, from 1 (in bytes: a tab is one)
-    std::optional<unsigned long> object;  // show: the object's number in file, from 1
+    // a usage error: the word of the command line, as typed
+    std::optional<std::string_view> word{};
+    // a value operand, counted among the values from 1
+    std::optional<int> arg{};
+    // a path as given; "-" for standard input
+    std::optional<std::string_view> file{};
+    // of file, from 1: a value's line, a PEM object's BEGIN line
+    std::optional<unsigned long> line{};
+    // of line, from 1 (in bytes: a tab is one)
+    std::optional<unsigned long> column{};
+    // show: the object's number in file, from 1
+    std::optional<unsigned long> object{};
 };
 
 // Appends bytes in double quotes, escaped, cut to 60 bytes of input and

@@ -95,7 +95,7 @@ void ValueRun::read(const Where &at, std::string_view list) {
 }
 
 void ValueRun::answer(const Where &at, std::string_view list) {
-    if (list.find('\0') != list.npos) {
+    if (list.find('\0') != std::string_view::npos) {
         report_.bad(at, "names", list, "a NUL byte among the names");
         return;
     }
