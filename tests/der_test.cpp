@@ -1,5 +1,6 @@
 // The DER header reader: each row says the rule it checks.
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 
 namespace {
 
+using bitnames::phrase;
+using bitnames::der::Tag;
 using Bytes = std::vector<unsigned char>;
 
 struct HeaderCase {
@@ -73,43 +76,48 @@ TEST(DerRead, HeadersAsX690Asks) {
          "a tag number of more than four octets"},
     };
     for (const HeaderCase &c : cases) {
-        const unsigned char *at = c.der.data();
-        const unsigned char *end = at + c.der.size();
-        der_tlv tlv{};
-        const char *error = der_read(&at, end, &tlv);
+        const auto read = bitnames::der::read(c.der);
         if (c.error != nullptr) {
-            EXPECT_STREQ(error, c.error) << c.rule;
-            EXPECT_EQ(at, c.der.data()) << c.rule << ": a refused header moves nothing";
+            ASSERT_FALSE(read) << c.rule;
+            EXPECT_EQ(phrase(read.failure()), c.error) << c.rule;
             continue;
         }
-        ASSERT_EQ(error, nullptr) << c.rule << ": " << error;
-        EXPECT_EQ(tlv.identifier, c.identifier) << c.rule;
-        EXPECT_EQ(tlv.number, c.number) << c.rule;
-        EXPECT_EQ(tlv.start, c.der.data()) << c.rule;
-        EXPECT_EQ(tlv.content, c.der.data() + c.header) << c.rule;
-        EXPECT_EQ(tlv.length, c.length) << c.rule;
-        EXPECT_EQ(der_size(&tlv), c.header + c.length) << c.rule;
-        EXPECT_EQ(at, c.der.data() + c.header + c.length) << c.rule;
+        ASSERT_TRUE(read) << c.rule << ": " << phrase(read.failure());
+        EXPECT_EQ(bitnames::der::octet(read->identifier), c.identifier) << c.rule;
+        EXPECT_EQ(read->number, c.number) << c.rule;
+        EXPECT_EQ(read->element.data(), c.der.data()) << c.rule;
+        EXPECT_EQ(read->content.data(), c.der.data() + c.header) << c.rule;
+        EXPECT_EQ(read->content.size(), c.length) << c.rule;
+        EXPECT_EQ(read->header_size(), c.header) << c.rule;
+        EXPECT_EQ(read->trailer_size(), 0U) << c.rule;
+        EXPECT_EQ(read->element.size(), c.header + c.length)
+            << c.rule << ": what the caller moves past";
     }
 }
 
 TEST(DerRead, ReadsSiblingsInTurnAndStopsAtTheEnd) {
     const Bytes der = {0x02, 0x01, 0x05, 0x30, 0x03, 0x01, 0x01, 0xff};
-    const unsigned char *at = der.data(), *end = at + der.size();
-    der_tlv tlv{};
-    ASSERT_EQ(der_read(&at, end, &tlv), nullptr);
-    EXPECT_EQ(tlv.identifier, unsigned{DER_INTEGER});
-    ASSERT_EQ(der_read(&at, end, &tlv), nullptr);
-    EXPECT_EQ(tlv.identifier, unsigned{DER_SEQUENCE});
-    const unsigned char *inner = tlv.content, *inner_end = tlv.content + tlv.length;
-    ASSERT_EQ(der_read(&inner, inner_end, &tlv), nullptr);
-    EXPECT_EQ(tlv.identifier, unsigned{DER_BOOLEAN});
-    EXPECT_EQ(inner, inner_end);
-    EXPECT_EQ(at, end);
-    EXPECT_STREQ(der_read(&at, end, &tlv), "an element is missing");
+    std::span<const unsigned char> rest = der;
+    auto read = bitnames::der::read(rest);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->identifier, Tag::integer);
+    rest = rest.subspan(read->element.size());
+    read = bitnames::der::read(rest);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->identifier, Tag::sequence);
+    rest = rest.subspan(read->element.size());
+    const std::span<const unsigned char> inner = read->content;
+    read = bitnames::der::read(inner);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->identifier, Tag::boolean);
+    EXPECT_EQ(read->element.size(), inner.size());
+    EXPECT_TRUE(rest.empty());
+    read = bitnames::der::read(rest);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(phrase(read.failure()), "an element is missing");
 }
 
-// BER's forms of a length are read, and named; DER's forms read as der_read
+// BER's forms of a length are read, and named; DER's forms read as read
 // reads them, with no name. An indefinite length ends at the end-of-contents
 // octets that close it, past the elements inside, which may be indefinite
 // too.
@@ -122,10 +130,10 @@ TEST(DerReadBer, LengthsInBerFormsAndWhereAnIndefiniteOneEnds) {
     const char *const indefinite =
         "an indefinite length (X.690 10.1: DER writes every length in the definite form)";
     Bytes deep;
-    for (int i = 0; i < DER_MAX_DEPTH; i++) deep.insert(deep.end(), {0x30, 0x80});
+    for (size_t i = 0; i < bitnames::der::max_depth; i++) deep.insert(deep.end(), {0x30, 0x80});
     Bytes too_deep = deep;
     too_deep.insert(too_deep.begin(), {0x30, 0x80});
-    for (int i = 0; i < DER_MAX_DEPTH; i++) deep.insert(deep.end(), {0x00, 0x00});
+    for (size_t i = 0; i < bitnames::der::max_depth; i++) deep.insert(deep.end(), {0x00, 0x00});
     const struct {
         const char *rule;
         Bytes der;
@@ -198,25 +206,28 @@ TEST(DerReadBer, LengthsInBerFormsAndWhereAnIndefiniteOneEnds) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rule);
-        const unsigned char *at = c.der.data(), *end = at + c.der.size();
-        der_tlv tlv{};
-        const char *ber = "unset";
-        const char *error = der_read_ber(&at, end, &tlv, &ber);
+        const auto read = bitnames::der::read_ber(c.der);
         if (c.error != nullptr) {
-            EXPECT_STREQ(error, c.error);
-            EXPECT_EQ(at, c.der.data()) << "a refused header moves nothing";
+            ASSERT_FALSE(read);
+            EXPECT_EQ(phrase(read.failure()), c.error);
             continue;
         }
-        ASSERT_EQ(error, nullptr) << error;
-        EXPECT_STREQ(ber, c.ber);
-        EXPECT_EQ(tlv.content, c.der.data() + c.header);
-        EXPECT_EQ(tlv.length, c.length);
-        EXPECT_EQ(tlv.trailer, c.trailer);
-        EXPECT_EQ(der_size(&tlv), c.header + c.length + c.trailer);
-        EXPECT_EQ(at, c.der.data() + der_size(&tlv)) << "moved past the element";
+        ASSERT_TRUE(read) << phrase(read.failure());
+        if (c.ber == nullptr) {
+            EXPECT_FALSE(read->form) << phrase(*read->form);
+        } else {
+            ASSERT_TRUE(read->form);
+            EXPECT_EQ(phrase(*read->form), c.ber);
+        }
+        const bitnames::der::Tlv &tlv = read->tlv;
+        EXPECT_EQ(tlv.element.data(), c.der.data());
+        EXPECT_EQ(tlv.content.data(), c.der.data() + c.header);
+        EXPECT_EQ(tlv.content.size(), c.length);
+        EXPECT_EQ(tlv.trailer_size(), c.trailer);
+        EXPECT_EQ(tlv.element.size(), c.header + c.length + c.trailer)
+            << "what the caller moves past";
         if (c.ber != nullptr) {
-            const unsigned char *strict = c.der.data();
-            EXPECT_NE(der_read(&strict, end, &tlv), nullptr) << "der_read refuses what BER allows";
+            EXPECT_FALSE(bitnames::der::read(c.der)) << "read refuses what BER allows";
         }
     }
 }
@@ -239,12 +250,10 @@ TEST(DerReadBer, SaysWhenOnlyOctetsAreMissing) {
         {{0x30, 0x80, 0x00, 0x01, 0x00}, false},
     };
     for (const auto &c : cases) {
-        const unsigned char *at = c.der.data();
-        der_tlv tlv{};
-        const char *ber = nullptr;
-        const char *why = der_read_ber(&at, at + c.der.size(), &tlv, &ber);
-        ASSERT_NE(why, nullptr);
-        EXPECT_EQ(der_is_cut_short(why), c.cut_short ? 1 : 0) << why;
+        const auto read = bitnames::der::read_ber(c.der);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(bitnames::der::is_cut_short(read.failure()), c.cut_short)
+            << phrase(read.failure());
     }
 }
 

@@ -1,264 +1,268 @@
-/* The cursor, its record and the tree check declared in cursor.h. */
+// The cursor, its record and the tree check declared in cursor.h.
 #include "der/cursor.h"
 
-#include <stdint.h>
-#include <stdio.h>
-#include <string.h>
+#include <algorithm>
+#include <cstdint>
 
-#include "der/header.h"
+namespace bitnames::der {
 
-struct der_cursor der_start(struct der_record *record, const unsigned char *base,
-                            const unsigned char *der, size_t length) {
-    /* the notes past note_count are never read: a walk clears no more; the
-     * quiet ranges are the caller's, kept */
-    record->base = base;
-    record->failure.why = NULL;
-    record->note_count = record->notes_lost = 0;
-    const struct der_cursor c = {der, der + length, der, record, NULL, 0};
-    return c;
+std::string Fault::part() const {
+    std::string written(part_name);
+    if (!part_name.empty() && part_number > 0)
+        written.append(" ").append(std::to_string(part_number));
+    return written;
 }
 
-size_t der_offset(const struct der_cursor *c, const unsigned char *octet) {
-    return (size_t)(octet - c->record->base);
+// ---- the record ----
+
+Cursor Record::start(std::span<const unsigned char> base, std::span<const unsigned char> der) {
+    // the notes past note_count_ are never read: a walk clears no more; the
+    // quiet ranges are the caller's, kept
+    base_ = base.data();
+    failure_.reset();
+    note_count_ = notes_lost_ = 0;
+    return Cursor(*this, der.data(), der.data() + der.size(), der.data());
 }
 
-static void record_problem(const struct der_cursor *c, struct der_problem *p,
-                           const unsigned char *element, const char *why) {
-    p->why = why;
-    p->offset = der_offset(c, element);
-    p->part[0] = '\0';
-    if (c->part != NULL && c->part_number > 0) {
-        snprintf(p->part, sizeof p->part, "%s %lu", c->part, c->part_number);
-    } else if (c->part != NULL) {
-        snprintf(p->part, sizeof p->part, "%s", c->part);
-    }
+void Record::fail(const Fault &fault) {
+    if (!failed()) failure_ = fault;
 }
 
-int der_fail_at(struct der_cursor *c, const unsigned char *element, const char *why) {
-    if (!der_failed(c->record)) record_problem(c, &c->record->failure, element, why);
-    return 0;
-}
-
-int der_fail(struct der_cursor *c, const char *why) {
-    return der_fail_at(c, c->at < c->end ? c->at : c->element, why);
-}
-
-void der_note(struct der_cursor *c, const unsigned char *element, const char *why) {
-    struct der_record *r = c->record;
-    for (int i = 0; i < 2; i++) {
-        if (r->quiet[i][0] != NULL && element >= r->quiet[i][0] && element < r->quiet[i][1]) {
+void Record::note(const Fault &fault) {
+    const unsigned char *element = at(fault.offset);
+    for (const std::span<const unsigned char> range : quiet) {
+        if (!range.empty() && element >= range.data() && element < range.data() + range.size()) {
             return;
         }
     }
-    if (r->note_count == DER_NOTES) {
-        r->notes_lost++;
+    if (note_count_ == kept_notes) {
+        notes_lost_++;
         return;
     }
-    record_problem(c, &r->notes[r->note_count++], element, why);
+    notes_[note_count_++] = fault;
 }
 
-void der_notes_first(struct der_record *record, const struct der_problem *notes, size_t count,
-                     size_t lost) {
-    struct der_problem own[DER_NOTES];
-    const size_t own_count = record->note_count;
-    memcpy(own, record->notes, own_count * sizeof *own);
-    record->note_count = 0;
-    record->notes_lost += lost;
-    for (size_t i = 0; i < count + own_count; i++) {
-        if (record->note_count == DER_NOTES) {
-            record->notes_lost++;
+std::optional<Fault> Record::recover() {
+    std::optional<Fault> failure;
+    failure.swap(failure_);
+    return failure;
+}
+
+void Record::notes_first(std::span<const Fault> notes, std::size_t lost) {
+    const std::array<Fault, kept_notes> own = notes_;
+    const std::size_t own_count = note_count_;
+    note_count_ = 0;
+    notes_lost_ += lost;
+    for (std::size_t i = 0; i < notes.size() + own_count; i++) {
+        if (note_count_ == kept_notes) {
+            notes_lost_++;
         } else {
-            record->notes[record->note_count++] = i < count ? notes[i] : own[i - count];
+            notes_[note_count_++] = i < notes.size() ? notes[i] : own[i - notes.size()];
         }
     }
 }
 
-void der_in_part(struct der_cursor *c, const char *name, unsigned long number) {
-    c->part = name;
-    c->part_number = number;
+// ---- failures, notes and parts ----
+
+Fault Cursor::fault_at(const unsigned char *element, Failure why) const {
+    return Fault{why, offset(element), part_, part_number_};
 }
 
-int der_recover(struct der_record *record, struct der_problem *failure) {
-    if (!der_failed(record)) return 0;
-    *failure = record->failure;
-    memset(&record->failure, 0, sizeof record->failure);
-    return 1;
+bool Cursor::fail_at(const unsigned char *element, Failure why) {
+    record_->fail(fault_at(element, why));
+    return false;
 }
 
-/* der_take_element's work, inlined into it and der_take. */
-static inline int take_element(struct der_cursor *c, struct der_tlv *element, const char *missing) {
-    if (!der_more(c)) return der_fail(c, missing);
-    /* DER first, as fast as it reads; BER's forms were noted by der_check,
-     * which read every header before */
-    const char *why = read_element(&c->at, c->end, element), *ber;
-    if (why != NULL) why = der_read_ber(&c->at, c->end, element, &ber);
-    return why == NULL ? 1 : der_fail(c, why);
+bool Cursor::fail(Failure why) { return fail_at(at_ != end_ ? at_ : element_, why); }
+
+void Cursor::note(const unsigned char *element, Failure why) {
+    record_->note(fault_at(element, why));
 }
 
-int der_take_element(struct der_cursor *c, struct der_tlv *element, const char *missing) {
-    return take_element(c, element, missing);
+void Cursor::in_part(std::string_view name, unsigned long number) {
+    part_ = name;
+    part_number_ = number;
 }
 
-int der_take(struct der_cursor *c, unsigned identifier, struct der_cursor *child,
-             const char *missing) {
-    struct der_tlv t;
-    *child = *c;
-    child->end = child->at;
-    if (!der_peek(c, identifier)) return der_fail(c, missing);
-    if (!take_element(c, &t, missing)) return 0;
-    child->at = t.content;
-    child->end = t.content + t.length;
-    child->element = t.start;
-    return 1;
+Cursor Cursor::up_to(const Cursor &later) const {
+    Cursor read = *this;
+    read.end_ = later.at_;
+    return read;
 }
 
-int der_take_optional(struct der_cursor *c, unsigned identifier, struct der_cursor *child,
-                      int *present) {
-    *present = der_peek(c, identifier);
-    if (*present) return der_take(c, identifier, child, NULL);
-    *child = *c;
-    child->end = child->at;
-    return !der_failed(c->record);
-}
+// ---- reads ----
 
-int der_skip(struct der_cursor *c, unsigned identifier, const char *missing) {
-    struct der_cursor ignored;
-    return der_take(c, identifier, &ignored, missing);
-}
-
-int der_skip_optional(struct der_cursor *c, unsigned identifier) {
-    return !der_peek(c, identifier) || der_skip(c, identifier, NULL);
-}
-
-int der_take_integer(struct der_cursor *c, struct der_cursor *content, const char *missing) {
-    if (!der_take(c, DER_INTEGER, content, missing)) return 0;
-    const unsigned char *v = content->at;
-    const size_t length = (size_t)(content->end - v);
-    if (length == 0) {
-        der_note(c, content->element,
-                 "an INTEGER with no content (X.690 8.3.1: an INTEGER has at least one octet)");
-    } else if (length > 1 && ((v[0] == 0x00 && v[1] < 0x80) || (v[0] == 0xff && v[1] >= 0x80))) {
-        der_note(c, content->element,
-                 "an INTEGER not in its shortest form (X.690 8.3.2: its first nine bits are "
-                 "neither all zero nor all one)");
+std::optional<Failure> integer_defect(std::span<const unsigned char> content) {
+    if (content.empty()) return Failure::integer_empty;
+    if (content.size() > 1 &&
+        ((content[0] == 0x00 && content[1] < 0x80) || (content[0] == 0xff && content[1] >= 0x80))) {
+        return Failure::integer_not_shortest;
     }
-    return !der_failed(c->record);
+    return std::nullopt;
 }
 
-int der_take_boolean(struct der_cursor *c, unsigned identifier, int *value, const char *missing) {
-    struct der_cursor content;
-    if (!der_take(c, identifier, &content, missing)) return 0;
-    if (content.end - content.at != 1) {
-        return der_fail_at(
-            c, content.element,
-            "a BOOLEAN of other than one octet (X.690 8.2.1: a BOOLEAN is one octet)");
+// take_element's work, inlined into it and take.
+inline std::optional<Tlv> Cursor::read_next(Failure missing) {
+    if (!more()) {
+        fail(missing);
+        return std::nullopt;
     }
-    *value = *content.at != 0;
-    if (*content.at != 0x00 && *content.at != 0xff) {
-        der_note(c, content.element,
-                 "a BOOLEAN other than 00 and ff, read as TRUE (X.690 8.2.2; DER writes TRUE as "
-                 "ff, 11.1)");
+    // DER first, as fast as it reads; BER's forms were noted by check(),
+    // which read every header before
+    const std::span<const unsigned char> in = rest();
+    Tlv tlv;
+    if (const Outcome<Tlv> der = read(in)) {
+        tlv = *der;
+    } else if (const Outcome<BerTlv> ber = read_ber(in)) {
+        tlv = ber->tlv;
+    } else {
+        fail(ber.failure());
+        return std::nullopt;
     }
-    return !der_failed(c->record);
+    at_ += tlv.element.size();
+    return tlv;
 }
 
-int der_take_default_false(struct der_cursor *c, unsigned identifier, int *value) {
-    const unsigned char *element = c->at;
-    *value = 0;
-    if (!der_peek(c, identifier)) return !der_failed(c->record);
-    if (!der_take_boolean(c, identifier, value, NULL)) return 0;
-    if (*value == 0) {
-        der_note(c, element,
-                 "a DEFAULT value encoded: FALSE (X.690 11.5: DER leaves out a value equal to its "
-                 "DEFAULT)");
+std::optional<Tlv> Cursor::take_element(Failure missing) { return read_next(missing); }
+
+std::optional<Cursor> Cursor::take(Tag tag, Failure missing) {
+    if (!peek(tag)) {
+        fail(missing);
+        return std::nullopt;
     }
-    return !der_failed(c->record);
+    const std::optional<Tlv> tlv = read_next(missing);
+    if (!tlv) return std::nullopt;
+    Cursor child = *this;
+    child.at_ = tlv->content.data();
+    child.end_ = child.at_ + tlv->content.size();
+    child.element_ = tlv->element.data();
+    return child;
 }
 
-int der_is_oid(const struct der_cursor *c, const unsigned char *oid, size_t length) {
-    return (size_t)(c->end - c->at) == length && memcmp(c->at, oid, length) == 0;
+std::optional<Cursor> Cursor::take_optional(Tag tag) {
+    if (!peek(tag)) return std::nullopt;
+    return take(tag, Failure::missing_element);
 }
 
-int der_end(struct der_cursor *c, const char *extra) {
-    if (der_failed(c->record)) return 0;
-    return c->at == c->end ? 1 : der_fail(c, extra);
+bool Cursor::skip(Tag tag, Failure missing) { return take(tag, missing).has_value(); }
+
+bool Cursor::skip_optional(Tag tag) {
+    return !peek(tag) ? !failed() : skip(tag, Failure::missing_element);
 }
 
-/* ---- every header, at every depth ---- */
+std::optional<Cursor> Cursor::take_integer(Failure missing) {
+    std::optional<Cursor> content = take(Tag::integer, missing);
+    if (!content) return std::nullopt;
+    if (const std::optional<Failure> defect = integer_defect(content->rest())) {
+        note(content->element(), *defect);
+    }
+    return content;
+}
 
-/* What DER says of the form of universal types (X.690 10.2, 8.9, 8.11). */
-static const char *form_error(const struct der_tlv *t) {
-    if ((t->identifier & DER_CLASS) != DER_UNIVERSAL) return NULL;
-    if (t->number == DER_END_OF_CONTENTS) return "an end-of-contents marker";
-    switch (t->identifier) {
-        case DER_SEQUENCE & ~DER_CONSTRUCTED:
-        case DER_SET & ~DER_CONSTRUCTED: return "a SEQUENCE or SET in the primitive form";
-        case DER_SEQUENCE:
-        case DER_SET:
-        case DER_EXTERNAL:
-        case DER_EMBEDDED_PDV: return NULL;
+std::optional<bool> Cursor::take_boolean(Tag tag, Failure missing) {
+    const std::optional<Cursor> content = take(tag, missing);
+    if (!content) return std::nullopt;
+    const std::span<const unsigned char> v = content->rest();
+    if (v.size() != 1) {
+        fail_at(content->element(), Failure::boolean_not_one_octet);
+        return std::nullopt;
+    }
+    if (v[0] != 0x00 && v[0] != 0xff) note(content->element(), Failure::boolean_not_ff);
+    return v[0] != 0;
+}
+
+std::optional<bool> Cursor::take_default_false(Tag tag) {
+    const unsigned char *element = at_;
+    if (!peek(tag)) {
+        if (failed()) return std::nullopt;
+        return false;
+    }
+    const std::optional<bool> value = take_boolean(tag, Failure::missing_element);
+    if (value == false) note(element, Failure::default_false_encoded);
+    return value;
+}
+
+bool Cursor::is_oid(std::span<const unsigned char> oid) const {
+    return std::ranges::equal(rest(), oid);
+}
+
+bool Cursor::end(Failure extra) {
+    if (failed()) return false;
+    return at_ == end_ || fail(extra);
+}
+
+// ---- every header, at every depth ----
+
+namespace {
+
+// What DER says of the form of universal types (X.690 10.2, 8.9, 8.11).
+std::optional<Failure> form_error(const Tlv &t) {
+    if (!is_universal(t.identifier)) return std::nullopt;
+    if (t.number == octet(Tag::end_of_contents)) return Failure::end_of_contents_marker;
+    switch (octet(t.identifier)) {
+        case octet(Tag::sequence) & ~constructed_bit:
+        case octet(Tag::set) & ~constructed_bit: return Failure::primitive_sequence;
+        case octet(Tag::sequence):
+        case octet(Tag::set):
+        case octet(Tag::external):
+        case octet(Tag::embedded_pdv): return std::nullopt;
         default:
-            return (t->identifier & DER_CONSTRUCTED) != 0
-                       ? "a string or simple type in the constructed form"
-                       : NULL;
+            if (is_constructed(t.identifier)) return Failure::constructed_string;
+            return std::nullopt;
     }
 }
 
-/* The element at start that der_read refused, read again as BER into *t,
- * its form noted; NULL, or why it is none. The tree check's own element and
- * position are not handed here, so that they stay out of memory. */
-static const char *read_ber(struct der_cursor *c, const unsigned char *start,
-                            const unsigned char *end, struct der_tlv *t) {
-    const unsigned char *at = start;
-    const char *ber;
-    const char *why = der_read_ber(&at, end, t, &ber);
-    if (why == NULL) der_note(c, start, ber);
-    return why;
-}
+}  // namespace
 
-/* Walks the elements inside the one element c holds without recursion:
- * for each open constructed one, ends[] holds where its content ends, and a
- * bit of `indefinite` whether its end-of-contents octets follow. */
-int der_check(struct der_cursor *c) {
-    struct der_cursor one = *c;
-    struct der_tlv t;
-    if (!der_take_element(&one, &t, "an element is missing")) return 0;
-    if (!der_end(&one, "bytes after the end of the element")) return 0;
-    const unsigned char *ends[DER_MAX_DEPTH + 1];
-    uint64_t indefinite = 0; /* bit n: level n is of an indefinite length */
-    const unsigned char *at = c->at;
-    int open = 0;
-    ends[0] = one.at;
+// Walks the elements inside the one element the cursor holds without
+// recursion: for each open constructed one, ends[] holds where its content
+// ends, and a bit of `indefinite` whether its end-of-contents octets follow.
+bool Cursor::check() const {
+    Cursor one = *this;
+    if (!one.take_element(Failure::missing_element)) return false;
+    if (!one.end(Failure::bytes_after_element)) return false;
+    Cursor c = *this;  // notes and fails; reads nothing off
+    std::array<const unsigned char *, max_depth + 1> ends;
+    std::uint64_t indefinite = 0;  // bit n: level n is of an indefinite length
+    const unsigned char *at = at_;
+    std::size_t open = 0;
+    ends[0] = one.at_;
     for (;;) {
         if (at == ends[open]) {
-            if (open == 0) return 1;
-            if (indefinite >> open & 1) {
-                indefinite &= ~((uint64_t)1 << open);
+            if (open == 0) return true;
+            if ((indefinite >> open & 1) != 0) {
+                indefinite &= ~(std::uint64_t{1} << open);
                 at += 2;
             }
             open--;
             continue;
         }
         const unsigned char *start = at;
-        const char *why = read_element(&at, ends[open], &t);
-        if (why != NULL) {
-            struct der_tlv ber;
-            why = read_ber(c, start, ends[open], &ber);
-            if (why == NULL) {
-                t = ber;
-                at = t.content + t.length + t.trailer;
-            }
+        const std::span<const unsigned char> in{at, static_cast<std::size_t>(ends[open] - at)};
+        Tlv t;
+        std::optional<Failure> why;
+        if (const Outcome<Tlv> der = read(in)) {
+            t = *der;
+        } else if (const Outcome<BerTlv> ber = read_ber(in)) {
+            t = ber->tlv;
+            if (ber->form) c.note(start, *ber->form);
+        } else {
+            why = ber.failure();
         }
-        if (why == NULL) why = form_error(&t);
-        if (why == NULL && (t.identifier & DER_CONSTRUCTED) != 0) {
-            if (open == DER_MAX_DEPTH) {
-                why = "elements nested too deeply";
+        if (!why) why = form_error(t);
+        if (!why && is_constructed(t.identifier)) {
+            if (open == max_depth) {
+                why = Failure::nested_too_deep;
             } else {
-                ends[++open] = t.content + t.length;
-                if (t.trailer != 0) indefinite |= (uint64_t)1 << open;
-                at = t.content;
+                ends[++open] = t.content.data() + t.content.size();
+                if (t.trailer_size() != 0) indefinite |= std::uint64_t{1} << open;
+                at = t.content.data();
             }
+        } else if (!why) {
+            at = t.element.data() + t.element.size();
         }
-        if (why != NULL) return der_fail_at(c, start, why);
+        if (why) return c.fail_at(start, *why);
     }
 }
+
+}  // namespace bitnames::der

@@ -1,83 +1,66 @@
-/* The DER and BER header readers declared in der.h; their work is in
- * header.h. */
+// The BER header reader declared in der.h; the DER one is inline, in
+// header.h.
 #include "der/der.h"
 
-#include "der/header.h"
+namespace bitnames::der {
+namespace {
 
-const char der_missing_element[] = "an element is missing";
-const char der_tag_cut_short[] = "the tag is cut short";
-const char der_missing_length[] = "the length is missing";
-const char der_length_cut_short[] = "the length is cut short";
-const char der_past_end[] = "a length past the end of what holds it";
-const char der_no_end_of_contents[] = "an indefinite length with no end-of-contents octets";
-
-const char der_ber_long_form[] =
-    "a length below 128 in the long form (X.690 10.1: DER writes a length in the fewest octets)";
-const char der_ber_leading_zero[] =
-    "a length with a leading zero octet (X.690 10.1: DER writes a length in the fewest octets)";
-const char der_ber_indefinite[] =
-    "an indefinite length (X.690 10.1: DER writes every length in the definite form)";
-
-const char *der_read(const unsigned char **at, const unsigned char *end, struct der_tlv *tlv) {
-    return read_element(at, end, tlv);
-}
-
-/* The end-of-contents octets that close the indefinite length whose content
- * starts at p: after the elements nested in it, each passed over by its
- * length or, when indefinite too, by its own end-of-contents octets. */
-static const char *find_end_of_contents(const unsigned char *p, const unsigned char *end,
-                                        const unsigned char **end_of_contents) {
-    int open = 1; /* indefinite lengths not yet closed */
-    while (p != end) {
-        if (*p == DER_END_OF_CONTENTS) {
-            if (end - p < 2) return der_no_end_of_contents;
-            if (p[1] != 0) return "an end-of-contents marker with content";
-            if (--open == 0) {
-                *end_of_contents = p;
-                return NULL;
-            }
-            p += 2;
+// The octets of content of the indefinite length whose content is at the
+// front of in, up to the end-of-contents octets that close it: after the
+// elements nested in it, each passed over by its length or, when indefinite
+// too, by its own end-of-contents octets.
+Outcome<std::size_t> find_end_of_contents(std::span<const unsigned char> in) {
+    std::size_t at = 0;
+    std::size_t open = 1;  // indefinite lengths not yet closed
+    while (at != in.size()) {
+        if (in[at] == octet(Tag::end_of_contents)) {
+            if (in.size() - at < 2) return Failure::no_end_of_contents;
+            if (in[at + 1] != 0) return Failure::end_of_contents_with_content;
+            if (--open == 0) return at;
+            at += 2;
             continue;
         }
-        struct der_tlv t;
-        const char *ber = NULL;
-        int indefinite = 0;
-        const char *why = read_header(&p, end, &t, &ber, &indefinite);
-        if (why != NULL) return why;
-        if (indefinite) {
-            if (++open > DER_MAX_DEPTH) return "indefinite lengths nested too deeply";
-        } else if (t.length > (size_t)(end - p)) {
-            return der_past_end;
+        const unsigned char *p = in.data() + at;
+        detail::Header h;
+        detail::BerForm ber;
+        if (const std::optional<Failure> why =
+                detail::read_header(p, in.data() + in.size(), h, &ber)) {
+            return *why;
+        }
+        at = static_cast<std::size_t>(p - in.data());
+        if (ber.indefinite) {
+            if (++open > max_depth) return Failure::indefinite_too_deep;
+        } else if (h.length > in.size() - at) {
+            return Failure::past_end;
         } else {
-            p += t.length;
+            at += h.length;
         }
     }
-    return der_no_end_of_contents;
+    return Failure::no_end_of_contents;
 }
 
-const char *der_read_ber(const unsigned char **at, const unsigned char *end, struct der_tlv *tlv,
-                         const char **ber) {
-    const unsigned char *p = *at, *end_of_contents = NULL;
-    int indefinite = 0;
-    *ber = NULL;
-    const char *why = read_header(&p, end, tlv, ber, &indefinite);
-    if (why != NULL) return why;
-    if (indefinite) {
-        if ((why = find_end_of_contents(p, end, &end_of_contents)) != NULL) return why;
-        tlv->length = (size_t)(end_of_contents - p);
-        tlv->trailer = 2;
-    } else if (tlv->length > (size_t)(end - p)) {
-        return der_past_end;
+}  // namespace
+
+Outcome<BerTlv> read_ber(std::span<const unsigned char> in) {
+    const unsigned char *p = in.data();
+    detail::Header h;
+    detail::BerForm ber;
+    if (const std::optional<Failure> why = detail::read_header(p, p + in.size(), h, &ber)) {
+        return *why;
     }
-    *at = p + tlv->length + tlv->trailer;
-    return NULL;
+    const std::size_t header = static_cast<std::size_t>(p - in.data());
+    const std::span<const unsigned char> after = in.subspan(header);
+    std::size_t length = h.length, trailer = 0;
+    if (ber.indefinite) {
+        const Outcome<std::size_t> end = find_end_of_contents(after);
+        if (!end) return end.failure();
+        length = *end;
+        trailer = 2;
+    } else if (length > after.size()) {
+        return Failure::past_end;
+    }
+    const Tlv tlv{h.identifier, h.number, in.first(header + length + trailer), after.first(length)};
+    return BerTlv{tlv, ber.form};
 }
 
-int der_is_cut_short(const char *why) {
-    return why == der_missing_element || why == der_tag_cut_short || why == der_missing_length ||
-           why == der_length_cut_short || why == der_past_end || why == der_no_end_of_contents;
-}
-
-size_t der_size(const struct der_tlv *tlv) {
-    return (size_t)(tlv->content - tlv->start) + tlv->length + tlv->trailer;
-}
+}  // namespace bitnames::der

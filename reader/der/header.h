@@ -1,85 +1,96 @@
 /*
- * The header reader of der.h itself, inline, for der.c, which exports it,
- * and cursor.c, whose walks read every element through it. C only: its
- * callers from C++ call der_read or der_read_ber.
+ * The header reader of der.h, inline: every read of a walk goes through it.
+ * Included by der.h; include der.h.
  */
 #ifndef BITNAMES_READER_DER_HEADER_H
 #define BITNAMES_READER_DER_HEADER_H
 
-#include "der/der.h"
+#include <cstddef>
+#include <optional>
+#include <span>
 
-/* The phrases that say only that octets are missing (der_is_cut_short),
- * one object each wherever the reader is inlined; and those of BER's forms. */
-extern const char der_missing_element[], der_tag_cut_short[], der_missing_length[],
-    der_length_cut_short[], der_past_end[], der_no_end_of_contents[];
-extern const char der_ber_long_form[], der_ber_leading_zero[], der_ber_indefinite[];
+#include "der/der.h"
+#include "failure/failure.h"
+
+namespace bitnames::der::detail {
+
+// A header whose content is not yet checked against the octets that hold it.
+struct Header {
+    Tag identifier{};
+    unsigned long number = 0;
+    std::size_t length = 0;  // of the content; 0 when indefinite
+};
+
+// What read_header met of BER's forms, when it reads them.
+struct BerForm {
+    std::optional<Failure> form;
+    bool indefinite = false;
+};
 
 /*
- * The header at *at, its content not yet checked against `end`. With ber
- * NULL, DER's forms only; else BER's too, *ber naming the one met, and an
- * indefinite length sets *indefinite (the content's end then unknown).
- * Inlined into each reader, where ber is a constant.
+ * Reads the header at p, before end, into h and moves p past it; or returns
+ * why it cannot, p then anywhere. By DER's rules when ber is null, else by
+ * BER's, *ber saying what it met. Inlined into each reader, where ber is a
+ * constant; written over pointers and filling h in place, as the compilers
+ * keep such a loop in registers.
  */
-static inline const char *read_header(const unsigned char **at, const unsigned char *end,
-                                      struct der_tlv *tlv, const char **ber, int *indefinite) {
-    const unsigned char *p = *at;
-    if (p == end) return der_missing_element;
-    tlv->start = p;
-    tlv->identifier = *p++;
-    tlv->number = tlv->identifier & DER_HIGH_TAG;
-    tlv->trailer = 0;
-    if (tlv->number == DER_HIGH_TAG) {
-        tlv->number = 0;
+inline std::optional<Failure> read_header(const unsigned char *&p, const unsigned char *end,
+                                          Header &h, BerForm *ber) {
+    if (p == end) return Failure::missing_element;
+    h.identifier = static_cast<Tag>(*p++);
+    h.number = octet(h.identifier) & high_tag;
+    if (h.number == high_tag) {
+        h.number = 0;
         for (int count = 0;; count++) {
-            if (p == end) return der_tag_cut_short;
-            if (count == DER_MAX_TAG_OCTETS) return "a tag number of more than four octets";
-            if (count == 0 && *p == DER_MORE_DIGITS) return "a tag number with a leading zero";
-            tlv->number = tlv->number << 7 | (*p & 0x7f);
-            if (!(*p++ & DER_MORE_DIGITS)) break;
+            if (p == end) return Failure::tag_cut_short;
+            if (count == max_tag_octets) return Failure::tag_too_long;
+            if (count == 0 && *p == more_digits) return Failure::tag_leading_zero;
+            h.number = h.number << 7 | (*p & 0x7f);
+            if ((*p++ & more_digits) == 0) break;
         }
-        if (tlv->number < DER_HIGH_TAG) return "a tag number that fits in one octet";
+        if (h.number < high_tag) return Failure::tag_fits_one_octet;
     }
-    if (p == end) return der_missing_length;
-    size_t length = *p++;
-    if (length == DER_LONG_FORM) {
-        if (ber == NULL) return "an indefinite length";
-        /* X.690 8.1.3.2: a primitive element has a definite length */
-        if (!(tlv->identifier & DER_CONSTRUCTED)) {
-            return "an indefinite length on a primitive element";
-        }
-        *ber = der_ber_indefinite;
-        *indefinite = 1;
+    if (p == end) return Failure::missing_length;
+    std::size_t length = *p++;
+    if (length == long_form) {
+        if (ber == nullptr) return Failure::indefinite_length;
+        // X.690 8.1.3.2: a primitive element has a definite length
+        if (!is_constructed(h.identifier)) return Failure::indefinite_primitive;
+        ber->form = Failure::ber_indefinite;
+        ber->indefinite = true;
         length = 0;
-    } else if (length > DER_LONG_FORM) {
-        const size_t count = length - DER_LONG_FORM;
-        if (count > sizeof(size_t)) return "a length of more octets than a size holds";
-        if ((size_t)(end - p) < count) return der_length_cut_short;
+    } else if (length > long_form) {
+        const std::size_t count = length - long_form;
+        if (count > sizeof(std::size_t)) return Failure::length_too_long;
+        if (static_cast<std::size_t>(end - p) < count) return Failure::length_cut_short;
         if (*p == 0) {
-            if (ber == NULL) return "a length with a leading zero octet";
-            *ber = der_ber_leading_zero;
+            if (ber == nullptr) return Failure::length_leading_zero;
+            ber->form = Failure::ber_leading_zero;
         }
         length = 0;
-        for (size_t i = 0; i < count; i++) length = length << 8 | *p++;
-        if (length < DER_LONG_FORM) {
-            if (ber == NULL) return "a length below 128 in the long form";
-            if (*ber == NULL) *ber = der_ber_long_form;
+        for (std::size_t i = 0; i < count; i++) length = length << 8 | *p++;
+        if (length < long_form) {
+            if (ber == nullptr) return Failure::length_long_form;
+            if (!ber->form) ber->form = Failure::ber_long_form;
         }
     }
-    tlv->content = p;
-    tlv->length = length;
-    *at = p;
-    return NULL;
+    h.length = length;
+    return std::nullopt;
 }
 
-/* der_read. */
-static inline const char *read_element(const unsigned char **at, const unsigned char *end,
-                                       struct der_tlv *tlv) {
-    const unsigned char *p = *at;
-    const char *why = read_header(&p, end, tlv, NULL, NULL);
-    if (why != NULL) return why;
-    if (tlv->length > (size_t)(end - p)) return der_past_end;
-    *at = p + tlv->length;
-    return NULL;
+}  // namespace bitnames::der::detail
+
+namespace bitnames::der {
+
+inline Outcome<Tlv> read(std::span<const unsigned char> in) {
+    const unsigned char *p = in.data(), *const end = p + in.size();
+    detail::Header h;
+    if (const std::optional<Failure> why = detail::read_header(p, end, h, nullptr)) return *why;
+    if (h.length > static_cast<std::size_t>(end - p)) return Failure::past_end;
+    const std::size_t header = static_cast<std::size_t>(p - in.data());
+    return Tlv{h.identifier, h.number, {in.data(), header + h.length}, {p, h.length}};
 }
 
-#endif /* BITNAMES_READER_DER_HEADER_H */
+}  // namespace bitnames::der
+
+#endif  // BITNAMES_READER_DER_HEADER_H

@@ -30,6 +30,39 @@ enum class Failure : unsigned char {
     no_memory,
 
     // der/: the header reader and the cursor.
+    // A header that is not DER (der.h), or not BER where BER is read.
+    missing_element,
+    tag_cut_short,
+    tag_too_long,
+    tag_leading_zero,
+    tag_fits_one_octet,
+    missing_length,
+    indefinite_length,
+    indefinite_primitive,
+    length_too_long,
+    length_cut_short,
+    length_leading_zero,
+    length_long_form,
+    past_end,
+    no_end_of_contents,
+    end_of_contents_with_content,
+    indefinite_too_deep,
+    // The BER form of a length, noted where BER is read.
+    ber_long_form,
+    ber_leading_zero,
+    ber_indefinite,
+    // INTEGERs and BOOLEANs (cursor.h).
+    integer_empty,
+    integer_not_shortest,
+    boolean_not_one_octet,
+    boolean_not_ff,
+    default_false_encoded,
+    // The tree check (cursor.h).
+    bytes_after_element,
+    end_of_contents_marker,
+    primitive_sequence,
+    constructed_string,
+    nested_too_deep,
 
     // value/: values as hex text and DER, and names.
 
@@ -53,6 +86,48 @@ inline constexpr FailurePhrase failure_phrases[] = {
     {Failure::no_memory, "out of memory"},
 
     // der/: the header reader and the cursor.
+    // A header that is not DER (der.h), or not BER where BER is read.
+    {Failure::missing_element, "an element is missing"},
+    {Failure::tag_cut_short, "the tag is cut short"},
+    {Failure::tag_too_long, "a tag number of more than four octets"},
+    {Failure::tag_leading_zero, "a tag number with a leading zero"},
+    {Failure::tag_fits_one_octet, "a tag number that fits in one octet"},
+    {Failure::missing_length, "the length is missing"},
+    {Failure::indefinite_length, "an indefinite length"},
+    {Failure::indefinite_primitive, "an indefinite length on a primitive element"},
+    {Failure::length_too_long, "a length of more octets than a size holds"},
+    {Failure::length_cut_short, "the length is cut short"},
+    {Failure::length_leading_zero, "a length with a leading zero octet"},
+    {Failure::length_long_form, "a length below 128 in the long form"},
+    {Failure::past_end, "a length past the end of what holds it"},
+    {Failure::no_end_of_contents, "an indefinite length with no end-of-contents octets"},
+    {Failure::end_of_contents_with_content, "an end-of-contents marker with content"},
+    {Failure::indefinite_too_deep, "indefinite lengths nested too deeply"},
+    // The BER form of a length, noted where BER is read.
+    {Failure::ber_long_form,
+     "a length below 128 in the long form (X.690 10.1: DER writes a length in the fewest octets)"},
+    {Failure::ber_leading_zero,
+     "a length with a leading zero octet (X.690 10.1: DER writes a length in the fewest octets)"},
+    {Failure::ber_indefinite,
+     "an indefinite length (X.690 10.1: DER writes every length in the definite form)"},
+    // INTEGERs and BOOLEANs (cursor.h).
+    {Failure::integer_empty,
+     "an INTEGER with no content (X.690 8.3.1: an INTEGER has at least one octet)"},
+    {Failure::integer_not_shortest,
+     "an INTEGER not in its shortest form (X.690 8.3.2: its first nine bits are neither all zero "
+     "nor all one)"},
+    {Failure::boolean_not_one_octet,
+     "a BOOLEAN of other than one octet (X.690 8.2.1: a BOOLEAN is one octet)"},
+    {Failure::boolean_not_ff,
+     "a BOOLEAN other than 00 and ff, read as TRUE (X.690 8.2.2; DER writes TRUE as ff, 11.1)"},
+    {Failure::default_false_encoded,
+     "a DEFAULT value encoded: FALSE (X.690 11.5: DER leaves out a value equal to its DEFAULT)"},
+    // The tree check (cursor.h).
+    {Failure::bytes_after_element, "bytes after the end of the element"},
+    {Failure::end_of_contents_marker, "an end-of-contents marker"},
+    {Failure::primitive_sequence, "a SEQUENCE or SET in the primitive form"},
+    {Failure::constructed_string, "a string or simple type in the constructed form"},
+    {Failure::nested_too_deep, "elements nested too deeply"},
 
     // value/: values as hex text and DER, and names.
 
