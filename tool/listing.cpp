@@ -25,7 +25,7 @@ Listing::Listing(BIT_STRING_BITNAME *table)
     }
 }
 
-std::string_view Listing::print(std::span<const unsigned char> bits) {
+bool Listing::keep(std::span<const unsigned char> bits) {
     /* Only the named bits that differ from the last value's are written:
      * most values share most of their octets with the one before. */
     for (std::size_t i = 0; i < named_length_; i++) {
@@ -34,12 +34,17 @@ std::string_view Listing::print(std::span<const unsigned char> bits) {
             const unsigned mask = 0x80u >> b;
             if (((wanted ^ listed_[i]) & mask) == 0) continue;
             if (ASN1_BIT_STRING_set_bit(bits_.get(), static_cast<int>(8 * i + b),
-                                        (wanted & mask) != 0 ? 1 : 0) == 0) {
-                throw std::bad_alloc();
+                                        static_cast<int>((wanted & mask) != 0)) == 0) {
+                return false;
             }
             listed_[i] ^= static_cast<unsigned char>(mask);
         }
     }
+    return true;
+}
+
+std::string_view Listing::print(std::span<const unsigned char> bits) {
+    if (!keep(bits)) throw std::bad_alloc();
     /* Each name written adds its length and a ", "; the last has a line
      * feed instead. Added without a branch: which bits are set is the
      * input's. */

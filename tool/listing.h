@@ -43,6 +43,10 @@ class Listing {
     std::string_view print(std::span<const unsigned char> bits);
 
   private:
+    // Sets in bits_ the named bits of bits, clearing the others; false when
+    // memory ran out.
+    bool keep(std::span<const unsigned char> bits);
+
     struct FreeStream {
         void operator()(BIO *out) const { BIO_free(out); }
     };
