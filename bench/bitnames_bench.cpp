@@ -27,7 +27,8 @@ namespace {
 using benchmark::Counter;
 using benchmark::State;
 
-// Counts the malloc, calloc and realloc calls of the timed loop.
+// Counts the allocations of the timed loop: malloc, calloc and realloc calls,
+// and operator new's.
 class AllocationCount {
   public:
     explicit AllocationCount(State &state) : state_(state) {}
@@ -78,16 +79,19 @@ void compare_lookups(State &state, BenchTable *table, std::vector<std::string> n
         repeats *= 2;
     }
     std::vector<double> ratios;
+    ratios.reserve(static_cast<size_t>(state.max_iterations));  // no growth while counted
     bool plain_first = true;
-    AllocationCount allocations(state);
-    for (auto _ : state) {
-        double plain = 0, module = 0;
-        if (plain_first) plain = time_lookups(plain_lookup, names, tbl, repeats);
-        module = time_lookups(ASN1_BIT_STRING_num_asc, names, tbl, repeats);
-        if (!plain_first) plain = time_lookups(plain_lookup, names, tbl, repeats);
-        plain_first = !plain_first;
-        ratios.push_back(plain / module);
-        state.SetIterationTime(module);
+    {
+        AllocationCount allocations(state);
+        for (auto _ : state) {
+            double plain = 0, module = 0;
+            if (plain_first) plain = time_lookups(plain_lookup, names, tbl, repeats);
+            module = time_lookups(ASN1_BIT_STRING_num_asc, names, tbl, repeats);
+            if (!plain_first) plain = time_lookups(plain_lookup, names, tbl, repeats);
+            plain_first = !plain_first;
+            ratios.push_back(plain / module);
+            state.SetIterationTime(module);
+        }
     }
     const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
     std::nth_element(ratios.begin(), middle, ratios.end());

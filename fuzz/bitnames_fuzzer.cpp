@@ -234,8 +234,11 @@ std::string padded(const std::string &text, int width) {
 // as the input says. The model does not say which operations allocate: an
 // operation during which an allocation was refused may have been refused
 // itself, with nothing changed, and every other one must give the model's
-// result exactly.
+// result exactly. The model allocates all through the run, as the harness's
+// own (HarnessAllocations); only what the calls made through tested()
+// allocate is counted and failed.
 struct Run {
+    HarnessAllocations modelling;
     Table table;
     std::optional<FailingAllocations> failing;
     bool only_one = false;
@@ -255,6 +258,14 @@ struct Run {
     }
 
     void disarm() { failing.reset(); }
+
+    // A call of the module or the host that may allocate: what it allocates
+    // is counted, and failed if the allocator is armed.
+    template <typename Call>
+    static auto tested(const Call &call) {
+        const TestedAllocations tested;
+        return call();
+    }
 
     size_t attempts() const { return failing ? FailingAllocations::count() : 0; }
 
@@ -276,7 +287,7 @@ struct Run {
     void write(const std::function<int(BIO *)> &call, const std::function<int(model::Stream &)> &op,
                const char *what) {
         const size_t before = attempts();
-        const int result = call(out);
+        const int result = tested([&] { return call(out); });
         const bool refused = refused_since(before);
         const size_t length = model_out.contents.size();
         const bool failed = model_out.failed;
@@ -310,7 +321,8 @@ struct Run {
     void listing(BIT_STRING_BITNAME *tbl, const std::vector<BIT_STRING_BITNAME> &entries,
                  int indent) {
         const size_t before = attempts();
-        expect(ASN1_BIT_STRING_name_print(out, bs, tbl, indent) == 1, "name_print result");
+        expect(tested([&] { return ASN1_BIT_STRING_name_print(out, bs, tbl, indent); }) == 1,
+               "name_print result");
         const std::vector<std::string_view> pieces = model::listing(model_bs, entries);
         if (!refused_since(before) || !model::may_need_memory(model_out)) {
             model::pad(model_out, indent);
@@ -341,7 +353,8 @@ struct Run {
         for (std::string_view piece : pieces) {
             step([piece](model::Stream &m) { return model::write(m, piece); });
         }
-        const bool failed = model::is_file(model_out) && BIO_flush(out) == -1;
+        const bool failed =
+            model::is_file(model_out) && tested([this] { return BIO_flush(out); }) == -1;
         const auto outcome = std::find_if(outcomes.begin(), outcomes.end(), [&](const auto &m) {
             return (m.kind == model::Kind::kFullFile || m.contents == seen) &&
                    (!model::is_file(m) || m.failed == failed);
@@ -487,8 +500,10 @@ struct Run {
                 int expected = bitnum < 0 ? 0 : 1;
                 if (bitnum >= 0 && with_bs) expected = model::set_bit(done, bitnum, value);
                 const size_t before = attempts();
-                const int result = ASN1_BIT_STRING_set_asc(with_bs ? bs : nullptr, name.data(),
-                                                           value, table.entries.data());
+                const int result = tested([&] {
+                    return ASN1_BIT_STRING_set_asc(with_bs ? bs : nullptr, name.data(), value,
+                                                   table.entries.data());
+                });
                 const bool may_be_refused =
                     with_bs && refused_since(before) && model::grows(model_bs, bitnum, value);
                 bit_written(result, expected, std::move(done), may_be_refused, "set_asc");
@@ -505,7 +520,7 @@ struct Run {
                 model::BitString done = model_bs;
                 const int expected = model::set_bit(done, n, value);
                 const size_t before = attempts();
-                const int result = ASN1_BIT_STRING_set_bit(bs, n, value);
+                const int result = tested([&] { return ASN1_BIT_STRING_set_bit(bs, n, value); });
                 const bool may_be_refused =
                     refused_since(before) && model::grows(model_bs, n, value);
                 bit_written(result, expected, std::move(done), may_be_refused, "set_bit");
@@ -521,15 +536,19 @@ struct Run {
             case 8: printf_op(in); break;
             case 9:
                 check_stream("stream contents before reset");
-                expect(BIO_reset(out) == model::reset(model_out), "reset");
+                expect(tested([this] { return BIO_reset(out); }) == model::reset(model_out),
+                       "reset");
                 if (model_out.kind == model::Kind::kFile && in.byte() % 2 == 0) {
-                    expect(BIO_flush(out) == model::flush(model_out), "flush");
+                    expect(tested([this] { return BIO_flush(out); }) == model::flush(model_out),
+                           "flush");
                 }
                 break;
             case 10: {
                 const size_t cap =
                     model_out.contents.size() + static_cast<size_t>(in.byte() % 600) - 100;
-                expect(BIO_set_mem_cap(out, cap) == model::set_cap(model_out, cap), "set_mem_cap");
+                expect(tested([&] { return BIO_set_mem_cap(out, cap); }) ==
+                           model::set_cap(model_out, cap),
+                       "set_mem_cap");
                 break;
             }
             case 11: {
@@ -574,17 +593,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     // Creation needs memory: under an injected failure it may give NULL.
     size_t before = run.attempts();
-    run.bs = octets.empty() && in.byte() % 2 == 0
-                 ? ASN1_BIT_STRING_new()
-                 : ASN1_BIT_STRING_from_octets(octets.data(), static_cast<int>(octets.size()));
+    const bool empty = octets.empty() && in.byte() % 2 == 0;
+    run.bs = Run::tested([&] {
+        return empty ? ASN1_BIT_STRING_new()
+                     : ASN1_BIT_STRING_from_octets(octets.data(), static_cast<int>(octets.size()));
+    });
     expect(run.bs != nullptr || run.refused_since(before), "bit string creation");
     run.model_bs = model::create(octets);
     before = run.attempts();
-    switch (run.model_out.kind) {
-        case model::Kind::kMemory: run.out = BIO_new_mem(); break;
-        case model::Kind::kNull: run.out = BIO_new_null(); break;
-        default: run.out = BIO_new_fp(run.fp); break;
-    }
+    run.out = Run::tested([&run] {
+        switch (run.model_out.kind) {
+            case model::Kind::kMemory: return BIO_new_mem();
+            case model::Kind::kNull: return BIO_new_null();
+            default: return BIO_new_fp(run.fp);
+        }
+    });
     expect(run.out != nullptr || run.refused_since(before), "stream creation");
 
     if (run.bs != nullptr && run.out != nullptr) {

@@ -185,7 +185,11 @@ bool is_utf8(const text &t) {
 bool written(const char *(*writer)(text *, const unsigned char *, size_t), const unsigned char *der,
              size_t length) {
     text t{};
-    const char *why = writer(&t, der, length);
+    const char *why = nullptr;
+    {
+        const TestedAllocations tested;
+        why = writer(&t, der, length);
+    }
     expect(why != nullptr || text_failed(&t) != 0 || is_utf8(t),
            "a name is written as UTF-8 without a control character");
     text_free(&t);
@@ -352,7 +356,8 @@ void check_item(const std::string &input, x509_found found, const x509_item &ite
 }
 
 // Reads the input, checking each item; returns the number of objects
-// given, and of them those without a note.
+// given, and of them those without a note. The checks allocate as the
+// harness, but for the names they write with the reader (written).
 std::pair<size_t, size_t> read_input(const std::string &input, bool strict) {
     FILE *in = fmemopen(const_cast<char *>(input.data()), input.size(), "rb");
     if (in == nullptr) return {0, 0};
@@ -363,6 +368,7 @@ std::pair<size_t, size_t> read_input(const std::string &input, bool strict) {
     size_t given = 0, unnoted = 0;
     x509_found found;
     while (x509_objects_ended(found = x509_objects_next(&objects)) == 0) {
+        const HarnessAllocations checking;
         check_item(input, found, objects.item, last_line);
         if (found == X509_FOUND_OBJECT) {
             given++;
@@ -383,15 +389,16 @@ std::pair<size_t, size_t> read_input(const std::string &input, bool strict) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    std::optional<FailingAllocations> failing;
     out_of_memory = size >= 2 && data[0] == 0xa5;
+    const size_t allowed = out_of_memory ? data[1] : 0;
     if (out_of_memory) {
-        failing.emplace(data[1]);
         data += 2;
         size -= 2;
     }
     if (size == 0) return 0;
     const std::string input(reinterpret_cast<const char *>(data), size);
+    std::optional<FailingAllocations> failing;
+    if (out_of_memory) failing.emplace(allowed);
     const auto lenient = read_input(input, false);
     const auto strict = read_input(input, true);
     expect(strict.first == strict.second, "read strictly, no object has a note");

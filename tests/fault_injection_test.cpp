@@ -31,7 +31,8 @@ const char *name_of(Mode mode) {
 // and checks that each run gives back every block it took. The scenario is
 // handed the index of the allocation that fails and the mode. A first run
 // only counts the allocations and is handed SIZE_MAX; the last run of each
-// mode is handed that count: neither fails any.
+// mode is handed that count: neither fails any. What the scenario builds to
+// check the calls it tests, it builds under HarnessAllocations.
 void fail_each_allocation(const std::function<void(size_t failed, Mode mode)> &scenario) {
     size_t total = 0;
     {
@@ -89,6 +90,7 @@ TEST(FaultInjection, ABitStringWriteIsWholeOrNotAtAll) {
             BitString bs = bit_string(c.before);
             if (bs == nullptr) return;  // the failure met the string's creation
             const int result = ASN1_BIT_STRING_set_bit(bs.get(), c.bit, c.value);
+            const HarnessAllocations checking;
             // Refused and unchanged, or done; only growth may be refused,
             // and only when memory was.
             if (result == 0) {
@@ -104,16 +106,19 @@ TEST(FaultInjection, ABitStringWriteIsWholeOrNotAtAll) {
 
 TEST(FaultInjection, StreamKeepsEveryWriteThatSucceeded) {
     const std::string long_piece(1000, 'L');
+    std::vector<std::string> pieces;
+    pieces.reserve(40);
+    for (int i = 0; i < 40; ++i) pieces.push_back("piece " + std::to_string(i) + ";");
     fail_each_allocation([&](size_t, Mode) {
         Stream out(BIO_new_mem());
         if (out == nullptr) return;
         std::string expected;
-        for (int i = 0; i < 40; ++i) {
-            const std::string piece = "piece " + std::to_string(i) + ";";
-            if (BIO_puts(out.get(), piece.c_str()) > 0) expected += piece;
-            if (i % 10 == 0 && BIO_printf(out.get(), "%s", long_piece.c_str()) > 0) {
-                expected += long_piece;
-            }
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const bool put = BIO_puts(out.get(), pieces[i].c_str()) > 0;
+            const bool printed = i % 10 == 0 && BIO_printf(out.get(), "%s", long_piece.c_str()) > 0;
+            const HarnessAllocations checking;
+            if (put) expected += pieces[i];
+            if (printed) expected += long_piece;
             ASSERT_EQ(contents(out.get()), expected) << "after piece " << i;
         }
     });
@@ -124,6 +129,7 @@ TEST(FaultInjection, CreationFailsCleanly) {
         const unsigned char value[] = {0x80, 0x01};
         BitString bs(ASN1_BIT_STRING_from_octets(value, 2));
         if (bs != nullptr) {
+            const HarnessAllocations checking;
             EXPECT_EQ(octets(bs.get()), Octets(value, value + 2));
         }
         Stream out(BIO_new_mem());
@@ -180,6 +186,7 @@ TEST(FaultInjection, ListingKeepsExactlyThePiecesThatGotMemory) {
         Stream out(BIO_new_mem());
         if (out == nullptr) return;  // the failure met the stream's creation
         EXPECT_EQ(ASN1_BIT_STRING_name_print(out.get(), bs.get(), table, 60), 1);
+        const HarnessAllocations checking;
         const size_t max_missing = !failure_met(failed)         ? 0
                                    : mode == Mode::kOnlyThatOne ? 1
                                                                 : pieces.size();

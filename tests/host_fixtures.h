@@ -18,7 +18,7 @@ struct StreamFree {
 using BitString = std::unique_ptr<ASN1_BIT_STRING, BitStringFree>;
 using Stream = std::unique_ptr<BIO, StreamFree>;
 
-inline BitString bit_string(std::vector<unsigned char> octets) {
+inline BitString bit_string(const std::vector<unsigned char> &octets) {
     return BitString(ASN1_BIT_STRING_from_octets(octets.data(), static_cast<int>(octets.size())));
 }
 

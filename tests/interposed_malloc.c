@@ -1,11 +1,17 @@
 /*
- * Linked into a build of the bitnames tool, this file takes the place of the
- * C library's malloc, calloc and realloc for the whole process, C library
- * included (getline, stdio's buffers), and makes them fail on demand:
+ * Linked into a build of the bitnames tool (bitnames_interposed_program in
+ * cmake/FailingAllocator.cmake), this file takes the place of the C
+ * library's malloc, calloc and realloc for the whole process, and makes them
+ * fail on demand:
  *   BITNAMES_FAIL_ALLOCATION=K   the K-th allocation from main on (from 0)
  *   BITNAMES_FAIL_MODE=once      fails alone; otherwise every later one too
  *   BITNAMES_ALLOCATION_COUNT=F  the number of allocations is written to F
- * Allocations before main (the C library's start-up) always succeed.
+ * The C library's own allocations pass through here (getline, stdio's
+ * buffers), and so do the C++ runtime's: its operator new takes its memory
+ * from malloc, so a failure here is a std::bad_alloc there. Allocations
+ * before main (the C library's start-up, static initialisers) always
+ * succeed: the program is linked with --wrap=main, and counting starts in
+ * __wrap_main, after every initialiser has run.
  */
 #include <errno.h>
 #include <fcntl.h>
@@ -23,12 +29,16 @@ static long fail_at = -1;
 static int only_once;
 static long attempts;
 
-__attribute__((constructor)) static void arm(void) {
+int __real_main(int argc, char **argv);
+int __wrap_main(int argc, char **argv);
+
+int __wrap_main(int argc, char **argv) {
     const char *at = getenv("BITNAMES_FAIL_ALLOCATION");
     const char *mode = getenv("BITNAMES_FAIL_MODE");
     if (at != NULL) fail_at = strtol(at, NULL, 10);
     only_once = mode != NULL && strcmp(mode, "once") == 0;
     armed = 1;
+    return __real_main(argc, argv);
 }
 
 __attribute__((destructor)) static void tell(void) {

@@ -1,7 +1,9 @@
-// The module allocates nothing: every malloc, calloc and realloc of the code
-// linked into this binary is counted while the operations run. (The fake host
-// allocates through operator new, which is not counted; the module cannot
-// reach operator new, as the check of its object's symbols shows.)
+// The module allocates nothing: every malloc, calloc and realloc and every
+// operator new of the code linked into this binary is counted while the
+// operations run. (The fake host records its calls and writes its output in
+// a vector and a string reserved beforehand, so that what is counted is the
+// module's; the module cannot reach operator new, as the check of its
+// object's symbols shows.)
 
 #include <stdint.h>
 
@@ -22,6 +24,7 @@ TEST(NoAllocation, NoOperationAllocates) {
     bs.get_bit_answers = {{0, 1}, {1, 1}};
     BIO out;
     out.text.reserve(64);
+    host_calls().reserve(16);
 
     FailingAllocations counted(SIZE_MAX);
     EXPECT_EQ(ASN1_BIT_STRING_num_asc(known.data(), table), 1);

@@ -307,8 +307,9 @@ TEST(Stream, RefusesNull) {
 TEST(MemoryStream, FailedGrowthKeepsEarlierContents) {
     Stream out(BIO_new_mem());
     ASSERT_EQ(BIO_puts(out.get(), "kept"), 4);
+    const std::string big(1000, 'x');
     FailingAllocations none(0);
-    EXPECT_EQ(BIO_puts(out.get(), std::string(1000, 'x').c_str()), -1);
+    EXPECT_EQ(BIO_puts(out.get(), big.c_str()), -1);
     EXPECT_EQ(BIO_printf(out.get(), "%*s", 1000, ""), -1);
     EXPECT_EQ(BIO_printf(out.get(), "%*s", 1000, "x"), -1);  // formatted, not padding alone
     EXPECT_EQ(contents(out.get()), "kept");

@@ -114,9 +114,9 @@ TEST(Text, WritesNumbersInDecimal) {
 TEST(Text, RunningOutOfMemoryKeepsWhatItHadAndRefusesTheRest) {
     struct text t = {};
     ASSERT_TRUE(text_puts(&t, "kept"));
+    const std::string big(1000, 'x');
     {
         FailingAllocations failing(0);
-        std::string big(1000, 'x');
         EXPECT_FALSE(text_puts(&t, big.c_str()));
     }
     EXPECT_TRUE(text_failed(&t));

@@ -4,6 +4,7 @@
 // its job as if nothing happened (the C library absorbed the failure, as
 // stdio does by writing unbuffered) or says "out of memory" in the tool's
 // form, exits with 1, and has written only whole lines of the right output.
+// The C++ runtime's allocations are swept as the C library's are.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -23,11 +24,13 @@ struct Result {
     long allocations = 0;
 };
 
-// Runs the tool failing allocation k (none when k < 0), once or from then on.
-Result run(const std::vector<std::string> &args, const std::string &input, long k, bool once) {
+// Runs the tool (or another program built with the interposed allocator)
+// failing allocation k (none when k < 0), once or from then on.
+Result run(const std::vector<std::string> &args, const std::string &input, long k, bool once,
+           const char *program = BITNAMES_FAILING_TOOL) {
     const std::string count = bitnames_test::scratch("allocations");
     bitnames_test::Invocation how;
-    how.tool = BITNAMES_FAILING_TOOL;
+    how.tool = program;
     how.args = args;
     how.input = input;
     if (k >= 0) how.environment.emplace_back("BITNAMES_FAIL_ALLOCATION", std::to_string(k));
@@ -106,6 +109,33 @@ TEST(ToolAllocation, EveryFailureIsOneCleanMessageAndNoWrongLine) {
                             message == "bitnames: out of memory\n")
                     << message;
             }
+        }
+    }
+}
+
+// The C++ runtime's operator new takes its memory from the interposed
+// malloc, from main on: a program written in C++ is swept whole, its
+// std::bad_alloc caught where it reports running out, and what a static
+// initialiser allocates before main never fails.
+TEST(ToolAllocation, TheCxxRuntimesAllocationsAreSweptFromMainOn) {
+#ifdef BITNAMES_INSTRUMENTED
+    GTEST_SKIP() << "valgrind's own operator new passes the interposed malloc by";
+#endif
+    const char *probe = BITNAMES_INTERPOSED_NEW_PROBE;
+    const Result normal = run({}, "", -1, false, probe);
+    ASSERT_EQ(normal.status, 0) << normal.err;
+    ASSERT_EQ(normal.out, "100 1000\n");
+    for (long k = 0; k < normal.allocations; ++k) {
+        for (const bool once : {true, false}) {
+            SCOPED_TRACE("allocation " + std::to_string(k) + (once ? " alone" : " on"));
+            const Result r = run({}, "", k, once, probe);
+            if (k > 0 && r.status == 0) {  // stdout's buffer: stdio writes unbuffered
+                EXPECT_EQ(r.out, normal.out);
+                continue;
+            }
+            EXPECT_EQ(r.status, 1) << "the first allocation from main on is the string's";
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "interposed_new_probe: out of memory\n");
         }
     }
 }

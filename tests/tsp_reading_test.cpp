@@ -132,11 +132,13 @@ std::string read_all(const std::string &file, bool strict = false) {
     std::string transcript;
     x509_found found;
     while (x509_objects_ended(found = x509_objects_next(&objects)) == 0) {
+        const HarnessAllocations transcribing;
         transcript += describe(found, objects.item);
     }
-    if (found != X509_FILE_END) transcript += "end " + std::to_string(found) + "\n";
     x509_objects_close(&objects);
     fclose(in);
+    const HarnessAllocations transcribing;
+    if (found != X509_FILE_END) transcript += "end " + std::to_string(found) + "\n";
     return transcript;
 }
 
@@ -524,27 +526,29 @@ TEST(TimestampResponses, RunningOutOfMemoryStopsCleanly) {
     ASSERT_EQ(whole.find("end "), std::string::npos) << whole;
     for (const auto mode :
          {FailingAllocations::Mode::kFromThenOn, FailingAllocations::Mode::kOnlyThatOne}) {
-        for (size_t allowed = 0;; allowed++) {
+        bool read_whole = false;
+        for (size_t allowed = 0; !read_whole; allowed++) {
             SCOPED_TRACE(allowed);
             const long before = outstanding_blocks();
-            std::string reading;
-            size_t attempted = 0;
-            {
-                const FailingAllocations failing(allowed, mode);
-                reading = read_all(file);
-                attempted = FailingAllocations::count();
+            {  // the reading's own blocks go before the leak check
+                std::string reading;
+                {
+                    const FailingAllocations failing(allowed, mode);
+                    reading = read_all(file);
+                    read_whole = FailingAllocations::count() <= allowed;
+                }
+                if (read_whole) {
+                    EXPECT_EQ(reading, whole);
+                } else {
+                    const std::string end = "end " + std::to_string(X509_FILE_NO_MEMORY) + "\n";
+                    ASSERT_GE(reading.size(), end.size());
+                    EXPECT_EQ(reading.substr(reading.size() - end.size()), end);
+                    EXPECT_EQ(whole.compare(0, reading.size() - end.size(), reading, 0,
+                                            reading.size() - end.size()),
+                              0);
+                }
             }
-            EXPECT_EQ(outstanding_blocks(), before);
-            if (attempted <= allowed) {
-                EXPECT_EQ(reading, whole);
-                break;
-            }
-            const std::string end = "end " + std::to_string(X509_FILE_NO_MEMORY) + "\n";
-            ASSERT_GE(reading.size(), end.size());
-            EXPECT_EQ(reading.substr(reading.size() - end.size()), end);
-            EXPECT_EQ(whole.compare(0, reading.size() - end.size(), reading, 0,
-                                    reading.size() - end.size()),
-                      0);
+            EXPECT_EQ(outstanding_blocks(), before) << "blocks leaked";
         }
     }
 }

@@ -114,6 +114,7 @@ Reading read_all(const std::string &file, bool strict = false) {
     x509_objects_open(&objects, in);
     objects.strict = strict ? 1 : 0;
     while (x509_objects_ended(reading.end = x509_objects_next(&objects)) == 0) {
+        const HarnessAllocations transcribing;
         reading.transcript += describe(reading.end, objects.item);
     }
     reading.end_lasts = x509_objects_next(&objects) == reading.end;
@@ -1057,26 +1058,30 @@ TEST(X509Reading, RunningOutOfMemoryAnywhereStopsCleanlyAfterWhatWasRead) {
     ASSERT_NE(whole.transcript.find("bad block"), std::string::npos);
     for (const auto mode :
          {FailingAllocations::Mode::kFromThenOn, FailingAllocations::Mode::kOnlyThatOne}) {
-        for (size_t allowed = 0;; allowed++) {
+        bool read_whole = false;
+        for (size_t allowed = 0; !read_whole; allowed++) {
             SCOPED_TRACE(allowed);
             const long before = outstanding_blocks();
-            Reading reading;
-            size_t attempted = 0;
-            {
-                const FailingAllocations failing(allowed, mode);
-                reading = read_all(file);
-                attempted = FailingAllocations::count();
+            {  // the reading's own blocks go before the leak check
+                Reading reading;
+                {
+                    const FailingAllocations failing(allowed, mode);
+                    reading = read_all(file);
+                    read_whole = FailingAllocations::count() <= allowed;
+                }
+                if (read_whole) {
+                    EXPECT_EQ(reading.end, X509_FILE_END);
+                    EXPECT_EQ(reading.transcript, whole.transcript);
+                } else {
+                    EXPECT_EQ(reading.end, X509_FILE_NO_MEMORY);
+                    EXPECT_TRUE(reading.end_lasts) << "no reading on past memory running out";
+                    EXPECT_EQ(
+                        whole.transcript.compare(0, reading.transcript.size(), reading.transcript),
+                        0)
+                        << "what was read before memory ran out is what a whole reading gives";
+                }
             }
-            EXPECT_EQ(outstanding_blocks(), before);
-            if (attempted <= allowed) {
-                EXPECT_EQ(reading.end, X509_FILE_END);
-                EXPECT_EQ(reading.transcript, whole.transcript);
-                break;
-            }
-            EXPECT_EQ(reading.end, X509_FILE_NO_MEMORY);
-            EXPECT_TRUE(reading.end_lasts) << "no reading on past memory running out";
-            EXPECT_EQ(whole.transcript.compare(0, reading.transcript.size(), reading.transcript), 0)
-                << "what was read before memory ran out is what a whole reading gives";
+            EXPECT_EQ(outstanding_blocks(), before) << "blocks leaked";
         }
     }
 }
