@@ -6,24 +6,22 @@
 //   - an accepted table is ordered by bit, 0 to 255, its short names
 //     identifiers that start in lower case, no two alike but for case and
 //     hyphens, each long name made from its short name by the rule of
-//     long_name.h and reading as it does but for case, spaces and hyphens,
-//     its size 0 to 256, its type the name asked for;
+//     long_name.h, at most twice as long and reading as it does but for
+//     case, spaces and hyphens, its size 0 to 256, its type the name asked
+//     for;
 //   - the table reads again, the same in every entry, name and size, from
 //     a definition printed back from it, with and without its name;
 //   - a refusal says why in printable ASCII alone, at a line and column
-//     inside the text (or at 0:0), and leaves the table empty;
+//     inside the text (or at no place), and gives no table;
 //   - memory runs out only when the allocator fails, and nothing leaks (the
 //     sanitizer checks).
 
-#include <stddef.h>
-#include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "asn1/bit_table.h"
 #include "asn1/long_name.h"
@@ -31,6 +29,11 @@
 #include "failing_allocator.h"
 
 namespace {
+
+using bitnames::Failure;
+using bitnames::asn1::Fault;
+using bitnames::asn1::read_bit_table;
+using bitnames::asn1::Table;
 
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 bool is_alnum(char c) { return is_lower(c) || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
@@ -56,90 +59,82 @@ bool is_identifier(const char *s) {
 }
 
 std::string long_name_of(const char *identifier) {
-    const size_t length = strlen(identifier);
-    std::vector<char> out(asn1_long_name_size(length));
-    const size_t written = asn1_long_name(identifier, length, out.data());
-    expect(written < out.size() && out[written] == '\0', "the long name fits");
-    return {out.data(), written};
+    std::string long_name = bitnames::asn1::long_name(identifier);
+    // Each letter and digit, and a space at most before each.
+    expect(long_name.size() < 2 * strlen(identifier) + 1, "the long name at most twice as long");
+    return long_name;
 }
 
-void check_table(const asn1_bit_table &table, const char *name) {
-    expect(table.count <= 256 && table.min_bits <= 256, "at most 256 bits and size");
-    expect(name == nullptr || strcmp(table.name, name) == 0, "the type asked for");
-    expect(table.entries[table.count].bitnum == -1 && table.entries[table.count].lname == nullptr &&
-               table.entries[table.count].sname == nullptr,
+void check_table(const Table &table, const char *name) {
+    const auto entries = table.entries();
+    expect(entries.size() <= 256 && table.min_bits() <= 256, "at most 256 bits and size");
+    expect(name == nullptr || strcmp(table.name(), name) == 0, "the type asked for");
+    const BIT_STRING_BITNAME *c = table.c_entries();
+    expect(c == entries.data() && c[entries.size()].bitnum == -1 &&
+               c[entries.size()].lname == nullptr && c[entries.size()].sname == nullptr,
            "the terminator");
-    for (size_t i = 0; i < table.count; ++i) {
-        const BIT_STRING_BITNAME &e = table.entries[i];
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const BIT_STRING_BITNAME &e = entries[i];
         expect(e.bitnum >= 0 && e.bitnum <= 255, "bits 0 to 255");
-        expect(i == 0 || table.entries[i - 1].bitnum < e.bitnum, "ordered by bit, each once");
+        expect(i == 0 || entries[i - 1].bitnum < e.bitnum, "ordered by bit, each once");
         expect(is_identifier(e.sname), "short names are identifiers in lower case");
         expect(long_name_of(e.sname) == e.lname, "the long name by the rule");
         expect(folded(e.lname) == folded(e.sname), "the long name reads as the short one");
         for (size_t j = 0; j < i; ++j) {
-            expect(folded(table.entries[j].sname) != folded(e.sname), "no two names alike");
+            expect(folded(entries[j].sname) != folded(e.sname), "no two names alike");
         }
     }
 }
 
 // The table written back as a definition.
-std::string definition_of(const asn1_bit_table &table) {
-    std::string text = std::string(table.name) + " ::= BIT STRING {";
-    for (size_t i = 0; i < table.count; ++i) {
+std::string definition_of(const Table &table) {
+    std::string text = std::string(table.name()) + " ::= BIT STRING {";
+    const auto entries = table.entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
         text += i == 0 ? "\n  " : ",\n  ";
-        text += std::string(table.entries[i].sname) + " (" +
-                std::to_string(table.entries[i].bitnum) + ")";
+        text += std::string(entries[i].sname) + " (" + std::to_string(entries[i].bitnum) + ")";
     }
     text += " }";
-    if (table.min_bits > 0) text += " (SIZE (" + std::to_string(table.min_bits) + "..MAX))";
+    if (table.min_bits() > 0) text += " (SIZE (" + std::to_string(table.min_bits()) + "..MAX))";
     return text + "\n";
 }
 
-void check_reads_again(const asn1_bit_table &table) {
+void check_reads_again(const Table &table) {
     const std::string text = definition_of(table);
-    const char *const names[] = {table.name, nullptr};
-    for (const char *name : names) {
-        asn1_bit_table again{};
-        asn1_error error{};
-        expect(asn1_read_bit_table(text.data(), text.size(), name, &again, &error) == BITNAMES_OK,
-               "the definition printed back reads");
-        expect(strcmp(again.name, table.name) == 0 && again.count == table.count &&
-                   again.min_bits == table.min_bits,
+    const std::optional<std::string_view> names[] = {table.name(), std::nullopt};
+    for (const auto &name : names) {
+        const auto again = read_bit_table(text, name);
+        expect(static_cast<bool>(again), "the definition printed back reads");
+        expect(strcmp(again->name(), table.name()) == 0 &&
+                   again->entries().size() == table.entries().size() &&
+                   again->min_bits() == table.min_bits(),
                "the same type, count and size");
-        for (size_t i = 0; i < table.count; ++i) {
-            const BIT_STRING_BITNAME &a = table.entries[i], &b = again.entries[i];
+        for (size_t i = 0; i < table.entries().size(); ++i) {
+            const BIT_STRING_BITNAME &a = table.entries()[i], &b = again->entries()[i];
             expect(a.bitnum == b.bitnum && strcmp(a.sname, b.sname) == 0 &&
                        strcmp(a.lname, b.lname) == 0,
                    "the same entries");
         }
-        asn1_bit_table_free(&again);
     }
 }
 
-void check_refusal(const char *text, size_t length, const asn1_error &error,
-                   const asn1_bit_table &table) {
-    expect(table.entries == nullptr && table.name == nullptr && table.count == 0,
-           "a refusal leaves the table empty");
-    expect(error.message[0] != '\0', "a refusal says why");
-    for (const char *c = error.message; *c != '\0'; ++c) {
-        expect(*c >= ' ' && *c < 0x7f, "the message is printable ASCII");
-    }
-    if (error.line == 0) {
-        expect(error.column == 0, "no column without a line");
-        return;
-    }
+void check_refusal(std::string_view text, const Fault &fault) {
+    const std::string message = fault.problem.message();
+    expect(!message.empty(), "a refusal says why");
+    for (const char c : message) expect(c >= ' ' && c < 0x7f, "the message is printable ASCII");
+    if (!fault.at) return;
     // The line must be in the text, the column in the line or just past it.
     size_t line = 1, line_start = 0;
-    for (size_t i = 0; i < length && line < error.line; ++i) {
+    for (size_t i = 0; i < text.size() && line < fault.at->line; ++i) {
         if (text[i] == '\n') {
             ++line;
             line_start = i + 1;
         }
     }
-    expect(line == error.line, "the line is in the text");
+    expect(fault.at->line >= 1 && line == fault.at->line, "the line is in the text");
     size_t line_end = line_start;
-    while (line_end < length && text[line_end] != '\n') ++line_end;
-    expect(error.column >= 1 && error.column <= line_end - line_start + 1,
+    while (line_end < text.size() && text[line_end] != '\n') ++line_end;
+    expect(fault.at->column >= 1 && fault.at->column <= line_end - line_start + 1,
            "the column is in the line");
 }
 
@@ -158,27 +153,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         text += name.size() + 1;
         length -= name.size() + 1;
     }
-    asn1_bit_table table{};
-    asn1_error error{};
-    enum bitnames_status status;
+    std::optional<decltype(read_bit_table(std::string_view()))> read;
     {
         std::optional<FailingAllocations> allocations;
         if (failing) allocations.emplace(0);
-        status = asn1_read_bit_table(text, length, named ? name.c_str() : nullptr, &table, &error);
+        read.emplace(read_bit_table(std::string_view(text, length),
+                                    named ? std::optional<std::string_view>(name) : std::nullopt));
     }
-    if (status == BITNAMES_NO_MEMORY) {
-        expect(failing, "memory runs out only when the allocator fails");
-        expect(table.entries == nullptr, "no table without memory");
-        return 0;
-    }
-    if (status != BITNAMES_OK) {
-        expect(status == BITNAMES_BAD_INPUT, "a known status");
-        check_refusal(text, length, error, table);
+    if (!*read) {
+        const Fault &fault = read->problem();
+        if (fault.problem.why == Failure::no_memory) {
+            expect(failing, "memory runs out only when the allocator fails");
+            expect(!fault.at, "no place for memory");
+            return 0;
+        }
+        check_refusal(std::string_view(text, length), fault);
         return 0;
     }
     expect(!failing, "no table without memory");
-    check_table(table, named ? name.c_str() : nullptr);
-    check_reads_again(table);
-    asn1_bit_table_free(&table);
+    check_table(**read, named ? name.c_str() : nullptr);
+    check_reads_again(**read);
     return 0;
 }

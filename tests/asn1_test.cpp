@@ -1,10 +1,10 @@
 // The bit-table reader: tables read from ASN.1 as RFCs write it, the long
 // names it makes, and every fault it refuses, with its line and column.
 
-#include <string.h>
-
+#include <cstring>
+#include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,10 @@
 
 namespace {
 
-std::string long_name(const std::string &identifier) {
-    std::vector<char> out(asn1_long_name_size(identifier.size()));
-    const size_t length = asn1_long_name(identifier.data(), identifier.size(), out.data());
-    EXPECT_EQ(out[length], '\0');
-    return {out.data(), length};
-}
+using bitnames::Failure;
+using bitnames::asn1::long_name;
+using bitnames::asn1::read_bit_table;
+using bitnames::asn1::Table;
 
 TEST(LongName, WordsOfTheIdentifierCapitalised) {
     const struct {
@@ -49,28 +47,30 @@ TEST(LongName, WordsOfTheIdentifierCapitalised) {
 }
 
 // A table as one string: "bit sname lname; ...", and its size rule.
-std::string rows_of(const asn1_bit_table &table) {
+// The C array ends the entries with the terminator.
+std::string rows_of(const Table &table) {
     std::string rows;
-    for (size_t i = 0; i < table.count; ++i) {
-        const BIT_STRING_BITNAME &e = table.entries[i];
+    for (const BIT_STRING_BITNAME &e : table.entries()) {
         rows += std::to_string(e.bitnum) + " " + e.sname + " " + e.lname + ";";
     }
-    EXPECT_EQ(table.entries[table.count].bitnum, -1);
-    EXPECT_EQ(table.entries[table.count].lname, nullptr);
-    EXPECT_EQ(table.entries[table.count].sname, nullptr);
+    const size_t count = table.entries().size();
+    EXPECT_EQ(table.c_entries(), table.entries().data());
+    EXPECT_EQ(table.c_entries()[count].bitnum, -1);
+    EXPECT_EQ(table.c_entries()[count].lname, nullptr);
+    EXPECT_EQ(table.c_entries()[count].sname, nullptr);
     return rows;
 }
 
-struct Read {
-    bitnames_status status;
-    asn1_bit_table table;
-    asn1_error error;
-};
+auto read(const std::string &text, const char *name) {
+    return read_bit_table(text,
+                          name == nullptr ? std::nullopt : std::optional<std::string_view>(name));
+}
 
-Read read(const std::string &text, const char *name) {
-    Read r{};
-    r.status = asn1_read_bit_table(text.data(), text.size(), name, &r.table, &r.error);
-    return r;
+// A refusal as the tool shows it: LINE:COLUMN: MESSAGE, or MESSAGE alone.
+std::string fault_of(const bitnames::asn1::Fault &fault) {
+    std::string message = fault.problem.message();
+    if (!fault.at) return message;
+    return std::to_string(fault.at->line) + ":" + std::to_string(fault.at->column) + ": " + message;
 }
 
 const char kKeyUsage[] =
@@ -185,36 +185,59 @@ TEST(BitTable, ReadsDefinitionsAsRfcsWriteThem) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        Read r = read(c.text, c.name);
-        ASSERT_EQ(r.status, BITNAMES_OK)
-            << r.error.line << ":" << r.error.column << ": " << r.error.message;
-        EXPECT_STREQ(r.table.name, c.type);
+        const auto r = read(c.text, c.name);
+        ASSERT_TRUE(r) << fault_of(r.problem());
+        EXPECT_STREQ(r->name(), c.type);
         if (!c.rows.empty()) {
-            EXPECT_EQ(rows_of(r.table), c.rows);
+            EXPECT_EQ(rows_of(*r), c.rows);
         }
-        EXPECT_EQ(r.table.min_bits, c.min_bits);
-        asn1_bit_table_free(&r.table);
-        EXPECT_EQ(r.table.entries, nullptr);
+        EXPECT_EQ(r->min_bits(), c.min_bits);
     }
+}
+
+// The module is handed pointers into the table's names, and the tool keeps
+// them after it moves the table: they must move with it, short names (which
+// a string would keep inside itself) included.
+TEST(BitTable, NamesMoveWithTheTable) {
+    std::optional<Table> constructed, assigned;
+    {
+        auto r = read("T ::= BIT STRING { a(0), bc(1) }", nullptr);
+        ASSERT_TRUE(r) << fault_of(r.problem());
+        constructed.emplace(std::move(*r));
+    }
+    {
+        auto r = read("U ::= BIT STRING { d(2) }", nullptr);
+        auto replaced = read("W ::= BIT STRING { e(3) }", nullptr);
+        ASSERT_TRUE(r && replaced);
+        assigned.emplace(std::move(*replaced));
+        *assigned = std::move(*r);
+    }
+    // Other names where the old ones stood, had they stayed.
+    const auto other = read("V ::= BIT STRING { xx(0), yy(1) }", nullptr);
+    ASSERT_TRUE(other);
+    EXPECT_STREQ(constructed->name(), "T");
+    EXPECT_EQ(rows_of(*constructed), "0 a A;1 bc Bc;");
+    EXPECT_STREQ(assigned->name(), "U");
+    EXPECT_EQ(rows_of(*assigned), "2 d D;");
 }
 
 // The table read from a type's definition is the installed table, but for
 // the long names, which follow the rule.
 TEST(BitTable, KerberosDefinitionIsTheInstalledTable) {
-    Read r = read(std::string(kKerberos) + kTicketFlags, nullptr);
-    ASSERT_EQ(r.status, BITNAMES_OK) << r.error.message;
+    const auto r = read(std::string(kKerberos) + kTicketFlags, nullptr);
+    ASSERT_TRUE(r) << fault_of(r.problem());
     const bitnames_type *type = &bitnames_types[0];
-    while (type->name != nullptr && strcmp(type->name, "ticket-flags") != 0) ++type;
+    while (type->name != nullptr && std::strcmp(type->name, "ticket-flags") != 0) ++type;
     ASSERT_NE(type->name, nullptr);
-    EXPECT_EQ(r.table.min_bits, type->min_bits);
+    EXPECT_EQ(r->min_bits(), type->min_bits);
+    const auto entries = r->entries();
     size_t i = 0;
     for (; type->printing[i].lname != nullptr; ++i) {
-        ASSERT_LT(i, r.table.count);
-        EXPECT_EQ(r.table.entries[i].bitnum, type->printing[i].bitnum);
-        EXPECT_STREQ(r.table.entries[i].sname, type->printing[i].sname);
+        ASSERT_LT(i, entries.size());
+        EXPECT_EQ(entries[i].bitnum, type->printing[i].bitnum);
+        EXPECT_STREQ(entries[i].sname, type->printing[i].sname);
     }
-    EXPECT_EQ(i, r.table.count);
-    asn1_bit_table_free(&r.table);
+    EXPECT_EQ(i, entries.size());
 }
 
 TEST(BitTable, RefusesEachFaultWithItsPlace) {
@@ -310,25 +333,70 @@ TEST(BitTable, RefusesEachFaultWithItsPlace) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        Read r = read(c.text, c.name);
-        EXPECT_EQ(r.status, BITNAMES_BAD_INPUT);
-        EXPECT_EQ(r.error.line, c.line);
-        EXPECT_EQ(r.error.column, c.column);
-        EXPECT_STREQ(r.error.message, c.message);
-        EXPECT_EQ(r.table.entries, nullptr);
-        asn1_bit_table_free(&r.table);
+        const auto r = read(c.text, c.name);
+        ASSERT_FALSE(r);
+        const bitnames::asn1::Fault &fault = r.problem();
+        EXPECT_NE(fault.problem.why, Failure::no_memory);
+        EXPECT_EQ(fault.at.has_value(), c.line != 0);
+        EXPECT_EQ(fault.at ? fault.at->line : 0, c.line);
+        EXPECT_EQ(fault.at ? fault.at->column : 0, c.column);
+        EXPECT_EQ(fault.problem.message(), c.message);
     }
 }
 
-TEST(BitTable, NoMemoryLeavesTheTableEmpty) {
-    Read r{};
+TEST(BitTable, NoMemoryGivesNoTable) {
+    std::optional<decltype(read_bit_table(kKeyUsage))> r;
     {
         FailingAllocations failing(0);
-        r.status = asn1_read_bit_table(kKeyUsage, strlen(kKeyUsage), nullptr, &r.table, &r.error);
+        r.emplace(read_bit_table(kKeyUsage));
     }
-    EXPECT_EQ(r.status, BITNAMES_NO_MEMORY);
-    EXPECT_EQ(r.table.entries, nullptr);
-    asn1_bit_table_free(&r.table);
+    ASSERT_FALSE(*r);
+    EXPECT_EQ(r->problem().problem.why, Failure::no_memory);
+    EXPECT_FALSE(r->problem().at);
+}
+
+// Each allocation of a reading failing alone: the reading gives what it
+// gives with memory, or says memory ran out, and keeps no block either way.
+TEST(BitTable, EachAllocationFailingGivesNoMemoryOrTheSame) {
+    const struct {
+        const char *what;
+        std::string text;
+        const char *name;
+    } cases[] = {
+        {"a table", kKeyUsage, nullptr},
+        {"a table with its size", kTicketFlags, "TicketFlags"},
+        {"a fault of the text", "A ::= BIT STRING { a(0), top-secret(1), topSecret(2) }", nullptr},
+        {"a fault of the choice", kModule, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto normal = read(c.text, c.name);
+        const std::string expected = normal ? rows_of(*normal) : fault_of(normal.problem());
+        size_t allocations = 0;
+        {
+            const FailingAllocations counting(SIZE_MAX);
+            (void)read(c.text, c.name);
+            allocations = FailingAllocations::count();
+        }
+        ASSERT_GT(allocations, 0U);
+        for (size_t k = 0; k < allocations; ++k) {
+            SCOPED_TRACE("allocation " + std::to_string(k));
+            const long blocks = outstanding_blocks();
+            std::optional<decltype(read(c.text, c.name))> r;
+            {
+                const FailingAllocations failing(k, FailingAllocations::Mode::kOnlyThatOne);
+                r.emplace(read(c.text, c.name));
+            }
+            if (!*r && r->problem().problem.why == Failure::no_memory) {
+                EXPECT_FALSE(r->problem().at);
+            } else {
+                EXPECT_EQ(static_cast<bool>(*r), static_cast<bool>(normal));
+                EXPECT_EQ(*r ? rows_of(**r) : fault_of(r->problem()), expected);
+            }
+            r.reset();
+            EXPECT_EQ(outstanding_blocks(), blocks);
+        }
+    }
 }
 
 }  // namespace

@@ -426,15 +426,6 @@ bool type_fits(Report &r, const bitnames_type &type) {
     return false;
 }
 
-// being retired: the port of tool/table_file gives the table its destructor
-struct TableFileGuard {
-    table_file table{};
-    TableFileGuard() = default;
-    TableFileGuard(const TableFileGuard &) = delete;
-    TableFileGuard &operator=(const TableFileGuard &) = delete;
-    ~TableFileGuard() { table_file_free(&table); }
-};
-
 void run(Report &report, int argc, char **argv) {
     Parsed p;
     parse_options(argc, argv, p);
@@ -449,12 +440,8 @@ void run(Report &report, int argc, char **argv) {
         report.write(stderr, out);
         report.merge(Status::bad_input);
     } else if (!usage_refused(report, p, command, words) && command != nullptr) {
-        TableFileGuard table;
-        const bitnames_type *type = p.type;
-        if (p.table != nullptr) {
-            type =
-                table_file_read(&report, p.table, &table.table) != 0 ? &table.table.type : nullptr;
-        }
+        TableFile table;
+        const bitnames_type *type = p.table != nullptr ? table.read(report, p.table) : p.type;
         if (type != nullptr && type_fits(report, *type)) {
             const bitnames_form form = p.given.has(Option::der)       ? BITNAMES_DER
                                        : p.given.has(Option::content) ? BITNAMES_CONTENT

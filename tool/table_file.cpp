@@ -1,112 +1,128 @@
-/* The type of --table declared in table_file.h. */
-#define _POSIX_C_SOURCE 200809L /* open, read, stat, strndup */
-
+// The type of --table declared in table_file.h.
 #include "table_file.h"
 
-#include <errno.h>
 #include <fcntl.h>
-#include <stdlib.h>
-#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-/* What a file's first read asks for: a whole RFC's module fits. */
-enum { FIRST_READ = 64 * 1024 };
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <variant>
 
-/* The bytes of the file at path, in *text (allocated) and *length; 0 when
- * they cannot be had, errno saying why (ENOMEM for memory). */
-static int read_whole(const char *path, char **text, size_t *length) {
-    const int fd = open(path, O_RDONLY);
-    if (fd < 0) return 0;
-    char *bytes = NULL;
-    size_t used = 0, capacity = 0;
-    ssize_t got = 1; /* 0 at the end of the file, below 0 for a failure */
-    while (got != 0) {
-        if (used == capacity) {
-            const size_t grown = capacity == 0 ? size_t{FIRST_READ} : 2 * capacity;
-            char *more = grown > capacity ? static_cast<char *>(realloc(bytes, grown)) : NULL;
-            if (more == NULL) {
-                errno = ENOMEM;
-                got = -1;
-                break;
-            }
-            bytes = more;
-            capacity = grown;
+namespace bitnames::tool {
+
+namespace {
+
+// What a file's first read asks for at least: a whole RFC's module fits.
+constexpr std::size_t first_read = std::size_t{64} * 1024;
+
+// An open file, closed when it goes.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    int fd() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// The bytes of the file at path, or the errno of the call that could not
+// have them.
+std::variant<std::string, int> read_whole(const char *path) {
+    const Descriptor file(open(path, O_RDONLY));
+    if (file.fd() < 0) return errno;
+    // Room for the whole of a regular file, and one byte to find its end, so
+    // that it is read without growing.
+    std::size_t room = first_read;
+    struct stat info = {};
+    if (fstat(file.fd(), &info) == 0 && S_ISREG(info.st_mode)) {
+        room = std::max(room, static_cast<std::size_t>(info.st_size) + 1);
+    }
+    std::string bytes;
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size()) {
+            if (bytes.size() > bytes.max_size() / 2) throw std::bad_alloc();
+            bytes.resize(bytes.empty() ? room : 2 * bytes.size());
         }
-        got = read(fd, bytes + used, capacity - used);
+        const ssize_t got = ::read(file.fd(), bytes.data() + used, bytes.size() - used);
         if (got > 0) {
-            used += (size_t)got;
-        } else if (got < 0 && errno != EINTR) {
-            break;
+            used += static_cast<std::size_t>(got);
+        } else if (got == 0) {
+            bytes.resize(used);
+            return bytes;
+        } else if (errno != EINTR) {
+            return errno;
         }
     }
-    const int error = errno;
-    close(fd);
-    if (got != 0) {
-        free(bytes);
-        errno = error;
-        return 0;
-    }
-    *text = bytes;
-    *length = used;
-    return 1;
 }
 
-int table_file_read(bitnames::tool::Report *r, const char *argument, struct table_file *t) {
-    const char *path = argument, *name = NULL;
-    const char *colon = strrchr(argument, ':');
-    struct stat status;
-    if (colon != NULL && stat(argument, &status) != 0) {
+}  // namespace
+
+const bitnames_type *TableFile::read(Report &report, const char *argument) {
+    const char *path = argument;
+    std::optional<std::string_view> name;
+    const char *colon = std::strrchr(argument, ':');
+    struct stat status = {};
+    if (colon != nullptr && stat(argument, &status) != 0) {
         name = colon + 1;
-        if (*name == '\0') {
-            const bitnames::tool::Where word = {.word = argument};
-            r->say(word, bitnames::tool::Status::bad_input, "no type name after the last ':'");
-            return 0;
+        if (name->empty()) {
+            report.say(Where{.word = argument}, Status::bad_input,
+                       "no type name after the last ':'");
+            return nullptr;
         }
-        path = t->path = strndup(argument, (size_t)(colon - argument));
-        if (path == NULL) {
-            r->no_memory();
-            return 0;
+        try {
+            path_.assign(argument, colon);
+        } catch (const std::bad_alloc &) {
+            report.no_memory();
+            return nullptr;
         }
+        path = path_.c_str();
     }
-    const bitnames::tool::Where file = {.file = path};
-    char *text = NULL;
-    size_t length = 0;
-    if (!read_whole(path, &text, &length)) {
-        if (errno == ENOMEM) {
-            r->no_memory(file);
-        } else {
-            r->file_failed(file, errno);
+    const Where file{.file = path};
+    try {
+        const auto text = read_whole(path);
+        if (const int *error = std::get_if<int>(&text)) {
+            report.file_failed(file, *error);
+            return nullptr;
         }
-        return 0;
+        auto reading = asn1::read_bit_table(std::get<std::string>(text), name);
+        if (!reading) {
+            const asn1::Fault &fault = reading.problem();
+            if (fault.problem.why == Failure::no_memory) {
+                report.no_memory(file);
+                return nullptr;
+            }
+            Where at = file;
+            if (fault.at) {
+                at.line = fault.at->line;
+                at.column = fault.at->column;
+            }
+            report.say(at, Status::bad_input, fault.problem.message());
+            return nullptr;
+        }
+        table_ = std::move(*reading);
+    } catch (const std::bad_alloc &) {
+        report.no_memory(file);
+        return nullptr;
     }
-    struct asn1_error error;
-    const enum bitnames_status read = asn1_read_bit_table(text, length, name, &t->table, &error);
-    free(text);
-    if (read == BITNAMES_NO_MEMORY) {
-        r->no_memory(file);
-        return 0;
-    }
-    if (read != BITNAMES_OK) {
-        bitnames::tool::Where at = {.file = path};
-        if (error.line > 0) at.line = error.line; /* 0 when the fault is the whole file's */
-        if (error.column > 0) at.column = error.column;
-        r->say(at, bitnames::tool::Status::bad_input, error.message);
-        return 0;
-    }
-    t->type = bitnames_type{
-        .name = t->table.name,
-        .title = t->table.name,
+    type_ = bitnames_type{
+        .name = table_->name(),
+        .title = table_->name(),
         .source = path,
-        .printing = t->table.entries,
-        .lookup = t->table.entries,
-        .min_bits = t->table.min_bits,
+        .printing = table_->c_entries(),
+        .lookup = table_->c_entries(),
+        .min_bits = table_->min_bits(),
     };
-    return 1;
+    return &type_;
 }
 
-void table_file_free(struct table_file *t) {
-    asn1_bit_table_free(&t->table);
-    free(t->path);
-    t->path = NULL;
-}
+}  // namespace bitnames::tool

@@ -1,481 +1,413 @@
-/*
- * Bit-name tables from ASN.1: a scan of the whole text for the definitions
- * and the balance of its brackets, then the reading of the one chosen, one
- * function a production.
- */
+// Bit-name tables from ASN.1: a scan of the whole text for the definitions
+// and the balance of its brackets, then the reading of the one chosen, one
+// function a production.
 #include "asn1/bit_table.h"
 
-#include <stdarg.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <new>
+#include <string>
+#include <utility>
 
-#include "asn1/lexer.h"
 #include "asn1/long_name.h"
-#include "text/text.h" /* PRINTF_FORMAT */
 
-enum {
-    MAX_DEPTH = 64,     /* of brackets */
-    MAX_BIT = 255,      /* the last bit a table may name */
-    MAX_MIN_BITS = 256, /* the largest n of SIZE (n..MAX) */
-    QUOTED_MAX = 40     /* bytes of a token quoted in a message */
-};
+namespace bitnames::asn1 {
 
-static enum bitnames_status fail(struct asn1_error *error, size_t line, size_t column,
-                                 const char *format, ...) PRINTF_FORMAT(4, 5);
+namespace {
 
-static enum bitnames_status fail(struct asn1_error *error, size_t line, size_t column,
-                                 const char *format, ...) {
-    error->line = line;
-    error->column = column;
-    va_list args;
-    va_start(args, format);
-    vsnprintf(error->message, sizeof error->message, format, args);
-    va_end(args);
-    return BITNAMES_BAD_INPUT;
-}
+constexpr std::size_t max_depth = 64;   // of brackets
+constexpr long max_bit = 255;           // the last bit a table may name
+constexpr long max_min_bits = 256;      // the largest n of SIZE (n..MAX)
+constexpr std::size_t quoted_max = 40;  // bytes of a token quoted in a message
 
-/* Text quoted for a message: printable ASCII as it is, other bytes as \xNN,
- * cut after QUOTED_MAX bytes. */
-struct quoted {
-    char text[2 + 4 * QUOTED_MAX + 4];
-};
-
-static struct quoted quote(const char *bytes, size_t length) {
-    struct quoted q;
-    size_t n = 0;
-    q.text[n++] = '\'';
-    for (size_t i = 0; i < length && i < QUOTED_MAX; i++) {
-        const unsigned char c = (unsigned char)bytes[i];
+// Text quoted for a message: printable ASCII as it is, other bytes as \xNN,
+// cut after quoted_max bytes.
+std::string quote(std::string_view bytes) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string q = "'";
+    for (const char b : bytes.substr(0, quoted_max)) {
+        const auto c = static_cast<unsigned char>(b);
         if (c >= ' ' && c < 0x7f && c != '\\' && c != '\'') {
-            q.text[n++] = (char)c;
+            q += b;
         } else {
-            n += (size_t)snprintf(q.text + n, sizeof q.text - n, "\\x%02x", c);
+            q += "\\x";
+            q += hex[c >> 4];
+            q += hex[c & 0xf];
         }
     }
-    if (length > QUOTED_MAX) {
-        memcpy(q.text + n, "...", 3);
-        n += 3;
-    }
-    q.text[n++] = '\'';
-    q.text[n] = '\0';
-    return q;
+    if (bytes.size() > quoted_max) q += "...";
+    return q += '\'';
 }
 
-/* What a token is, for a message. The end of the text is never one: the
- * scan has checked that every bracket of a definition closes. */
-static struct quoted describe(const struct asn1_token *token) {
-    if (token->kind == ASN1_STRING) {
-        struct quoted q = {"a string"};
-        return q;
-    }
-    return quote(token->text, token->length);
+// What a token is, for a message. The end of the text is never one: the
+// scan has checked that every bracket of a definition closes.
+std::string describe(const Token &token) {
+    return token.kind == TokenKind::string ? "a string" : quote(token.text);
 }
 
-static enum bitnames_status expected(struct asn1_error *error, const struct asn1_token *token,
-                                     const char *what) {
-    return fail(error, token->line, token->column, "expected %s, found %s", what,
-                describe(token).text);
+std::string number(std::size_t n) { return std::to_string(n); }
+
+Fault fault(Position at, Failure why, std::string detail, std::vector<std::string> more = {}) {
+    return {{why, std::move(detail), std::move(more)}, at};
 }
 
-static int is_byte(const struct asn1_token *token, char c) {
-    return token->kind == ASN1_BYTE && token->text[0] == c;
+Fault expected(const Token &token, Failure why) { return fault(token.at, why, describe(token)); }
+
+bool is_byte(const Token &token, char c) {
+    return token.kind == TokenKind::byte && token.text[0] == c;
 }
 
-static int is_word(const struct asn1_token *token, const char *word) {
-    return token->kind == ASN1_IDENTIFIER && token->length == strlen(word) &&
-           memcmp(token->text, word, token->length) == 0;
+bool is_word(const Token &token, std::string_view word) {
+    return token.kind == TokenKind::identifier && token.text == word;
 }
 
-static int starts_upper(const struct asn1_token *token) {
-    return token->kind == ASN1_IDENTIFIER && token->text[0] >= 'A' && token->text[0] <= 'Z';
+bool starts_upper(const Token &token) {
+    return token.kind == TokenKind::identifier && token.text[0] >= 'A' && token.text[0] <= 'Z';
 }
 
-/* ---- The scan ---- */
+// ---- The scan ----
 
-/* A definition met: its reference, and a lexer standing before its "{". */
-struct definition {
-    struct asn1_token reference;
-    struct asn1_lexer body;
+// A definition met: its reference, and a lexer standing before its "{".
+struct Definition {
+    Token reference;
+    Lexer body;
 };
 
-struct scan_state {
-    const char *name; /* wanted, or NULL */
-    size_t found;     /* definitions of the name, or of any name */
-    struct definition first;
-    int other;                   /* the name is assigned, not as a definition */
-    struct asn1_token assigned;  /* there */
-    int bare;                    /* a BIT STRING type without named bits was met */
-    struct asn1_token bare_name; /* its reference */
+// What the scan notes of the definitions, of the name when one is given.
+class Definitions {
+  public:
+    explicit Definitions(std::optional<std::string_view> name) : name_(name) {}
+
+    // Notes a definition at reference; a fault when it is a second one.
+    std::optional<Fault> found(const Token &reference, const Lexer &body) {
+        if (name_ && reference.text != *name_) return std::nullopt;
+        if (!first_) {
+            first_ = Definition{reference, body};
+            return std::nullopt;
+        }
+        const Token &earlier = first_->reference;
+        if (name_) {
+            return fault(reference.at, Failure::second_definition_of_name, quote(reference.text),
+                         {number(earlier.at.line), number(earlier.at.column)});
+        }
+        return fault(reference.at, Failure::second_definition_unnamed, quote(reference.text),
+                     {quote(earlier.text), number(earlier.at.line), number(earlier.at.column)});
+    }
+
+    // Notes another assignment to reference, of a BIT STRING type or not.
+    void found_other(const Token &reference, bool bit_string) {
+        if (name_ && reference.text == *name_ && !assigned_) assigned_ = reference;
+        if (bit_string && !bare_) bare_ = reference;
+    }
+
+    const std::optional<Definition> &first() const { return first_; }
+
+    // The fault of a choice that found nothing to read.
+    Fault none_found() const {
+        if (name_ && assigned_) {
+            return fault(assigned_->at, Failure::name_not_bit_string_type, describe(*assigned_));
+        }
+        if (name_) return {{Failure::no_definition_of_name, quote(*name_)}, std::nullopt};
+        if (bare_) return fault(bare_->at, Failure::bit_string_names_none, describe(*bare_));
+        return {{Failure::no_definition, {}}, std::nullopt};
+    }
+
+  private:
+    std::optional<std::string_view> name_;  // wanted
+    std::optional<Definition> first_;       // of the name, or of any name
+    std::optional<Token> assigned_;         // the name, assigned, not as a definition
+    std::optional<Token> bare_;             // a BIT STRING type without named bits
 };
 
-static int is_name(const struct asn1_token *reference, const char *name) {
-    return name != NULL && reference->length == strlen(name) &&
-           memcmp(reference->text, name, reference->length) == 0;
+// The brackets, each opener at the index of its closer.
+constexpr std::string_view openers = "{([", closers = "})]";
+
+// The index of the token in brackets (openers or closers), if it is one.
+std::optional<std::size_t> bracket_of(std::string_view brackets, const Token &token) {
+    if (token.kind != TokenKind::byte) return std::nullopt;
+    for (std::size_t i = 0; i < brackets.size(); ++i) {
+        if (token.text[0] == brackets[i]) return i;
+    }
+    return std::nullopt;
 }
 
-static enum bitnames_status found_definition(struct scan_state *s, const struct asn1_token *reference,
-                                             const struct asn1_lexer *body,
-                                             struct asn1_error *error) {
-    if (s->name != NULL && !is_name(reference, s->name)) return BITNAMES_OK;
-    if (++s->found == 1) {
-        s->first.reference = *reference;
-        s->first.body = *body;
-        return BITNAMES_OK;
-    }
-    const struct asn1_token *first = &s->first.reference;
-    if (s->name != NULL) {
-        return fail(error, reference->line, reference->column,
-                    "a second definition of %s (the first at %zu:%zu)",
-                    quote(reference->text, reference->length).text, first->line, first->column);
-    }
-    return fail(error, reference->line, reference->column,
-                "a second BIT STRING type with named bits, %s, after %s (at %zu:%zu): "
-                "name the one to read",
-                quote(reference->text, reference->length).text,
-                quote(first->text, first->length).text, first->line, first->column);
-}
+// Where the scan stands in "Reference ::= BIT STRING {", at depth 0.
+enum class Progress { nothing, assigned, bit, bit_string };
 
-static void found_other(struct scan_state *s, const struct asn1_token *reference, int bit_string) {
-    if (is_name(reference, s->name) && !s->other) {
-        s->other = 1;
-        s->assigned = *reference;
-    }
-    if (bit_string && !s->bare) {
-        s->bare = 1;
-        s->bare_name = *reference;
-    }
-}
-
-/* The brackets, each opener at the index of its closer. */
-static const char OPENERS[] = "{([", CLOSERS[] = "})]";
-
-/* The index of the token in brackets (OPENERS or CLOSERS), or -1. */
-static int bracket_of(const char *brackets, const struct asn1_token *token) {
-    for (int i = 0; brackets[i] != '\0'; i++) {
-        if (is_byte(token, brackets[i])) return i;
-    }
-    return -1;
-}
-
-/* Where the scan stands in "Reference ::= BIT STRING {", at depth 0. */
-enum progress { NOTHING, ASSIGNED, BIT, BIT_STRING };
-
-/*
- * Passes over the whole text: notes its definitions (of the name, when one
- * is given) in s, and checks that its brackets balance and its strings and
- * comments close.
- */
-static enum bitnames_status scan(const char *text, size_t length, struct scan_state *s,
-                                 struct asn1_error *error) {
-    struct asn1_lexer lexer;
-    asn1_lexer_start(&lexer, text, length);
-    struct {
-        int bracket; /* of OPENERS */
-        size_t line, column;
-    } open[MAX_DEPTH];
-    size_t depth = 0;
-    enum progress progress = NOTHING;
-    struct asn1_token previous = {ASN1_END, text, 0, 1, 1}, token, reference = previous;
+// Passes over the whole text: notes its definitions in definitions, and
+// checks that its brackets balance and its strings and comments close.
+std::optional<Fault> scan(std::string_view text, Definitions &definitions) {
+    struct Open {
+        std::size_t bracket;  // of openers
+        Position at;
+    };
+    std::array<Open, max_depth> open{};
+    std::size_t depth = 0;
+    Lexer lexer(text);
+    Progress progress = Progress::nothing;
+    Token previous, reference;
     for (;;) {
-        const struct asn1_lexer before = lexer;
-        asn1_lexer_next(&lexer, &token);
-        if (token.kind == ASN1_UNCLOSED) {
-            return fail(error, token.line, token.column, "%s that is never closed",
-                        token.text[0] == '"' ? "a string" : "a comment");
+        const Lexer before = lexer;
+        const Token token = lexer.next();
+        if (token.kind == TokenKind::unclosed) {
+            return fault(
+                token.at,
+                token.text[0] == '"' ? Failure::string_never_closed : Failure::comment_never_closed,
+                {});
         }
         if (depth == 0) {
-            enum progress reached = NOTHING;
-            if (token.kind == ASN1_ASSIGN && starts_upper(&previous)) {
+            Progress reached = Progress::nothing;
+            if (token.kind == TokenKind::assign && starts_upper(previous)) {
                 reference = previous;
-                reached = ASSIGNED;
-            } else if (progress == ASSIGNED && is_word(&token, "BIT")) {
-                reached = BIT;
-            } else if (progress == BIT && is_word(&token, "STRING")) {
-                reached = BIT_STRING;
-            } else if (progress == BIT_STRING && is_byte(&token, '{')) {
-                const enum bitnames_status status = found_definition(s, &reference, &before, error);
-                if (status != BITNAMES_OK) return status;
-            } else if (progress != NOTHING) {
-                found_other(s, &reference, progress == BIT_STRING);
+                reached = Progress::assigned;
+            } else if (progress == Progress::assigned && is_word(token, "BIT")) {
+                reached = Progress::bit;
+            } else if (progress == Progress::bit && is_word(token, "STRING")) {
+                reached = Progress::bit_string;
+            } else if (progress == Progress::bit_string && is_byte(token, '{')) {
+                if (auto f = definitions.found(reference, before)) return f;
+            } else if (progress != Progress::nothing) {
+                definitions.found_other(reference, progress == Progress::bit_string);
             }
             progress = reached;
         }
-        if (token.kind == ASN1_END) break;
-        const int opener = bracket_of(OPENERS, &token), closer = bracket_of(CLOSERS, &token);
-        if (opener >= 0) {
-            if (depth == MAX_DEPTH) {
-                return fail(error, token.line, token.column, "brackets nested deeper than %d",
-                            MAX_DEPTH);
+        if (token.kind == TokenKind::end) break;
+        if (const auto opener = bracket_of(openers, token)) {
+            if (depth == max_depth) {
+                return fault(token.at, Failure::brackets_too_deep, number(max_depth));
             }
-            open[depth].bracket = opener;
-            open[depth].line = token.line;
-            open[depth].column = token.column;
-            depth++;
-        } else if (closer >= 0) {
+            open[depth++] = {*opener, token.at};
+        } else if (const auto closer = bracket_of(closers, token)) {
             if (depth == 0) {
-                return fail(error, token.line, token.column, "a '%c' that closes nothing",
-                            token.text[0]);
+                return fault(token.at, Failure::bracket_closes_nothing, quote(token.text));
             }
-            depth--;
-            if (open[depth].bracket != closer) {
-                return fail(error, token.line, token.column,
-                            "a '%c' where the bracket opened at %zu:%zu needs '%c'", token.text[0],
-                            open[depth].line, open[depth].column, CLOSERS[open[depth].bracket]);
+            const Open &o = open[--depth];
+            if (o.bracket != *closer) {
+                return fault(
+                    token.at, Failure::brackets_crossed, quote(token.text),
+                    {number(o.at.line), number(o.at.column), quote(closers.substr(o.bracket, 1))});
             }
         }
         previous = token;
     }
     if (depth > 0) {
-        return fail(error, open[depth - 1].line, open[depth - 1].column,
-                    "a '%c' that is never closed", OPENERS[open[depth - 1].bracket]);
+        const Open &o = open[depth - 1];
+        return fault(o.at, Failure::bracket_never_closed, quote(openers.substr(o.bracket, 1)));
     }
-    return BITNAMES_OK;
+    return std::nullopt;
 }
 
-/* ---- The definition ---- */
+// ---- The definition ----
 
-struct named_bit {
-    struct asn1_token name;
-    int bit;
+struct NamedBit {
+    Token name;
+    int bit = 0;
 };
 
-struct reading {
-    struct asn1_lexer lexer;
-    struct asn1_token token; /* the last one read */
-    struct asn1_error *error;
+// Whether two identifiers read alike once case and hyphens are ignored.
+bool read_alike(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && a[i] == '-') ++i;
+        while (j < b.size() && b[j] == '-') ++j;
+        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+        if (lower(a[i++]) != lower(b[j++])) return false;
+    }
+}
+
+// The reading of the definition chosen, from its "{": each read either
+// gives what it reads or keeps its fault, the first standing.
+class DefinitionReader {
+  public:
+    explicit DefinitionReader(const Lexer &body) : lexer_(body) {}
+
+    // BitStringType ::= BIT STRING "{" NamedBitList "}" [ "(" SIZE ... ")" ],
+    // from its "{".
+    bool read_definition(std::vector<NamedBit> &bits, std::size_t &min_bits) {
+        min_bits = 0;
+        if (!read_named_bits(bits)) return false;
+        next();
+        if (!is_byte(token_, '(')) return true;
+        if (!read_size(min_bits)) return false;
+        next();
+        if (is_byte(token_, '(')) return fail(fault(token_.at, Failure::second_constraint, {}));
+        return true;
+    }
+
+    // What stopped the reading.
+    Fault fault_of() && { return std::move(*fault_); }
+
+  private:
+    void next() { token_ = lexer_.next(); }
+
+    // Keeps f unless a fault came first.
+    bool fail(Fault f) {
+        if (!fault_) fault_ = std::move(f);
+        return false;
+    }
+
+    bool read_byte(char c, Failure why) {
+        next();
+        return is_byte(token_, c) || fail(expected(token_, why));
+    }
+
+    bool read_word(std::string_view word, Failure why) {
+        next();
+        return is_word(token_, word) || fail(expected(token_, why));
+    }
+
+    // number: one or more digits, no leading zero (X.680 12.8), at most max.
+    bool read_number(long max, Failure unexpected, Failure too_large, long &value) {
+        next();
+        const Token &t = token_;
+        if (t.kind != TokenKind::number) return fail(expected(t, unexpected));
+        if (t.text.size() > 1 && t.text[0] == '0') {
+            return fail(fault(t.at, Failure::number_leading_zero, describe(t)));
+        }
+        value = 0;
+        for (const char digit : t.text) {
+            value = 10 * value + (digit - '0');
+            if (value > max) {
+                return fail(fault(t.at, too_large, describe(t), {std::to_string(max)}));
+            }
+        }
+        return true;
+    }
+
+    // A bit read, against those read before it.
+    bool check_unique(const NamedBit &last, const std::vector<NamedBit> &bits) {
+        const Token &name = last.name;
+        for (const NamedBit &b : bits) {
+            const Token &other = b.name;
+            if (name.text == other.text) {
+                return fail(fault(name.at, Failure::bit_name_twice, describe(name),
+                                  {number(other.at.line), number(other.at.column)}));
+            }
+            if (read_alike(name.text, other.text)) {
+                return fail(
+                    fault(name.at, Failure::bit_names_alike, describe(name),
+                          {describe(other), number(other.at.line), number(other.at.column)}));
+            }
+            if (b.bit == last.bit) {
+                return fail(fault(name.at, Failure::bit_numbered_twice, std::to_string(last.bit),
+                                  {describe(other), number(other.at.line), number(other.at.column),
+                                   describe(name)}));
+            }
+        }
+        return true;
+    }
+
+    // NamedBit ::= identifier "(" number ")"
+    bool read_named_bit(NamedBit &bit) {
+        next();
+        bit.name = token_;
+        if (bit.name.kind != TokenKind::identifier || starts_upper(bit.name)) {
+            return fail(expected(bit.name, Failure::expected_bit_name));
+        }
+        long bit_number = 0;
+        if (!read_byte('(', Failure::expected_bit_number_open) ||
+            !read_number(max_bit, Failure::expected_bit_number, Failure::bit_number_too_large,
+                         bit_number) ||
+            !read_byte(')', Failure::expected_bit_number_close)) {
+            return false;
+        }
+        bit.bit = static_cast<int>(bit_number);
+        return true;
+    }
+
+    // "{" NamedBitList "}", NamedBitList ::= NamedBit | NamedBitList "," NamedBit
+    bool read_named_bits(std::vector<NamedBit> &bits) {
+        next();  // the "{" the scan found
+        for (;;) {
+            // Bits kept are unique and numbered 0 to max_bit, so that one
+            // past max_bit + 1 of them is refused before it is kept.
+            NamedBit bit;
+            if (!read_named_bit(bit) || !check_unique(bit, bits)) return false;
+            bits.push_back(bit);
+            next();
+            if (is_byte(token_, '}')) return true;
+            if (!is_byte(token_, ','))
+                return fail(expected(token_, Failure::expected_comma_or_close));
+        }
+    }
+
+    // "(" SIZE "(" number ".." MAX ")" ")", the one constraint read; its "("
+    // is read.
+    bool read_size(std::size_t &min_bits) {
+        long n = 0;
+        if (!read_word("SIZE", Failure::expected_size) ||
+            !read_byte('(', Failure::expected_size_open) ||
+            !read_number(max_min_bits, Failure::expected_minimum_size,
+                         Failure::minimum_size_too_large, n)) {
+            return false;
+        }
+        next();
+        if (token_.kind != TokenKind::range)
+            return fail(expected(token_, Failure::expected_size_range));
+        if (!read_word("MAX", Failure::expected_size_max) ||
+            !read_byte(')', Failure::expected_size_max_close) ||
+            !read_byte(')', Failure::expected_constraint_close)) {
+            return false;
+        }
+        min_bits = static_cast<std::size_t>(n);
+        return true;
+    }
+
+    Lexer lexer_;
+    Token token_;  // the last one read
+    std::optional<Fault> fault_;
 };
 
-static void next(struct reading *r) { asn1_lexer_next(&r->lexer, &r->token); }
+}  // namespace
 
-/* The value of the number token, or -1 when it is past max. */
-static long number_value(const struct asn1_token *token, long max) {
-    long value = 0;
-    for (size_t i = 0; i < token->length; i++) {
-        value = 10 * value + (token->text[i] - '0');
-        if (value > max) return -1;
+Table::Table(std::string_view name, std::span<const NamedBit> bits, std::size_t min_bits)
+    : min_bits_(min_bits) {
+    const auto append = [this](std::string_view s) {
+        const std::size_t at = strings_.size();
+        strings_.insert(strings_.end(), s.begin(), s.end());
+        strings_.push_back('\0');
+        return at;
+    };
+    append(name);
+    // Where each bit's short and long name start, until strings_ has them all.
+    std::vector<std::pair<std::size_t, std::size_t>> at;
+    at.reserve(bits.size());
+    for (const NamedBit &b : bits) {
+        const std::size_t short_at = append(b.name);
+        at.emplace_back(short_at, append(long_name(b.name)));
     }
-    return value;
-}
-
-/* number: one or more digits, no leading zero (X.680 12.8), at most max. */
-static enum bitnames_status read_number(struct reading *r, long max, const char *what,
-                                        long *value) {
-    next(r);
-    const struct asn1_token *t = &r->token;
-    if (t->kind != ASN1_NUMBER) return expected(r->error, t, what);
-    if (t->length > 1 && t->text[0] == '0') {
-        return fail(r->error, t->line, t->column, "a number with a leading zero, %s",
-                    describe(t).text);
+    entries_.reserve(bits.size() + 1);
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        entries_.push_back({bits[i].bit, &strings_[at[i].second], &strings_[at[i].first]});
     }
-    *value = number_value(t, max);
-    if (*value < 0) {
-        return fail(r->error, t->line, t->column, "%s is past %ld, the largest %s",
-                    describe(t).text, max, what);
-    }
-    return BITNAMES_OK;
+    entries_.push_back({-1, nullptr, nullptr});
 }
 
-static enum bitnames_status read_byte(struct reading *r, char c, const char *what) {
-    next(r);
-    return is_byte(&r->token, c) ? BITNAMES_OK : expected(r->error, &r->token, what);
-}
+Result<Table, Fault> read_bit_table(std::string_view text, std::optional<std::string_view> name) {
+    try {
+        Definitions definitions(name);
+        if (auto f = scan(text, definitions)) return std::move(*f);
+        if (!definitions.first()) return definitions.none_found();
+        const Definition &chosen = *definitions.first();
 
-static enum bitnames_status read_word(struct reading *r, const char *word, const char *what) {
-    next(r);
-    return is_word(&r->token, word) ? BITNAMES_OK : expected(r->error, &r->token, what);
-}
-
-static int lower(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
-/* Whether two identifiers read alike once case and hyphens are ignored. */
-static int read_alike(const struct asn1_token *a, const struct asn1_token *b) {
-    size_t i = 0, j = 0;
-    for (;;) {
-        while (i < a->length && a->text[i] == '-') i++;
-        while (j < b->length && b->text[j] == '-') j++;
-        if (i == a->length || j == b->length) return i == a->length && j == b->length;
-        if (lower(a->text[i++]) != lower(b->text[j++])) return 0;
+        DefinitionReader reader(chosen.body);
+        std::vector<NamedBit> bits;
+        std::size_t min_bits = 0;
+        if (!reader.read_definition(bits, min_bits)) return std::move(reader).fault_of();
+        std::sort(bits.begin(), bits.end(),
+                  [](const NamedBit &a, const NamedBit &b) { return a.bit < b.bit; });
+        std::vector<Table::NamedBit> table_bits;
+        table_bits.reserve(bits.size());
+        std::transform(bits.begin(), bits.end(), std::back_inserter(table_bits),
+                       [](const NamedBit &b) {
+                           return Table::NamedBit{b.bit, b.name.text};
+                       });
+        return Table(chosen.reference.text, table_bits, min_bits);
+    } catch (const std::bad_alloc &) {
+        return Fault{{Failure::no_memory, {}}, std::nullopt};
     }
 }
 
-/* A bit read, against those read before it, bits[0..count). */
-static enum bitnames_status check_unique(const struct named_bit *last, const struct named_bit *bits,
-                                         size_t count, struct asn1_error *error) {
-    const struct asn1_token *name = &last->name;
-    for (const struct named_bit *b = bits; b != bits + count; b++) {
-        const struct asn1_token *other = &b->name;
-        if (name->length == other->length && memcmp(name->text, other->text, name->length) == 0) {
-            return fail(error, name->line, name->column, "%s is used twice (first at %zu:%zu)",
-                        describe(name).text, other->line, other->column);
-        }
-        if (read_alike(name, other)) {
-            return fail(error, name->line, name->column,
-                        "%s reads as %s (at %zu:%zu) once case and hyphens are ignored",
-                        describe(name).text, describe(other).text, other->line, other->column);
-        }
-        if (b->bit == last->bit) {
-            return fail(error, name->line, name->column,
-                        "bit %d is named twice: %s (at %zu:%zu) and %s", last->bit,
-                        describe(other).text, other->line, other->column, describe(name).text);
-        }
-    }
-    return BITNAMES_OK;
-}
-
-/* NamedBit ::= identifier "(" number ")" */
-static enum bitnames_status read_named_bit(struct reading *r, struct named_bit *bit) {
-    next(r);
-    bit->name = r->token;
-    bit->bit = 0;
-    if (bit->name.kind != ASN1_IDENTIFIER || starts_upper(&bit->name)) {
-        return expected(r->error, &bit->name,
-                        "a bit's name (an identifier that starts in lower case)");
-    }
-    enum bitnames_status status = read_byte(r, '(', "'(' and the bit's number");
-    long number = 0;
-    if (status == BITNAMES_OK) status = read_number(r, MAX_BIT, "bit number", &number);
-    if (status == BITNAMES_OK) status = read_byte(r, ')', "')' after the bit's number");
-    bit->bit = (int)number;
-    return status;
-}
-
-/* "{" NamedBitList "}", NamedBitList ::= NamedBit | NamedBitList "," NamedBit */
-static enum bitnames_status read_named_bits(struct reading *r, struct named_bit *bits,
-                                            size_t *count) {
-    next(r); /* the "{" the scan found */
-    *count = 0;
-    for (;;) {
-        /* Bits kept are unique and numbered 0 to MAX_BIT, so that one past
-         * MAX_BIT + 1 of them is refused before it is kept. */
-        struct named_bit bit;
-        enum bitnames_status status = read_named_bit(r, &bit);
-        if (status == BITNAMES_OK) status = check_unique(&bit, bits, *count, r->error);
-        if (status != BITNAMES_OK) return status;
-        bits[(*count)++] = bit;
-        next(r);
-        if (is_byte(&r->token, '}')) return BITNAMES_OK;
-        if (!is_byte(&r->token, ',')) return expected(r->error, &r->token, "',' or '}'");
-    }
-}
-
-/* "(" SIZE "(" number ".." MAX ")" ")", the one constraint read; its "("
- * is read. */
-static enum bitnames_status read_size(struct reading *r, size_t *min_bits) {
-    enum bitnames_status status = read_word(r, "SIZE", "SIZE, the one constraint read");
-    long n = 0;
-    if (status == BITNAMES_OK) status = read_byte(r, '(', "'(' after SIZE");
-    if (status == BITNAMES_OK) status = read_number(r, MAX_MIN_BITS, "minimum size", &n);
-    if (status == BITNAMES_OK) {
-        next(r);
-        if (r->token.kind != ASN1_RANGE) status = expected(r->error, &r->token, "'..' and MAX");
-    }
-    if (status == BITNAMES_OK) status = read_word(r, "MAX", "MAX: a size of n..MAX bits");
-    if (status == BITNAMES_OK) status = read_byte(r, ')', "')' after MAX");
-    if (status == BITNAMES_OK) status = read_byte(r, ')', "')' to end the constraint");
-    *min_bits = (size_t)n;
-    return status;
-}
-
-/* BitStringType ::= BIT STRING "{" NamedBitList "}" [ "(" SIZE ... ")" ],
- * from its "{". */
-static enum bitnames_status read_definition(struct reading *r, struct named_bit *bits,
-                                            size_t *count, size_t *min_bits) {
-    *min_bits = 0;
-    enum bitnames_status status = read_named_bits(r, bits, count);
-    if (status != BITNAMES_OK) return status;
-    next(r);
-    if (!is_byte(&r->token, '(')) return BITNAMES_OK;
-    status = read_size(r, min_bits);
-    if (status != BITNAMES_OK) return status;
-    next(r);
-    if (is_byte(&r->token, '(')) {
-        return fail(r->error, r->token.line, r->token.column,
-                    "a second constraint: only SIZE (n..MAX) is read");
-    }
-    return BITNAMES_OK;
-}
-
-/* ---- The table ---- */
-
-static int by_bit(const void *a, const void *b) {
-    const int x = ((const struct named_bit *)a)->bit, y = ((const struct named_bit *)b)->bit;
-    return (x > y) - (x < y);
-}
-
-static char *copy(char *to, const char *from, size_t length) {
-    memcpy(to, from, length);
-    to[length] = '\0';
-    return to + length + 1;
-}
-
-static enum bitnames_status build(const struct asn1_token *reference, struct named_bit *bits,
-                                  size_t count, size_t min_bits, struct asn1_bit_table *table) {
-    qsort(bits, count, sizeof bits[0], by_bit);
-    size_t size = (count + 1) * sizeof(BIT_STRING_BITNAME) + reference->length + 1;
-    for (size_t i = 0; i < count; i++) {
-        size += bits[i].name.length + 1 + asn1_long_name_size(bits[i].name.length);
-    }
-    BIT_STRING_BITNAME *entries = static_cast<BIT_STRING_BITNAME *>(malloc(size));
-    if (entries == NULL) return BITNAMES_NO_MEMORY;
-    char *strings = (char *)(entries + count + 1);
-    table->name = strings;
-    strings = copy(strings, reference->text, reference->length);
-    for (size_t i = 0; i < count; i++) {
-        const struct asn1_token *name = &bits[i].name;
-        entries[i].bitnum = bits[i].bit;
-        entries[i].sname = strings;
-        strings = copy(strings, name->text, name->length);
-        entries[i].lname = strings;
-        strings += asn1_long_name(name->text, name->length, strings) + 1;
-    }
-    entries[count].bitnum = -1;
-    entries[count].lname = entries[count].sname = NULL;
-    table->entries = entries;
-    table->count = count;
-    table->min_bits = min_bits;
-    return BITNAMES_OK;
-}
-
-/* The fault of a choice that found nothing to read. */
-static enum bitnames_status none_found(const struct scan_state *s, struct asn1_error *error) {
-    if (s->name != NULL && s->other) {
-        return fail(error, s->assigned.line, s->assigned.column,
-                    "%s is not a BIT STRING type with named bits", describe(&s->assigned).text);
-    }
-    if (s->name != NULL) {
-        return fail(error, 0, 0, "no BIT STRING type named %s",
-                    quote(s->name, strlen(s->name)).text);
-    }
-    if (s->bare) {
-        return fail(error, s->bare_name.line, s->bare_name.column,
-                    "no BIT STRING type with named bits: %s names none",
-                    describe(&s->bare_name).text);
-    }
-    return fail(error, 0, 0, "no BIT STRING type with named bits");
-}
-
-enum bitnames_status asn1_read_bit_table(const char *text, size_t length, const char *name,
-                                         struct asn1_bit_table *table, struct asn1_error *error) {
-    memset(table, 0, sizeof *table);
-    error->line = error->column = 0;
-    error->message[0] = '\0';
-    struct scan_state s;
-    memset(&s, 0, sizeof s);
-    s.name = name;
-    enum bitnames_status status = scan(text, length, &s, error);
-    if (status != BITNAMES_OK) return status;
-    if (s.found == 0) return none_found(&s, error);
-
-    struct reading r = {s.first.body, {ASN1_END, text, 0, 1, 1}, error};
-    struct named_bit bits[MAX_BIT + 1];
-    size_t count = 0, min_bits = 0;
-    status = read_definition(&r, bits, &count, &min_bits);
-    if (status != BITNAMES_OK) return status;
-    return build(&s.first.reference, bits, count, min_bits, table);
-}
-
-void asn1_bit_table_free(struct asn1_bit_table *table) {
-    free(table->entries);
-    memset(table, 0, sizeof *table);
-}
+}  // namespace bitnames::asn1

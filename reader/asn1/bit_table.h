@@ -39,44 +39,81 @@
 #ifndef BITNAMES_READER_ASN1_BIT_TABLE_H
 #define BITNAMES_READER_ASN1_BIT_TABLE_H
 
-#include <stddef.h>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "asn1.h"
-#include "value/content.h" /* enum bitnames_status */
+#include "asn1/lexer.h"
+#include "failure/failure.h"
 
+namespace bitnames::asn1 {
 
-/* A table read, in one allocated block that asn1_bit_table_free frees. */
-struct asn1_bit_table {
-    const char *name;            /* the type's reference: "KeyUsage" */
-    BIT_STRING_BITNAME *entries; /* by bit number, ended by {-1, NULL, NULL} */
-    size_t count;                /* of the entries before the terminator */
-    size_t min_bits;             /* n of (SIZE (n..MAX)); 0 without it */
+// Why a text gives no table, and where.
+struct Fault {
+    Problem problem;
+    // Of the fault (lexer.h); none when it is the whole text's (no
+    // definition, none of the name) or memory's.
+    std::optional<Position> at;
 };
 
-/* Where the reading failed, and why. */
-struct asn1_error {
-    size_t line, column; /* of the fault, from 1 (lexer.h); 0 and 0 when it is
-                            the whole text's: no definition, or none of the name */
-    char message[256];   /* one phrase, bytes of the text only escaped */
-};
+class Table;
 
 /*
- * Reads the table of the definition named name (NUL-terminated), or with
- * name NULL of the text's only definition, from text[0..length).
- * BITNAMES_OK: *table holds it. BITNAMES_BAD_INPUT: *error says where and
- * why (a fault of the text: a syntax error, a bit or name given twice, a
- * number out of range, brackets that do not balance, a string or comment
- * never closed, two definitions of the name; or of the choice: no
- * definition, several and no name given, none of the name, the name given
- * to another kind of assignment). BITNAMES_NO_MEMORY: the block could not
- * be had. Either failure leaves *table empty, safe to free. Keeps nothing
- * of text.
+ * Reads the table of the definition named name, or without a name of the
+ * text's only definition. A Fault when the text is at fault (a syntax
+ * error, a bit or name given twice, a number out of range, brackets that do
+ * not balance, a string or comment never closed, two definitions of the
+ * name) or the choice is (no definition, several and no name given, none of
+ * the name, the name given to another kind of assignment); Failure::no_memory
+ * when the table could not be had. Keeps nothing of text.
  */
-enum bitnames_status asn1_read_bit_table(const char *text, size_t length, const char *name,
-                                         struct asn1_bit_table *table, struct asn1_error *error);
+Result<Table, Fault> read_bit_table(std::string_view text,
+                                    std::optional<std::string_view> name = std::nullopt);
 
-/* Frees what a reading gave table and empties it; an empty one is fine. */
-void asn1_bit_table_free(struct asn1_bit_table *table);
+// A table read: it owns its names, and moves without them moving (a table
+// moved from is only assigned to or destroyed).
+class Table {
+  public:
+    Table(Table &&) = default;
+    Table &operator=(Table &&) = default;
+    // A copy would point into the names of the original.
+    Table(const Table &) = delete;
+    Table &operator=(const Table &) = delete;
+    ~Table() = default;
 
+    // The type's reference: "KeyUsage".
+    const char *name() const { return strings_.data(); }
+    // The named bits, by bit number.
+    std::span<const BIT_STRING_BITNAME> entries() const {
+        return {entries_.data(), entries_.size() - 1};
+    }
+    // The same, ended by {-1, NULL, NULL}: the table the module takes.
+    BIT_STRING_BITNAME *c_entries() { return entries_.data(); }
+    const BIT_STRING_BITNAME *c_entries() const { return entries_.data(); }
+    // n of (SIZE (n..MAX)); 0 without it.
+    std::size_t min_bits() const { return min_bits_; }
 
-#endif /* BITNAMES_READER_ASN1_BIT_TABLE_H */
+  private:
+    struct NamedBit {
+        int bit;
+        std::string_view name;
+    };
+    // bits ordered by bit number, each once.
+    Table(std::string_view name, std::span<const NamedBit> bits, std::size_t min_bits);
+    friend Result<Table, Fault> read_bit_table(std::string_view text,
+                                               std::optional<std::string_view> name);
+
+    // The type's reference, then each bit's short and long name, each
+    // ended by a NUL: a vector, whose bytes stay where they are when it moves.
+    std::vector<char> strings_;
+    // Point into strings_.
+    std::vector<BIT_STRING_BITNAME> entries_;
+    std::size_t min_bits_ = 0;
+};
+
+}  // namespace bitnames::asn1
+
+#endif  // BITNAMES_READER_ASN1_BIT_TABLE_H

@@ -1,139 +1,131 @@
-/*
- * The lexical items of ASN.1, read one at a time from a cursor.
- */
+// The lexical items of ASN.1, read one at a time from a cursor.
 #include "asn1/lexer.h"
 
-void asn1_lexer_start(struct asn1_lexer *lexer, const char *text, size_t length) {
-    lexer->at = text;
-    lexer->end = length > 0 ? text + length : text;
-    lexer->line_start = text;
-    lexer->line = 1;
+namespace bitnames::asn1 {
+
+namespace {
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// What ends a "--" comment besides "--": X.680's newline characters.
+bool ends_line(char c) { return c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
+// Whether the two bytes where the lexer stands are first and second.
+inline bool Lexer::at_pair(char first, char second) const {
+    return text_.size() - at_ >= 2 && text_[at_] == first && text_[at_ + 1] == second;
 }
 
-static int is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-static int is_digit(char c) { return c >= '0' && c <= '9'; }
-static int is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-/* What ends a "--" comment besides "--": X.680's newline characters. */
-static int ends_line(char c) { return c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-/* Whether the two bytes at lexer->at are first and second. */
-static int at_pair(const struct asn1_lexer *lexer, char first, char second) {
-    return lexer->end - lexer->at >= 2 && lexer->at[0] == first && lexer->at[1] == second;
-}
-
-static void step(struct asn1_lexer *lexer) {
-    if (*lexer->at == '\n') {
-        lexer->line++;
-        lexer->line_start = lexer->at + 1;
+// Passes over one byte, counting the line it ends.
+inline void Lexer::step() {
+    if (text_[at_] == '\n') {
+        ++line_;
+        line_start_ = at_ + 1;
     }
-    lexer->at++;
+    ++at_;
 }
 
-/* Passes over a block comment that starts at lexer->at; 0 when the text
- * ends inside it. */
-static int skip_block_comment(struct asn1_lexer *lexer) {
-    size_t depth = 0;
+// Passes over the block comment that starts where the lexer stands; false
+// when the text ends inside it.
+inline bool Lexer::skip_block_comment() {
+    std::size_t depth = 0;
     do {
-        if (at_pair(lexer, '/', '*')) {
-            depth++;
-            lexer->at += 2;
-        } else if (at_pair(lexer, '*', '/')) {
-            depth--;
-            lexer->at += 2;
-        } else if (lexer->at < lexer->end) {
-            step(lexer);
+        if (at_pair('/', '*')) {
+            ++depth;
+            at_ += 2;
+        } else if (at_pair('*', '/')) {
+            --depth;
+            at_ += 2;
+        } else if (at_ < text_.size()) {
+            step();
         } else {
-            return 0;
+            return false;
         }
     } while (depth > 0);
-    return 1;
+    return true;
 }
 
-/* Sets token's position to where lexer stands. */
-static void mark(const struct asn1_lexer *lexer, struct asn1_token *token) {
-    token->text = lexer->at;
-    token->length = 0;
-    token->line = lexer->line;
-    token->column = (size_t)(lexer->at - lexer->line_start) + 1;
+// A token of kind, with no bytes yet, where the lexer stands.
+inline Token Lexer::mark(TokenKind kind) const {
+    return {kind, {text_.data() + at_, 0}, {line_, at_ - line_start_ + 1}};
 }
 
-/* Passes over white space and comments; at a block comment never closed,
- * marks its opening in token and returns 0. */
-static int skip_space(struct asn1_lexer *lexer, struct asn1_token *token) {
-    while (lexer->at < lexer->end) {
-        if (is_white(*lexer->at)) {
-            step(lexer);
-        } else if (at_pair(lexer, '-', '-')) {
-            lexer->at += 2;
-            while (lexer->at < lexer->end && !ends_line(*lexer->at) && !at_pair(lexer, '-', '-')) {
-                lexer->at++;
-            }
-            if (at_pair(lexer, '-', '-')) lexer->at += 2;
-        } else if (at_pair(lexer, '/', '*')) {
-            mark(lexer, token);
-            if (!skip_block_comment(lexer)) return 0;
+// Passes over white space and comments; at a block comment never closed,
+// sets unclosed to its opening and returns false.
+inline bool Lexer::skip_space(Token &unclosed) {
+    while (at_ < text_.size()) {
+        if (is_white(text_[at_])) {
+            step();
+        } else if (at_pair('-', '-')) {
+            at_ += 2;
+            while (at_ < text_.size() && !ends_line(text_[at_]) && !at_pair('-', '-')) ++at_;
+            if (at_pair('-', '-')) at_ += 2;
+        } else if (at_pair('/', '*')) {
+            unclosed = mark(TokenKind::unclosed);
+            unclosed.text = text_.substr(at_, 2);
+            if (!skip_block_comment()) return false;
         } else {
             break;
         }
     }
-    return 1;
+    return true;
 }
 
-void asn1_lexer_next(struct asn1_lexer *lexer, struct asn1_token *token) {
-    if (!skip_space(lexer, token)) {
-        token->kind = ASN1_UNCLOSED;
-        return;
-    }
-    mark(lexer, token);
-    const char *start = lexer->at;
-    if (lexer->at == lexer->end) {
-        token->kind = ASN1_END;
-        return;
-    }
-    const char c = *lexer->at;
+Token Lexer::next() {
+    Token token;
+    if (!skip_space(token)) return token;
+    token = mark(TokenKind::end);
+    const std::size_t start = at_;
+    if (at_ == text_.size()) return token;
+    const char c = text_[at_];
     if (is_letter(c)) {
-        lexer->at++;
-        while (lexer->at < lexer->end && (is_letter(*lexer->at) || is_digit(*lexer->at) ||
-                                          (*lexer->at == '-' && lexer->end - lexer->at >= 2 &&
-                                           (is_letter(lexer->at[1]) || is_digit(lexer->at[1]))))) {
-            lexer->at++;
+        ++at_;
+        while (at_ < text_.size() && (is_letter(text_[at_]) || is_digit(text_[at_]) ||
+                                      (text_[at_] == '-' && text_.size() - at_ >= 2 &&
+                                       (is_letter(text_[at_ + 1]) || is_digit(text_[at_ + 1]))))) {
+            ++at_;
         }
-        token->kind = ASN1_IDENTIFIER;
+        token.kind = TokenKind::identifier;
     } else if (is_digit(c)) {
-        while (lexer->at < lexer->end && is_digit(*lexer->at)) lexer->at++;
-        token->kind = ASN1_NUMBER;
-    } else if (lexer->end - lexer->at >= 3 && c == ':' && lexer->at[1] == ':' &&
-               lexer->at[2] == '=') {
-        lexer->at += 3;
-        token->kind = ASN1_ASSIGN;
-    } else if (at_pair(lexer, '.', '.')) {
-        lexer->at += 2;
-        token->kind = ASN1_RANGE;
-        if (lexer->at < lexer->end && *lexer->at == '.') {
-            lexer->at++;
-            token->kind = ASN1_ELLIPSIS;
+        while (at_ < text_.size() && is_digit(text_[at_])) ++at_;
+        token.kind = TokenKind::number;
+    } else if (text_.size() - at_ >= 3 && c == ':' && text_[at_ + 1] == ':' &&
+               text_[at_ + 2] == '=') {
+        at_ += 3;
+        token.kind = TokenKind::assign;
+    } else if (at_pair('.', '.')) {
+        at_ += 2;
+        token.kind = TokenKind::range;
+        if (at_ < text_.size() && text_[at_] == '.') {
+            ++at_;
+            token.kind = TokenKind::ellipsis;
         }
     } else if (c == '"') {
-        lexer->at++;
+        ++at_;
         for (;;) {
-            if (lexer->at == lexer->end) {
-                token->kind = ASN1_UNCLOSED;
-                token->length = 0;
-                return;
+            if (at_ == text_.size()) {
+                token.kind = TokenKind::unclosed;
+                token.text = text_.substr(start, 1);
+                return token;
             }
-            if (at_pair(lexer, '"', '"')) {
-                lexer->at += 2;
-            } else if (*lexer->at == '"') {
-                lexer->at++;
+            if (at_pair('"', '"')) {
+                at_ += 2;
+            } else if (text_[at_] == '"') {
+                ++at_;
                 break;
             } else {
-                step(lexer);
+                step();
             }
         }
-        token->kind = ASN1_STRING;
+        token.kind = TokenKind::string;
     } else {
-        lexer->at++;
-        token->kind = ASN1_BYTE;
+        ++at_;
+        token.kind = TokenKind::byte;
     }
-    token->length = (size_t)(lexer->at - start);
+    token.text = {text_.data() + start, at_ - start};
+    return token;
 }
+
+}  // namespace bitnames::asn1

@@ -10,41 +10,59 @@
 #ifndef BITNAMES_READER_ASN1_LEXER_H
 #define BITNAMES_READER_ASN1_LEXER_H
 
-#include <stddef.h>
+#include <cstddef>
+#include <string_view>
 
+namespace bitnames::asn1 {
 
-enum asn1_token_kind {
-    ASN1_END,        /* the end of the text */
-    ASN1_IDENTIFIER, /* a letter, then letters, digits and single hyphens, not last */
-    ASN1_NUMBER,     /* one or more digits */
-    ASN1_ASSIGN,     /* ::= */
-    ASN1_RANGE,      /* .. */
-    ASN1_ELLIPSIS,   /* ... */
-    ASN1_STRING,     /* "...", with "" for a quote inside */
-    ASN1_BYTE,       /* any other byte: { } ( ) , and the rest */
-    ASN1_UNCLOSED,   /* a string or a comment that the text never closes */
+enum class TokenKind {
+    end,         // the end of the text
+    identifier,  // a letter, then letters, digits and single hyphens, not last
+    number,      // one or more digits
+    assign,      // ::=
+    range,       // ..
+    ellipsis,    // ...
+    string,      // "...", with "" for a quote inside
+    byte,        // any other byte: { } ( ) , and the rest
+    unclosed,    // a string or a comment that the text never closes
 };
 
-struct asn1_token {
-    enum asn1_token_kind kind;
-    const char *text; /* its bytes; for ASN1_UNCLOSED, where the string or comment opens */
-    size_t length;
-    size_t line, column;
+// Where a token starts in the text.
+struct Position {
+    std::size_t line = 1, column = 1;
 };
 
-/* Where a reading stands; a copy of it reads on from the same place. */
-struct asn1_lexer {
-    const char *at, *end;
-    const char *line_start;
-    size_t line;
+struct Token {
+    TokenKind kind = TokenKind::end;
+    // Its bytes, in the text read; for unclosed, the opening of the string
+    // or comment that never closes (a quote, or slash and star).
+    std::string_view text;
+    Position at;
 };
 
-/* Starts a reading of text[0..length). */
-void asn1_lexer_start(struct asn1_lexer *lexer, const char *text, size_t length);
+// Where a reading of a text stands; a copy of it reads on from the same place.
+class Lexer {
+  public:
+    // Reads text, which must outlive the lexer and the tokens it gives.
+    explicit Lexer(std::string_view text) : text_(text) {}
 
-/* Reads the next token; at the end of the text, and after ASN1_UNCLOSED,
- * every further call gives ASN1_END. */
-void asn1_lexer_next(struct asn1_lexer *lexer, struct asn1_token *token);
+    // The next token; at the end of the text, and after unclosed, every
+    // further call gives end.
+    Token next();
 
+  private:
+    bool at_pair(char first, char second) const;
+    void step();
+    bool skip_block_comment();
+    Token mark(TokenKind kind) const;
+    bool skip_space(Token &unclosed);
 
-#endif /* BITNAMES_READER_ASN1_LEXER_H */
+    std::string_view text_;
+    std::size_t at_ = 0;
+    std::size_t line_start_ = 0;
+    std::size_t line_ = 1;
+};
+
+}  // namespace bitnames::asn1
+
+#endif  // BITNAMES_READER_ASN1_LEXER_H

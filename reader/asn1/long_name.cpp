@@ -1,55 +1,56 @@
-/*
- * Long names from identifiers, word by word.
- */
+// Long names from identifiers, word by word.
 #include "asn1/long_name.h"
 
-static int is_lower(char c) { return c >= 'a' && c <= 'z'; }
-static int is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-static int is_digit(char c) { return c >= '0' && c <= '9'; }
+#include <algorithm>
 
-/* The end of the word that starts at s[at], before end (no hyphen inside). */
-static size_t word_end(const char *s, size_t at, size_t end) {
-    size_t i = at + 1;
-    if (is_digit(s[at])) {
-        while (i < end && is_digit(s[i])) i++;
-    } else if (is_lower(s[at]) || (i < end && is_lower(s[i]))) {
-        while (i < end && is_lower(s[i])) i++;
+namespace bitnames::asn1 {
+
+namespace {
+
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the word that part (no hyphen inside) starts with.
+std::size_t word_length(std::string_view part) {
+    std::size_t i = 1;
+    if (is_digit(part[0])) {
+        while (i < part.size() && is_digit(part[i])) ++i;
+    } else if (is_lower(part[0]) || (i < part.size() && is_lower(part[i]))) {
+        while (i < part.size() && is_lower(part[i])) ++i;
     } else {
-        while (i < end && is_upper(s[i]) && !(i + 1 < end && is_lower(s[i + 1]))) i++;
+        while (i < part.size() && is_upper(part[i]) &&
+               !(i + 1 < part.size() && is_lower(part[i + 1]))) {
+            ++i;
+        }
     }
     return i;
 }
 
-static int all_upper(const char *s, size_t length) {
-    for (size_t i = 0; i < length; i++) {
-        if (!is_upper(s[i])) return 0;
-    }
-    return 1;
-}
+bool all_upper(std::string_view s) { return std::all_of(s.begin(), s.end(), is_upper); }
 
-size_t asn1_long_name_size(size_t length) { return 2 * length + 1; }
+}  // namespace
 
-size_t asn1_long_name(const char *identifier, size_t length, char *out) {
-    size_t written = 0;
-    for (size_t at = 0; at < length;) {
-        if (identifier[at] == '-') {
-            at++;
+std::string long_name(std::string_view identifier) {
+    std::string out;
+    while (!identifier.empty()) {
+        if (identifier.front() == '-') {
+            identifier.remove_prefix(1);
             continue;
         }
-        size_t end = at;
-        while (end < length && identifier[end] != '-') end++;
-        size_t word = word_end(identifier, at, end);
-        if (word == at + 1 && is_lower(identifier[at]) && word < end) {
-            const size_t next = word_end(identifier, word, end);
-            if (all_upper(identifier + word, next - word)) word = next;
+        const std::string_view part = identifier.substr(0, identifier.find('-'));
+        std::size_t word = word_length(part);
+        if (word == 1 && is_lower(part[0]) && word < part.size()) {
+            const std::size_t next = word + word_length(part.substr(word));
+            if (all_upper(part.substr(word, next - word))) word = next;
         }
-        if (written > 0) out[written++] = ' ';
-        char first = identifier[at];
-        if (is_lower(first)) first = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"[first - 'a'];
-        out[written++] = first;
-        for (size_t i = at + 1; i < word; i++) out[written++] = identifier[i];
-        at = word;
+        if (!out.empty()) out += ' ';
+        const char first = part[0];
+        out += is_lower(first) ? static_cast<char>(first - 'a' + 'A') : first;
+        out.append(part.substr(1, word - 1));
+        identifier.remove_prefix(word);
     }
-    out[written] = '\0';
-    return written;
+    return out;
 }
+
+}  // namespace bitnames::asn1

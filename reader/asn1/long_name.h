@@ -20,20 +20,15 @@
 #ifndef BITNAMES_READER_ASN1_LONG_NAME_H
 #define BITNAMES_READER_ASN1_LONG_NAME_H
 
-#include <stddef.h>
+#include <string>
+#include <string_view>
 
+namespace bitnames::asn1 {
 
-/* The most bytes the long name of an identifier of length bytes holds, its
- * NUL included. */
-size_t asn1_long_name_size(size_t length);
+// The long name of identifier: letters, digits and single hyphens, as the
+// lexer reads identifiers.
+std::string long_name(std::string_view identifier);
 
-/*
- * Writes into out, which has room for asn1_long_name_size(length) bytes,
- * the long name of identifier[0..length): letters, digits and single
- * hyphens, as the lexer reads identifiers. NUL-terminated; returns its
- * length.
- */
-size_t asn1_long_name(const char *identifier, size_t length, char *out);
+}  // namespace bitnames::asn1
 
-
-#endif /* BITNAMES_READER_ASN1_LONG_NAME_H */
+#endif  // BITNAMES_READER_ASN1_LONG_NAME_H

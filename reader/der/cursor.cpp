@@ -30,11 +30,10 @@ void Record::fail(const Fault &fault) {
 
 void Record::note(const Fault &fault) {
     const unsigned char *element = at(fault.offset);
-    for (const std::span<const unsigned char> range : quiet) {
-        if (!range.empty() && element >= range.data() && element < range.data() + range.size()) {
-            return;
-        }
-    }
+    const auto holds = [element](std::span<const unsigned char> range) {
+        return !range.empty() && element >= range.data() && element < range.data() + range.size();
+    };
+    if (std::ranges::any_of(quiet, holds)) return;
     if (note_count_ == kept_notes) {
         notes_lost_++;
         return;
@@ -43,9 +42,9 @@ void Record::note(const Fault &fault) {
 }
 
 std::optional<Fault> Record::recover() {
-    std::optional<Fault> failure;
-    failure.swap(failure_);
-    return failure;
+    std::optional<Fault> taken;
+    taken.swap(failure_);
+    return taken;
 }
 
 void Record::notes_first(std::span<const Fault> notes, std::size_t lost) {
@@ -85,9 +84,9 @@ void Cursor::in_part(std::string_view name, unsigned long number) {
 }
 
 Cursor Cursor::up_to(const Cursor &later) const {
-    Cursor read = *this;
-    read.end_ = later.at_;
-    return read;
+    Cursor between = *this;
+    between.end_ = later.at_;
+    return between;
 }
 
 // ---- reads ----
@@ -172,13 +171,13 @@ std::optional<bool> Cursor::take_boolean(Tag tag, Failure missing) {
 }
 
 std::optional<bool> Cursor::take_default_false(Tag tag) {
-    const unsigned char *element = at_;
+    const unsigned char *first = at_;
     if (!peek(tag)) {
         if (failed()) return std::nullopt;
         return false;
     }
     const std::optional<bool> value = take_boolean(tag, Failure::missing_element);
-    if (value == false) note(element, Failure::default_false_encoded);
+    if (value == false) note(first, Failure::default_false_encoded);
     return value;
 }
 

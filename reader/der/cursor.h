@@ -18,12 +18,14 @@
  * nothing else, allocates nothing, and is copied freely (a copy reads on from
  * the same place without moving the original). The octets and the Record
  * outlive every cursor over them, and the name of a part (in_part) outlives
- * the record. Nothing here allocates or throws.
+ * the record. Nothing here allocates or throws but Fault::part(), which
+ * writes a std::string.
  *
  * The contract of every read:
  *   - a read of a failed walk fails, changes nothing and returns nullopt or
  *     false; a read that fails records its failure (the first stands) and
- *     returns the same, having read nothing off the cursor;
+ *     returns the same, the cursor then wherever the read left it (no read
+ *     of the walk reads on);
  *   - a read that succeeds moves the cursor past the element it read;
  *   - a cursor given out is over the element's content, of the same walk,
  *     in the part of the cursor it was taken from.

@@ -107,7 +107,10 @@ struct Tlv {
 template <class T>
 class [[nodiscard]] Outcome {
   public:
+    // implicit, so that a reader returns its value or its failure as it is
+    // cppcheck-suppress noExplicitConstructor
     constexpr Outcome(T value) : value_(value), read_(true) {}
+    // cppcheck-suppress noExplicitConstructor
     constexpr Outcome(Failure why) : why_(why) {}
 
     constexpr explicit operator bool() const { return read_; }

@@ -31,8 +31,9 @@ struct BerForm {
  * Reads the header at p, before end, into h and moves p past it; or returns
  * why it cannot, p then anywhere. By DER's rules when ber is null, else by
  * BER's, *ber saying what it met. Inlined into each reader, where ber is a
- * constant; written over pointers and filling h in place, as the compilers
- * keep such a loop in registers.
+ * constant. Written over pointers, filling h in place: returned by value in
+ * an Outcome, the header went through memory in g++'s code, and show took
+ * 2.2 times as long.
  */
 inline std::optional<Failure> read_header(const unsigned char *&p, const unsigned char *end,
                                           Header &h, BerForm *ber) {

@@ -3,9 +3,11 @@
 // and cursor.h.
 #include "der/legacy.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "der/cursor.h"
@@ -47,10 +49,10 @@ const char *der_read_ber(const unsigned char **at, const unsigned char *end, str
 }
 
 int der_is_cut_short(const char *why) {
-    for (const bitnames::FailurePhrase &p : bitnames::failure_phrases) {
-        if (p.phrase == why) return der::is_cut_short(p.failure);
-    }
-    return 0;
+    const auto *const p =
+        std::ranges::find_if(bitnames::failure_phrases,
+                             [why](const bitnames::FailurePhrase &f) { return f.phrase == why; });
+    return p != std::end(bitnames::failure_phrases) && der::is_cut_short(p->failure) ? 1 : 0;
 }
 
 size_t der_size(const struct der_tlv *tlv) {

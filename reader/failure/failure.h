@@ -7,8 +7,8 @@
  *
  * A phrase that cites a rule cites it in its own words ("(X.690 10.1: ...)").
  * Where a message needs more than the phrase (a number, a token of the input,
- * already escaped), the phrase holds "{}" where that detail goes, and a
- * Problem carries the detail with the failure.
+ * already escaped), the phrase holds "{}" where each detail goes, and a
+ * Problem carries the details with the failure.
  *
  * Each library of reader/ has its section below, in the enumeration and in
  * the table alike; a reason used by several libraries stands in the first
@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace bitnames {
 
@@ -67,6 +68,41 @@ enum class Failure : unsigned char {
     // value/: values as hex text and DER, and names.
 
     // asn1/: bit tables from ASN.1 definitions.
+    // The whole text: its strings, comments and brackets.
+    string_never_closed,
+    comment_never_closed,
+    brackets_too_deep,
+    bracket_closes_nothing,
+    brackets_crossed,
+    bracket_never_closed,
+    // The definition read: its named bits.
+    expected_bit_name,
+    expected_bit_number_open,
+    expected_bit_number,
+    number_leading_zero,
+    bit_number_too_large,
+    expected_bit_number_close,
+    expected_comma_or_close,
+    bit_name_twice,
+    bit_names_alike,
+    bit_numbered_twice,
+    // The definition read: its size constraint.
+    expected_size,
+    expected_size_open,
+    expected_minimum_size,
+    minimum_size_too_large,
+    expected_size_range,
+    expected_size_max,
+    expected_size_max_close,
+    expected_constraint_close,
+    second_constraint,
+    // The choice of the definition.
+    second_definition_of_name,
+    second_definition_unnamed,
+    name_not_bit_string_type,
+    no_definition_of_name,
+    bit_string_names_none,
+    no_definition,
 
     // x509/: PEM files.
 
@@ -131,7 +167,46 @@ inline constexpr FailurePhrase failure_phrases[] = {
 
     // value/: values as hex text and DER, and names.
 
-    // asn1/: bit tables from ASN.1 definitions.
+    // asn1/: bit tables from ASN.1 definitions. The details are tokens of
+    // the text, quoted ('KeyUsage'), the reader's limits, and positions
+    // (LINE:COLUMN).
+    // The whole text: its strings, comments and brackets.
+    {Failure::string_never_closed, "a string that is never closed"},
+    {Failure::comment_never_closed, "a comment that is never closed"},
+    {Failure::brackets_too_deep, "brackets nested deeper than {}"},
+    {Failure::bracket_closes_nothing, "a {} that closes nothing"},
+    {Failure::brackets_crossed, "a {} where the bracket opened at {}:{} needs {}"},
+    {Failure::bracket_never_closed, "a {} that is never closed"},
+    // The definition read: its named bits.
+    {Failure::expected_bit_name,
+     "expected a bit's name (an identifier that starts in lower case), found {}"},
+    {Failure::expected_bit_number_open, "expected '(' and the bit's number, found {}"},
+    {Failure::expected_bit_number, "expected bit number, found {}"},
+    {Failure::number_leading_zero, "a number with a leading zero, {}"},
+    {Failure::bit_number_too_large, "{} is past {}, the largest bit number"},
+    {Failure::expected_bit_number_close, "expected ')' after the bit's number, found {}"},
+    {Failure::expected_comma_or_close, "expected ',' or '}', found {}"},
+    {Failure::bit_name_twice, "{} is used twice (first at {}:{})"},
+    {Failure::bit_names_alike, "{} reads as {} (at {}:{}) once case and hyphens are ignored"},
+    {Failure::bit_numbered_twice, "bit {} is named twice: {} (at {}:{}) and {}"},
+    // The definition read: its size constraint.
+    {Failure::expected_size, "expected SIZE, the one constraint read, found {}"},
+    {Failure::expected_size_open, "expected '(' after SIZE, found {}"},
+    {Failure::expected_minimum_size, "expected minimum size, found {}"},
+    {Failure::minimum_size_too_large, "{} is past {}, the largest minimum size"},
+    {Failure::expected_size_range, "expected '..' and MAX, found {}"},
+    {Failure::expected_size_max, "expected MAX: a size of n..MAX bits, found {}"},
+    {Failure::expected_size_max_close, "expected ')' after MAX, found {}"},
+    {Failure::expected_constraint_close, "expected ')' to end the constraint, found {}"},
+    {Failure::second_constraint, "a second constraint: only SIZE (n..MAX) is read"},
+    // The choice of the definition.
+    {Failure::second_definition_of_name, "a second definition of {} (the first at {}:{})"},
+    {Failure::second_definition_unnamed,
+     "a second BIT STRING type with named bits, {}, after {} (at {}:{}): name the one to read"},
+    {Failure::name_not_bit_string_type, "{} is not a BIT STRING type with named bits"},
+    {Failure::no_definition_of_name, "no BIT STRING type named {}"},
+    {Failure::bit_string_names_none, "no BIT STRING type with named bits: {} names none"},
+    {Failure::no_definition, "no BIT STRING type with named bits"},
 
     // x509/: PEM files.
 
@@ -144,6 +219,7 @@ inline constexpr FailurePhrase failure_phrases[] = {
 constexpr bool failure_phrases_in_order() {
     std::size_t i = 0;
     for (const FailurePhrase &p : failure_phrases) {
+        // cppcheck-suppress useStlAlgorithm ; the index is counted as it goes
         if (static_cast<std::size_t>(p.failure) != i++ || p.phrase.empty()) return false;
     }
     return i == static_cast<std::size_t>(Failure::count);
@@ -154,30 +230,40 @@ constexpr std::string_view phrase(Failure failure) {
     return failure_phrases[static_cast<std::size_t>(failure)].phrase;
 }
 
-// A failure and the detail its phrase names; its message is the phrase with
-// the detail in place of "{}".
+// A failure and the details its phrase names; its message is the phrase with
+// detail in place of its first "{}" and the strings of more, in order, in
+// place of the "{}"s after it (a "{}" that none is left for stays).
 struct Problem {
     Failure why = Failure::no_memory;
     std::string detail;
+    std::vector<std::string> more{};
 
     std::string message() const {
-        const std::string_view p = phrase(why);
-        const std::size_t at = p.find("{}");
-        if (at == std::string_view::npos) return std::string(p);
+        std::string_view rest = phrase(why);
         std::string m;
-        m.reserve(p.size() - 2 + detail.size());
-        m.append(p.substr(0, at)).append(detail).append(p.substr(at + 2));
-        return m;
+        for (std::size_t i = 0; i <= more.size(); ++i) {
+            const std::size_t at = rest.find("{}");
+            if (at == std::string_view::npos) break;
+            m.append(rest.substr(0, at)).append(i == 0 ? detail : more[i - 1]);
+            rest.remove_prefix(at + 2);
+        }
+        return m.append(rest);
     }
 };
 
 // A value, or the Problem that stopped it: for reading that is no walk (a
-// walk's cursors keep their failure in their record).
-template <class T>
+// walk's cursors keep their failure in their record). Why is what a reading
+// says of a failure: a Problem, or a type that holds one with more (where,
+// in a text).
+template <class T, class Why = Problem>
 class [[nodiscard]] Result {
   public:
+    // Implicit, so that a reading returns its value or its problem as it is.
+    // cppcheck-suppress noExplicitConstructor
     Result(T value) : value_(std::move(value)) {}
-    Result(Problem problem) : problem_(std::move(problem)) {}
+    // cppcheck-suppress noExplicitConstructor
+    Result(Why problem) : problem_(std::move(problem)) {}
+    // cppcheck-suppress noExplicitConstructor
     Result(Failure why) : problem_{why, {}} {}
 
     explicit operator bool() const { return value_.has_value(); }
@@ -186,11 +272,11 @@ class [[nodiscard]] Result {
     T *operator->() { return &*value_; }
     const T *operator->() const { return &*value_; }
     // What stopped the value; meaningful only when there is none.
-    const Problem &problem() const { return problem_; }
+    const Why &problem() const { return problem_; }
 
   private:
     std::optional<T> value_;
-    Problem problem_;
+    Why problem_;
 };
 
 }  // namespace bitnames

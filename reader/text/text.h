@@ -1,21 +1,33 @@
 /*
- * A growable line of output text; the two ways the tool quotes bytes that
- * came from outside: as a JSON string, and escaped for a terminal; and the
- * characters of UTF-8, UTF-16 and UTF-32 text, read one at a time, and of
+ * Lines of output built in std::string; the two ways the tool quotes bytes
+ * that came from outside: as a JSON string, and escaped for a terminal; and
+ * the characters of UTF-8, UTF-16 and UTF-32 text, read one at a time, and of
  * UTF-8 written.
  *
- * A text starts zeroed (struct text t = {0}) and is released with
- * text_free. Appending never fails halfway: when memory runs out the text
- * keeps what it had and every later append is refused too, so that a caller
- * can build a whole line and test text_failed once before writing it.
- * text_clear empties a text and keeps its memory for the next line.
+ * A line is a std::string, cleared (keeping its memory) for the next. Each
+ * append_ function adds to the end of `out` and leaves what was there before.
+ *
+ * Memory: an append throws std::bad_alloc when the string cannot grow (and
+ * append_format std::length_error past its largest size). out then holds what
+ * it had, and of a quoting function part of its quoted bytes: a line to be
+ * dropped whole. The callers catch it where a line or a name is given up
+ * today for lack of memory: the tool where it writes a line (tool/report,
+ * tool/show: "out of memory", status 1), and x509's name writer, whose text
+ * it leaves as it was. No function here catches it.
+ *
+ * Speed: std::string's append is a call into the C++ library (its char
+ * instantiation is compiled there), not inline; a line of many short pieces
+ * pays one call each (show, built that way, took 7 % longer than with
+ * legacy.h's inline appends).
  */
 #ifndef BITNAMES_READER_TEXT_H
 #define BITNAMES_READER_TEXT_H
 
-#include <stddef.h>
-#include <string.h>
-
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
 /* Marks a function whose arguments from args on are checked against the
  * printf format in argument fmt (counted from 1), where the compiler can. */
@@ -25,78 +37,63 @@
 #define PRINTF_FORMAT(fmt, args)
 #endif
 
-struct text {
-    char *data; /* NUL-terminated once anything was appended */
-    size_t length;
-    size_t capacity;
-    int failed; /* memory ran out: nothing appended since */
+namespace bitnames::text {
+
+// number in decimal: with hex, the commonest output of the tool, so written
+// without a formatted print for each.
+void append_decimal(std::string &out, unsigned long long number);
+
+// The arguments as printf's format says: for messages that pad or combine
+// numbers; the other appends are faster.
+void append_format(std::string &out, const char *format, ...) PRINTF_FORMAT(2, 3);
+
+/*
+ * bytes as a JSON string, quotes included: '"' and '\' with a backslash,
+ * control characters (below 0x20, and 0x7f) as \u00XX, every byte sequence
+ * that is not UTF-8 as U+FFFD, one for each maximal ill-formed part, so that
+ * the result parses whatever the input holds.
+ */
+void append_json_string(std::string &out, std::string_view bytes);
+
+/*
+ * bytes for a terminal: printable ASCII and UTF-8 characters other than
+ * controls (C0, DEL, C1) as they are, a backslash doubled, and every other
+ * byte as \xHH (lower-case hex), so that no input can move the cursor or
+ * change the terminal's state.
+ */
+void append_escaped(std::string &out, std::string_view bytes);
+
+// A character read: its code point, and the octets it took.
+struct Char {
+    char32_t code_point = 0;
+    std::size_t size = 0;
 };
 
-void text_free(struct text *t);
-void text_clear(struct text *t);
-static inline int text_failed(const struct text *t) { return t->failed; }
+/*
+ * The UTF-8 character at the front of s, which is not empty: nullopt when
+ * the octets there are not well formed (an overlong form, a surrogate, past
+ * U+10FFFF, cut short by the end of s, or no lead octet).
+ */
+std::optional<Char> utf8_char(std::span<const unsigned char> s);
 
-/* Room for `more` bytes and a NUL after what t holds: 1, or 0 when memory
- * ran out (then or before). */
-int text_reserve(struct text *t, size_t more);
-
-/* Each returns 1, or 0 when memory ran out (then or before). Appending is
- * inline, show's lines being many short pieces. */
-static inline int text_append(struct text *t, const char *bytes, size_t length) {
-    if ((t->data == NULL || t->failed || length >= t->capacity - t->length) &&
-        !text_reserve(t, length)) {
-        return 0;
-    }
-    if (length > 0) memcpy(t->data + t->length, bytes, length);
-    t->length += length;
-    t->data[t->length] = '\0';
-    return 1;
-}
-
-/* Inline, so that the length of a constant string is the compiler's to find. */
-static inline int text_puts(struct text *t, const char *s) { return text_append(t, s, strlen(s)); }
-int text_printf(struct text *t, const char *format, ...) PRINTF_FORMAT(2, 3);
-
-/* number in decimal: with hex, the commonest output of the tool, so
- * written without a formatted print for each. */
-int text_decimal(struct text *t, unsigned long long number);
+// The octets of the maximal ill-formed part at the front of s, where
+// utf8_char read none: at least 1; one U+FFFD stands for them.
+std::size_t utf8_ill_formed_size(std::span<const unsigned char> s);
 
 /*
- * bytes[0..length) as a JSON string, quotes included: '"' and '\' with a
- * backslash, control characters (below 0x20, and 0x7f) as \u00XX, every
- * byte sequence that is not UTF-8 as U+FFFD, one for each maximal ill-formed
- * part, so that the result parses whatever the input holds.
+ * The character at the front of s, which is not empty, of UTF-16BE (a code
+ * unit outside the surrogates, or a high surrogate and a low one) or of
+ * UTF-32BE (a scalar value): nullopt when the octets there are none.
  */
-int text_json_string(struct text *t, const char *bytes, size_t length);
+std::optional<Char> utf16_char(std::span<const unsigned char> s);
+std::optional<Char> utf32_char(std::span<const unsigned char> s);
 
-/*
- * bytes[0..length) for a terminal: printable ASCII and UTF-8 characters
- * other than controls as they are, a backslash doubled, and every other
- * byte as \xHH, so that no input can move the cursor or change the
- * terminal's state.
- */
-int text_escaped(struct text *t, const char *bytes, size_t length);
+// code_point in UTF-8, 1 to 4 octets; one that is no scalar value (a
+// surrogate, past U+10FFFF) as U+FFFD.
+void append_utf8(std::string &out, char32_t code_point);
 
-/*
- * The length of the UTF-8 character at s[0..length), length > 0, with its
- * code point in *code_point; or 0 when it is not well formed, with in *bad
- * the length of its maximal ill-formed part (at least 1).
- */
-size_t text_utf8_char(const unsigned char *s, size_t length, unsigned long *code_point,
-                      size_t *bad);
+}  // namespace bitnames::text
 
-/*
- * The character at s[0..length), length > 0, of UTF-16BE (a code unit
- * outside the surrogates, or a high surrogate and a low one) or of UTF-32BE
- * (a scalar value): the octets it takes, with its code point in
- * *code_point; or 0 when the octets there are no character.
- */
-size_t text_utf16_char(const unsigned char *s, size_t length, unsigned long *code_point);
-size_t text_utf32_char(const unsigned char *s, size_t length, unsigned long *code_point);
+#include "text/legacy.h"
 
-/* Writes code_point as UTF-8 into out, one that is no scalar value (a
- * surrogate, past U+10FFFF) as U+FFFD, and returns its length, 1 to 4. */
-size_t text_utf8_encode(unsigned long code_point, unsigned char out[4]);
-
-
-#endif /* BITNAMES_READER_TEXT_H */
+#endif  // BITNAMES_READER_TEXT_H
