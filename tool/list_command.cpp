@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "commands.h"
-#include "text_bridge.h"
+#include "text/text.h"
 #include "value/bits.h"
 
 namespace bitnames::tool {
@@ -24,11 +24,11 @@ void append_heading(std::string &out, const bitnames_type &type, std::string_vie
     out += separator;
     // The source of a table read from a file is its path: the user's bytes.
     out += '(';
-    append_escaped(out, type.source);
+    text::append_escaped(out, type.source);
     out += ')';
     if (type.min_bits > 0) {
         out += ", at least ";
-        append_decimal(out, type.min_bits);
+        text::append_decimal(out, type.min_bits);
         out += " bits";
     }
 }

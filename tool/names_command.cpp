@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "lines.h"
 #include "listing.h"
+#include "text/text.h"
 #include "text_bridge.h"
 #include "value/bits.h"
 
@@ -38,13 +39,13 @@ void NamesRun::start_json(const Where &at, std::string_view value) {
     line_.clear();
     if (at.arg) {
         line_ += "{\"arg\":";
-        append_decimal(line_, static_cast<unsigned long long>(*at.arg));
+        text::append_decimal(line_, static_cast<unsigned long long>(*at.arg));
     } else {
         line_ += "{\"line\":";
-        append_decimal(line_, at.line.value_or(0));
+        text::append_decimal(line_, at.line.value_or(0));
     }
     line_ += ",\"value\":";
-    append_json_string(line_, value);
+    text::append_json_string(line_, value);
 }
 
 // A value refused: its message, and with --json its line.
@@ -57,7 +58,7 @@ void NamesRun::refuse(const Where &at, std::string_view text, std::string_view w
     if (!o_.json || report_.stopped()) return;
     start_json(at, text);
     line_ += ",\"error\":";
-    append_json_string(line_, why);
+    text::append_json_string(line_, why);
     line_ += "}\n";
     report_.write(stdout, line_);
 }

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "text_bridge.h"
+#include "text/text.h"
 
 namespace bitnames::tool {
 
@@ -15,7 +15,7 @@ constexpr std::size_t quoted_max = 60;
 
 // bytes escaped, cut to quoted_max bytes.
 void append_cut(std::string &out, std::string_view bytes) {
-    append_escaped(out, bytes.substr(0, quoted_max));
+    text::append_escaped(out, bytes.substr(0, quoted_max));
     if (bytes.size() > quoted_max) out += "...";
 }
 
@@ -36,22 +36,22 @@ std::string &Report::begin(const Where &at) {
         append_cut(m, *at.word);
     } else if (at.arg) {
         m += "arg ";
-        append_decimal(m, static_cast<unsigned long long>(*at.arg));
+        text::append_decimal(m, static_cast<unsigned long long>(*at.arg));
     } else if (at.file) {
-        append_escaped(m, *at.file);
+        text::append_escaped(m, *at.file);
         if (at.line) {
             m += ':';
-            append_decimal(m, *at.line);
+            text::append_decimal(m, *at.line);
             if (at.column) {
                 m += ':';
-                append_decimal(m, *at.column);
+                text::append_decimal(m, *at.column);
             }
         }
     }
     if (at.object) {
         if (m.size() > start) m += ": ";
         m += "object ";
-        append_decimal(m, *at.object);
+        text::append_decimal(m, *at.object);
     }
     if (m.size() > start) m += ": ";
     return m;

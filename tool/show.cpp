@@ -14,6 +14,7 @@
 #include "bitnames/x509_tables.h"
 #include "commands.h"
 #include "listing.h"
+#include "text/text.h"
 #include "text_bridge.h"
 #include "value/bits.h"
 #include "x509/display.h"
@@ -218,7 +219,7 @@ void refuse(struct show_run *r, const Where *w, const struct der_record *notes) 
         return;
     }
     r->report->message(*w, Status::bad_input, [&](std::string &m) {
-        append_escaped(m, {r->what.data, r->what.length});
+        text::append_escaped(m, {r->what.data, r->what.length});
     });
     say_notes(r, w, notes);
     json_error(r, w, r->what.data, notes);
