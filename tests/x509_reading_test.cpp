@@ -7,6 +7,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <initializer_list>
 #include <string>
 
@@ -491,7 +492,8 @@ TEST(X509Objects, TheLabelsPassedOverEachOnceEightAtMost) {
         for (const std::string &label : labels) file += block(label);
         return file;
     };
-    const std::string longest(PEM_LABEL_SIZE - 1, 'K'), too_long(PEM_LABEL_SIZE, 'K');
+    const std::string longest(bitnames::x509::max_pem_label, 'K'),
+        too_long(bitnames::x509::max_pem_label + 1, 'K');
     const struct {
         const char *what;
         std::string file;
@@ -503,6 +505,7 @@ TEST(X509Objects, TheLabelsPassedOverEachOnceEightAtMost) {
          blocks({"RSA PRIVATE KEY", "RSA", "RSA PRIVATE KEY"}), "RSA PRIVATE KEY, RSA"},
         {"a label, and one that starts like it", blocks({"RSA", "RSA PRIVATE KEY", "RSA"}),
          "RSA, RSA PRIVATE KEY"},
+        {"a label twice after another", blocks({"AAA", "BBB", "BBB"}), "AAA, BBB"},
         {"eight labels", blocks({"A", "B", "C", "D", "E", "F", "G", "H"}),
          "A, B, C, D, E, F, G, H"},
         {"nine labels", blocks({"A", "B", "C", "D", "E", "F", "G", "H", "I"}),
@@ -1090,21 +1093,80 @@ TEST(X509Reading, TheEndOfAFileAndALackOfMemoryLast) {
     const std::string file = fixture("good/full.pem");
     FILE *in = fmemopen(const_cast<char *>(file.data()), file.size(), "rb");
     ASSERT_NE(in, nullptr);
-    pem_reader r{};
-    r.in = in;
-    EXPECT_EQ(pem_next(&r), PEM_OBJECT);
-    EXPECT_EQ(pem_next(&r), PEM_END);
-    EXPECT_EQ(pem_next(&r), PEM_END);
-    pem_free(&r);
-    rewind(in);
-    pem_reader starved{};
-    starved.in = in;
+    using bitnames::x509::PemFound;
     {
-        const FailingAllocations failing(0);
-        EXPECT_EQ(pem_next(&starved), PEM_NO_MEMORY);
+        bitnames::x509::PemReader r(in);
+        EXPECT_EQ(r.next(), PemFound::object);
+        EXPECT_EQ(r.next(), PemFound::end);
+        EXPECT_EQ(r.next(), PemFound::end);
     }
-    EXPECT_EQ(pem_next(&starved), PEM_NO_MEMORY) << "no reading on from an unknown place";
-    pem_free(&starved);
+    rewind(in);
+    {
+        bitnames::x509::PemReader starved(in);
+        {
+            const FailingAllocations failing(0);
+            EXPECT_EQ(starved.next(), PemFound::no_memory);
+        }
+        EXPECT_EQ(starved.next(), PemFound::no_memory) << "no reading on from an unknown place";
+    }
+    fclose(in);
+}
+
+// What a PEM reader says of a bad block or of the file: the failure as its
+// enumerator, for a caller to compare, and its message, the line at fault in
+// a block named after the phrase.
+TEST(X509Reading, APemReaderSaysWhyAsAFailureAndAMessage) {
+    using bitnames::Failure, bitnames::x509::PemFound;
+    const struct {
+        const char *what;
+        std::string file;
+        PemFound found;
+        Failure why;
+        std::string message;
+        unsigned long line;
+    } cases[] = {
+        {"an END line alone", "text\n-----END CERTIFICATE-----\n", PemFound::note,
+         Failure::end_line_without_begin,
+         "an END line with no BEGIN line (RFC 7468 2: an END line closes the block its BEGIN "
+         "line opens)",
+         2},
+        {"a character that is not base64",
+         "-----BEGIN CERTIFICATE-----\nMII!\n-----END CERTIFICATE-----\n", PemFound::bad_block,
+         Failure::not_base64_character, "'!' is not a base64 character (line 2)", 1},
+        {"a byte that is not base64",
+         "-----BEGIN CERTIFICATE-----\nMI\x01I\n-----END CERTIFICATE-----\n", PemFound::bad_block,
+         Failure::not_base64_byte, "byte 0x01 is not a base64 character (line 2)", 1},
+        {"an END line of another label",
+         "-----BEGIN CERTIFICATE-----\nMIIB\n-----END X509 CRL-----\n", PemFound::bad_block,
+         Failure::end_label_differs, "the END line's label is \"X509 CRL\", not \"CERTIFICATE\"",
+         1},
+        {"an empty block", "\n-----BEGIN X509 CRL-----\n-----END X509 CRL-----\n",
+         PemFound::bad_block, Failure::empty_block, "the block is empty", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FILE *in = fmemopen(const_cast<char *>(c.file.data()), c.file.size(), "rb");
+        ASSERT_NE(in, nullptr);
+        bitnames::x509::PemReader r(in);
+        EXPECT_EQ(r.next(), c.found);
+        EXPECT_EQ(r.failure(), c.why);
+        EXPECT_EQ(r.message(), c.message);
+        EXPECT_EQ(r.line(), c.line);
+        fclose(in);
+    }
+}
+
+// A file that cannot be read (a directory) ends the reading with the reason
+// its read gave, kept as the read failed rather than left in errno.
+TEST(X509Reading, AReadErrorSaysWhyAsTheReadFailed) {
+    FILE *in = fopen("/", "rb");
+    ASSERT_NE(in, nullptr);
+    bitnames::x509::PemReader r(in);
+    EXPECT_EQ(r.next(), bitnames::x509::PemFound::read_error);
+    errno = 0;
+    ASSERT_TRUE(r.read_error().has_value());
+    EXPECT_EQ(r.read_error()->value(), EISDIR);
+    EXPECT_EQ(r.next(), bitnames::x509::PemFound::read_error) << "the end lasts";
     fclose(in);
 }
 

@@ -105,9 +105,46 @@ enum class Failure : unsigned char {
     no_definition,
 
     // x509/: PEM files.
+    not_text_between_blocks,
+    end_line_without_begin,
+    no_end_line,
+    no_end_line_before_begin,
+    dashes_not_end_line,
+    end_label_differs,
+    begin_line_trailed,
+    base64_cut_in_quantum,
+    empty_block,
+    padding_for_digit,
+    not_base64_character,
+    not_base64_byte,
+    base64_after_padding,
+    nonzero_bits_after_octets,
 
     // x509/: the walks of certificates, requests, CRLs, PKCS #7 and
     // timestamp responses, and what is shown of them.
+    // What is shown: a dotted OID that DER would not have (display.h).
+    oid_without_arc,
+    oid_cut_in_arc,
+    oid_arc_leading_zero,
+    oid_arc_past_64_bits,
+    // Names that cannot be written (name_string.h).
+    name_not_sequence,
+    bytes_after_name,
+    rdn_not_set,
+    attribute_not_sequence,
+    attribute_without_type,
+    attribute_type_not_oid,
+    attribute_without_value,
+    attribute_with_more,
+    bytes_after_general_name,
+    general_name_unknown_form,
+    other_name_without_type,
+    other_name_type_not_oid,
+    other_name_without_value,
+    other_name_value_not_0,
+    other_name_with_more,
+    relative_name_not_1,
+    bytes_after_relative_name,
 
     count  // not a failure: the number of them
 };
@@ -208,10 +245,52 @@ inline constexpr FailurePhrase failure_phrases[] = {
     {Failure::bit_string_names_none, "no BIT STRING type with named bits: {} names none"},
     {Failure::no_definition, "no BIT STRING type with named bits"},
 
-    // x509/: PEM files.
+    // x509/: PEM files. A line named is the line at fault inside a block.
+    {Failure::not_text_between_blocks,
+     "bytes that are not text between PEM blocks (text is UTF-8 without control characters "
+     "other than tab, CR and LF)"},
+    {Failure::end_line_without_begin,
+     "an END line with no BEGIN line (RFC 7468 2: an END line closes the block its BEGIN line "
+     "opens)"},
+    {Failure::no_end_line, "the block has no END line"},
+    {Failure::no_end_line_before_begin, "the block has no END line before the next BEGIN line"},
+    {Failure::dashes_not_end_line, "a line of dashes that is not an END line (line {})"},
+    // the label found (40 bytes of it at most), and the BEGIN line's
+    {Failure::end_label_differs, "the END line's label is \"{}\", not \"{}\""},
+    {Failure::begin_line_trailed, "the BEGIN line goes on after its dashes"},
+    {Failure::base64_cut_in_quantum, "the base64 text stops inside a quantum"},
+    {Failure::empty_block, "the block is empty"},
+    {Failure::padding_for_digit, "padding where a base64 digit belongs (line {})"},
+    {Failure::not_base64_character, "'{}' is not a base64 character (line {})"},
+    {Failure::not_base64_byte, "byte 0x{} is not a base64 character (line {})"},
+    {Failure::base64_after_padding, "base64 text after the padding (line {})"},
+    {Failure::nonzero_bits_after_octets, "the bits after the last octet are not zero (line {})"},
 
     // x509/: the walks of certificates, requests, CRLs, PKCS #7 and
     // timestamp responses, and what is shown of them.
+    // What is shown: a dotted OID that DER would not have (display.h).
+    {Failure::oid_without_arc, "an OID with no arc"},
+    {Failure::oid_cut_in_arc, "an OID cut inside an arc"},
+    {Failure::oid_arc_leading_zero, "an OID arc with a leading zero"},
+    {Failure::oid_arc_past_64_bits, "an OID arc past 64 bits"},
+    // Names that cannot be written (name_string.h).
+    {Failure::name_not_sequence, "a name that is not a SEQUENCE"},
+    {Failure::bytes_after_name, "bytes after the name"},
+    {Failure::rdn_not_set, "an RDN that is not a SET"},
+    {Failure::attribute_not_sequence, "an attribute that is not a SEQUENCE"},
+    {Failure::attribute_without_type, "an attribute without its type"},
+    {Failure::attribute_type_not_oid, "an attribute type that is not an OID"},
+    {Failure::attribute_without_value, "an attribute without its value"},
+    {Failure::attribute_with_more, "an attribute with more than a type and a value"},
+    {Failure::bytes_after_general_name, "bytes after the general name"},
+    {Failure::general_name_unknown_form, "a general name of no known form"},
+    {Failure::other_name_without_type, "an otherName without its type"},
+    {Failure::other_name_type_not_oid, "an otherName type that is not an OID"},
+    {Failure::other_name_without_value, "an otherName without its value"},
+    {Failure::other_name_value_not_0, "an otherName value that is not [0]"},
+    {Failure::other_name_with_more, "an otherName with more than a type and a value"},
+    {Failure::relative_name_not_1, "a relative name that is not [1]"},
+    {Failure::bytes_after_relative_name, "bytes after the relative name"},
 };
 
 // The table holds each failure once, in the enumeration's order, so that a

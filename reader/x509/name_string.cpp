@@ -1,34 +1,44 @@
-/* Distinguished and general names as text, declared in name_string.h. */
+// Distinguished and general names as text, declared in name_string.h.
 #include "x509/name_string.h"
 
-#include <stdint.h>
-#include <string.h>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <string_view>
 
 #include "der/der.h"
+#include "text/text.h"
 #include "x509/display.h"
 
-/* The context tags read here: a GeneralName's, the [0] around an otherName's
- * value, and the [1] of a nameRelativeToCRLIssuer. */
-enum {
-    OTHER_NAME = DER_CONSTRUCTED_CONTEXT(0),
-    RFC822_NAME = DER_CONTEXT | 1,
-    DNS_NAME = DER_CONTEXT | 2,
-    X400_ADDRESS = DER_CONSTRUCTED_CONTEXT(3),
-    DIRECTORY_NAME = DER_CONSTRUCTED_CONTEXT(4),
-    EDI_PARTY_NAME = DER_CONSTRUCTED_CONTEXT(5),
-    URI_NAME = DER_CONTEXT | 6,
-    IP_ADDRESS = DER_CONTEXT | 7,
-    REGISTERED_ID = DER_CONTEXT | 8,
-    OTHER_NAME_VALUE = DER_CONSTRUCTED_CONTEXT(0),
-    RELATIVE_NAME = DER_CONSTRUCTED_CONTEXT(1),
-};
+namespace bitnames::x509 {
 
-/* RFC 4514 section 3, by the content octets of their OIDs. */
-static const struct {
-    const char *name;
-    unsigned char oid[10];
-    size_t length;
-} short_names[] = {
+namespace {
+
+using der::Tag;
+using Octets = std::span<const unsigned char>;
+
+// The context tags read here: a GeneralName's, the [0] around an otherName's
+// value, and the [1] of a nameRelativeToCRLIssuer.
+namespace tag {
+constexpr Tag other_name = der::constructed_context(0), rfc822_name = der::context(1),
+              dns_name = der::context(2), x400_address = der::constructed_context(3),
+              directory_name = der::constructed_context(4),
+              edi_party_name = der::constructed_context(5), uri_name = der::context(6),
+              ip_address = der::context(7), registered_id = der::context(8),
+              other_name_value = der::constructed_context(0),
+              relative_name = der::constructed_context(1);
+}  // namespace tag
+
+// RFC 4514 section 3, by the content octets of their OIDs.
+struct ShortName {
+    std::string_view name;
+    std::array<unsigned char, 10> oid;
+    std::size_t length;
+};
+constexpr ShortName short_names[] = {
     {"CN", {0x55, 0x04, 0x03}, 3},
     {"L", {0x55, 0x04, 0x07}, 3},
     {"ST", {0x55, 0x04, 0x08}, 3},
@@ -40,308 +50,397 @@ static const struct {
     {"UID", {0x09, 0x92, 0x26, 0x89, 0x93, 0xf2, 0x2c, 0x64, 0x01, 0x01}, 10},
 };
 
-static const char *short_name_of(const unsigned char *oid, size_t length) {
-    for (size_t i = 0; i < sizeof short_names / sizeof short_names[0]; i++) {
-        if (short_names[i].length == length && memcmp(short_names[i].oid, oid, length) == 0)
-            return short_names[i].name;
+std::optional<std::string_view> short_name_of(Octets oid) {
+    for (const ShortName &s : short_names) {
+        if (s.length == oid.size() && std::memcmp(s.oid.data(), oid.data(), s.length) == 0) {
+            return s.name;
+        }
     }
-    return NULL;
+    return std::nullopt;
 }
 
-/* Every header is read as BER allows it: a name comes from an object whose
- * headers were checked, and whose BER forms were noted there (x509.h). */
-static const char *read_element(const unsigned char **at, const unsigned char *end,
-                                struct der_tlv *tlv) {
-    const char *ber;
-    /* DER first, as fast as it reads */
-    return der_read(at, end, tlv) == NULL ? NULL : der_read_ber(at, end, tlv, &ber);
+using Element = der::Outcome<der::Tlv>;
+
+// The element at the front of in, as read_der_or_ber, whose header DER
+// refuses: read as BER.
+Element read_ber_element(Octets &in) {
+    const der::Outcome<der::BerTlv> ber = der::read_ber(in);
+    if (!ber) return ber.failure();
+    in = in.subspan(ber->tlv.element.size());
+    return ber->tlv;
 }
 
-/*
- * The one element that der[0..length) must be (der may be NULL when length
- * is 0), into *tlv: NULL, or why it is not one. With other not NULL, the
- * element must have the identifier given, which other says it has not.
- */
-static const char *read_whole(const unsigned char *der, size_t length, unsigned identifier,
-                              const char *other, const char *after, struct der_tlv *tlv) {
-    const unsigned char *at = der, *end = length == 0 ? der : der + length;
-    const char *why = read_element(&at, end, tlv);
-    if (why != NULL) return why;
-    if (other != NULL && tlv->identifier != identifier) return other;
-    return at != end ? after : NULL;
+// The element at the front of in, in moves past it: its header read as DER,
+// and as BER when DER refuses it, for a name comes from an object whose
+// headers were checked, and whose BER forms were noted there (x509.h). DER
+// first, inline, as fast as it reads. The element is used where it is
+// returned, not copied: its spans are written a word at a time, and a copy
+// of a whole span would read them back in one, which the processor cannot
+// forward from the words just written.
+inline Element read_der_or_ber(Octets &in) {
+    Element read = der::read(in);
+    if (!read) return read_ber_element(in);
+    in = in.subspan(read->element.size());
+    return read;
 }
 
-/* Puts *t back to the length it had, dropping whatever was appended since. */
-static void truncate_to(struct text *t, size_t length) {
-    if (t->data == NULL) return;
-    t->length = length;
-    t->data[length] = '\0';
+// The identifier an element must have, and the failure of one without it.
+struct Expected {
+    Tag identifier;
+    Failure otherwise;
+};
+
+// The one element that der must be, with the identifier expected when one
+// is; after is the failure of octets after the element.
+Element take_whole(Octets der, std::optional<Expected> expected, Failure after) {
+    Element element = read_der_or_ber(der);
+    if (!element) return element;
+    if (expected && element->identifier != expected->identifier) return expected->otherwise;
+    if (!der.empty()) return after;
+    return element;
 }
 
-/* The end of every public function: nothing of a name that failed stays. */
-static const char *finish(struct text *t, size_t start, const char *why) {
-    if (why != NULL || text_failed(t)) truncate_to(t, start);
-    return why;
-}
+// How the octets of a string type stand for characters.
+enum class Encoding : unsigned char { not_a_string, utf8, latin1, utf16be, utf32be };
 
-/* How the octets of a string type stand for characters. */
-enum encoding { NOT_A_STRING, UTF8, LATIN1, UTF16BE, UTF32BE };
-
-static enum encoding encoding_of(unsigned identifier) {
+Encoding encoding_of(Tag identifier) {
     switch (identifier) {
-        case DER_UTF8_STRING:
-        case DER_PRINTABLE_STRING:
-        case DER_IA5_STRING:
-        case DER_NUMERIC_STRING:
-        case DER_VISIBLE_STRING: return UTF8;
-        case DER_T61_STRING: return LATIN1;
-        case DER_BMP_STRING: return UTF16BE;
-        case DER_UNIVERSAL_STRING: return UTF32BE;
-        default: return NOT_A_STRING;
+        case Tag::utf8_string:
+        case Tag::printable_string:
+        case Tag::ia5_string:
+        case Tag::numeric_string:
+        case Tag::visible_string: return Encoding::utf8;
+        case Tag::t61_string: return Encoding::latin1;
+        case Tag::bmp_string: return Encoding::utf16be;
+        case Tag::universal_string: return Encoding::utf32be;
+        default: return Encoding::not_a_string;
     }
 }
 
-/*
- * The size of the character at s[0..length), length > 0, with its code
- * point in *c; or 0 when the octets there are no character, with the size
- * of the part that is not in *bad.
- */
-static size_t next_char(enum encoding e, const unsigned char *s, size_t length, unsigned long *c,
-                        size_t *bad) {
-    *bad = length;
+// The character at the front of s, which is not empty; or nothing when the
+// octets there are no character, with the size of the part that is not in
+// bad.
+std::optional<text::Char> next_char(Encoding e, Octets s, std::size_t &bad) {
+    bad = s.size();
     switch (e) {
-        case UTF8: return text_utf8_char(s, length, c, bad);
-        case LATIN1: *c = s[0]; return 1;
-        case UTF16BE: return text_utf16_char(s, length, c);
-        case UTF32BE: return text_utf32_char(s, length, c);
-        case NOT_A_STRING: break;
+        case Encoding::utf8: {
+            const std::optional<text::Char> c = text::utf8_char(s);
+            if (!c) bad = text::utf8_ill_formed_size(s);
+            return c;
+        }
+        case Encoding::latin1: return text::Char{s[0], 1};
+        case Encoding::utf16be: return text::utf16_char(s);
+        case Encoding::utf32be: return text::utf32_char(s);
+        case Encoding::not_a_string: break;
     }
-    return 0;
+    return std::nullopt;
 }
 
-static int is_well_formed(enum encoding e, const unsigned char *s, size_t length) {
-    for (size_t i = 0; i < length;) {
-        unsigned long c;
-        size_t bad;
-        const size_t size = next_char(e, s + i, length - i, &c, &bad);
-        if (size == 0) return 0;
-        i += size;
+bool is_well_formed(Encoding e, Octets s) {
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t bad = 0;
+        const std::optional<text::Char> c = next_char(e, s.subspan(i), bad);
+        if (!c) return false;
+        i += c->size;
     }
-    return 1;
+    return true;
 }
 
-/* Octets as RFC 4514's hex pairs, \xx each. */
-static void append_hex_pairs(struct text *t, const unsigned char *bytes, size_t length) {
-    for (size_t i = 0; i < length; i++) {
-        text_append(t, "\\", 1);
-        display_hex(t, bytes + i, 1);
-    }
-}
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c < 0xa0); }
 
-static int is_control(unsigned long c) { return c < 0x20 || (c >= 0x7f && c < 0xa0); }
-
-/* Whether RFC 4514 2.4 puts a backslash before the character. */
-static int needs_backslash(unsigned long c, int first, int last) {
+// Whether RFC 4514 2.4 puts a backslash before the character.
+bool needs_backslash(char32_t c, bool first, bool last) {
     return c == '"' || c == '+' || c == ',' || c == ';' || c == '<' || c == '>' || c == '\\' ||
            (c == ' ' && (first || last)) || (c == '#' && first);
 }
 
-/* One character of a value, escaped as RFC 4514 2.4 asks and so that no
- * control character reaches a terminal. */
-static void append_value_char(struct text *t, unsigned long c, int first, int last) {
-    unsigned char utf8[4];
-    const size_t size = text_utf8_encode(c, utf8);
-    if (is_control(c)) {
-        append_hex_pairs(t, utf8, size);
-        return;
-    }
-    if (needs_backslash(c, first, last)) text_append(t, "\\", 1);
-    text_append(t, (const char *)utf8, size);
+Octets octets_of(std::string_view s) {
+    return {reinterpret_cast<const unsigned char *>(s.data()), s.size()};
 }
 
-/* A value read as UTF-8: the octets of the characters that need no escape
- * are appended a run at a time, as they are, the others one by one. */
-static void append_utf8_value(struct text *t, const unsigned char *s, size_t length) {
-    size_t run = 0; /* where the octets not yet appended start */
-    for (size_t i = 0; i < length;) {
-        unsigned long c = s[i];
-        size_t size = 1, bad = 1;
-        if (c >= 0x80) size = text_utf8_char(s + i, length - i, &c, &bad);
+std::string_view chars_of(Octets s) { return {reinterpret_cast<const char *>(s.data()), s.size()}; }
+
+constexpr char hex_digits[] = "0123456789abcdef";
+
+// What a name is written into: a std::string, or the struct text of the
+// being-retired writers, which takes nothing more once memory ran out.
+bool takes_more(const std::string & /*out*/) { return true; }
+bool takes_more(const struct text &t) { return text_failed(&t) == 0; }
+void append_to(std::string &out, std::string_view s) { out.append(s); }
+void append_to(struct text &out, std::string_view s) { text_append(&out, s.data(), s.size()); }
+std::size_t size_of(const std::string &out) { return out.size(); }
+std::size_t size_of(const struct text &out) { return out.length; }
+char *chars_of(std::string &out) { return out.data(); }
+char *chars_of(struct text &out) { return out.data; }
+
+// The text of a name into out, or nothing for a check (out null), which
+// reads all that a writer reads and passes over the work of output.
+template <class Out>
+class NameText {
+  public:
+    explicit NameText(Out *out) : out_(out) {}
+
+    std::optional<Failure> name(Octets der);
+    std::optional<Failure> general_name(Octets der);
+    std::optional<Failure> relative_name(Octets der);
+
+  private:
+    // Whether anything is written: not for a check, nor once memory ran out.
+    // Where it is true, out_ is set, which the analyser does not follow.
+    bool writes() const { return out_ != nullptr && takes_more(*out_); }
+    std::size_t size() const { return writes() ? size_of(*out_) : 0; }
+    void put(std::string_view s) {
+        if (writes()) append_to(*out_, s);  // NOLINT(clang-analyzer-core.NonNullParamChecker)
+    }
+    void put(char c) { put(std::string_view(&c, 1)); }
+    void put_hex(Octets octets) {
+        if (writes()) write_hex(octets, [this](std::string_view run) { append_to(*out_, run); });
+    }
+    std::optional<Failure> put_oid(Octets oid) {
+        return write_dotted_oid(oid, [this](std::string_view piece) { put(piece); });
+    }
+    void put_decimal(unsigned number);
+    void put_dotted_quad(Octets a);
+    void put_hex_pairs(Octets octets);
+    void put_value_char(char32_t c, bool first, bool last);
+    void put_utf8_value(Octets s);
+    bool put_string_value(const der::Tlv &value);
+    std::optional<Failure> attribute(Octets &in);
+    std::optional<Failure> rdn(Octets avas);
+    void put_last_first(std::size_t start);
+    void put_ia5(Octets s);
+    void put_ipv6(Octets a);
+    void put_ip(Octets a);
+    std::optional<Failure> other_name(const der::Tlv &name);
+
+    Out *out_;
+};
+
+// Octets as RFC 4514's hex pairs, \xx each.
+template <class Out>
+void NameText<Out>::put_hex_pairs(Octets octets) {
+    for (const unsigned char octet : octets) {
+        const char pair[3] = {'\\', hex_digits[octet >> 4], hex_digits[octet & 0x0f]};
+        put(std::string_view(pair, 3));
+    }
+}
+
+// One character of a value, escaped as RFC 4514 2.4 asks and so that no
+// control character reaches a terminal.
+template <class Out>
+void NameText<Out>::put_value_char(char32_t c, bool first, bool last) {
+    std::string utf8;  // four octets at most, held in the string itself
+    text::append_utf8(utf8, c);
+    if (is_control(c)) {
+        put_hex_pairs(octets_of(utf8));
+        return;
+    }
+    if (needs_backslash(c, first, last)) put('\\');
+    put(utf8);
+}
+
+// A value read as UTF-8: the octets of the characters that need no escape
+// are appended a run at a time, as they are, the others one by one.
+template <class Out>
+void NameText<Out>::put_utf8_value(Octets s) {
+    const std::size_t length = s.size();
+    std::size_t run = 0;  // where the octets not yet appended start
+    for (std::size_t i = 0; i < length;) {
+        char32_t c = s[i];
+        std::size_t size = 1, bad = 1;
+        if (c >= 0x80) {
+            const std::optional<text::Char> read = text::utf8_char(s.subspan(i));
+            size = read ? read->size : 0;
+            if (read) c = read->code_point;
+            if (!read) bad = text::utf8_ill_formed_size(s.subspan(i));
+        }
         if (size != 0 && !is_control(c) && !needs_backslash(c, i == 0, i + size == length)) {
             i += size;
             continue;
         }
-        text_append(t, (const char *)s + run, i - run);
+        put(chars_of(s.subspan(run, i - run)));
         if (size == 0) {
-            append_hex_pairs(t, s + i, bad);
+            put_hex_pairs(s.subspan(i, bad));
             size = bad;
         } else {
-            append_value_char(t, c, i == 0, i + size == length);
+            put_value_char(c, i == 0, i + size == length);
         }
         i += size;
         run = i;
     }
-    text_append(t, (const char *)s + run, length - run);
+    put(chars_of(s.subspan(run)));
 }
 
-/* The value of a named type as a string; 0 when it is none, and then
- * nothing was appended. */
-static int append_string_value(struct text *t, const struct der_tlv *value) {
-    const enum encoding e = encoding_of(value->identifier);
-    const unsigned char *s = value->content;
-    const size_t length = value->length;
-    if (e == NOT_A_STRING) return 0;
-    if ((e == UTF16BE || e == UTF32BE) && !is_well_formed(e, s, length)) return 0;
-    if (e == UTF8) {
-        append_utf8_value(t, s, length);
-        return 1;
+// The value of a named type as a string; false when it is none, and then
+// nothing was appended.
+template <class Out>
+bool NameText<Out>::put_string_value(const der::Tlv &value) {
+    const Encoding e = encoding_of(value.identifier);
+    const Octets s = value.content;
+    if (e == Encoding::not_a_string) return false;
+    if ((e == Encoding::utf16be || e == Encoding::utf32be) && !is_well_formed(e, s)) return false;
+    if (e == Encoding::utf8) {
+        put_utf8_value(s);
+        return true;
     }
-    for (size_t i = 0; i < length;) {
-        unsigned long c;
-        size_t bad;
-        const size_t size = next_char(e, s + i, length - i, &c, &bad);
-        if (size == 0) {
-            append_hex_pairs(t, s + i, bad);
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t bad = 0;
+        const std::optional<text::Char> c = next_char(e, s.subspan(i), bad);
+        if (!c) {
+            put_hex_pairs(s.subspan(i, bad));
             i += bad;
             continue;
         }
-        append_value_char(t, c, i == 0, i + size == length);
-        i += size;
+        put_value_char(c->code_point, i == 0, i + c->size == s.size());
+        i += c->size;
     }
-    return 1;
+    return true;
 }
 
-/* One AttributeTypeAndValue, at *at, as TYPE=VALUE. */
-static const char *append_attribute(struct text *t, const unsigned char **at,
-                                    const unsigned char *end) {
-    struct der_tlv attribute, type, value;
-    const char *why = read_element(at, end, &attribute);
-    if (why != NULL) return why;
-    if (attribute.identifier != DER_SEQUENCE) return "an attribute that is not a SEQUENCE";
-    const unsigned char *p = attribute.content, *stop = p + attribute.length;
-    if (p == stop) return "an attribute without its type";
-    if ((why = read_element(&p, stop, &type)) != NULL) return why;
-    if (type.identifier != DER_OID) return "an attribute type that is not an OID";
-    if (p == stop) return "an attribute without its value";
-    if ((why = read_element(&p, stop, &value)) != NULL) return why;
-    if (p != stop) return "an attribute with more than a type and a value";
-    const char *name = short_name_of(type.content, type.length);
-    if (name == NULL && (why = display_oid(t, type.content, type.length)) != NULL) {
-        return why;
+// AttributeTypeAndValue ::= SEQUENCE { type OBJECT IDENTIFIER, value ANY },
+// at the front of in, as TYPE=VALUE.
+template <class Out>
+std::optional<Failure> NameText<Out>::attribute(Octets &in) {
+    const Element attribute = read_der_or_ber(in);
+    if (!attribute) return attribute.failure();
+    if (attribute->identifier != Tag::sequence) return Failure::attribute_not_sequence;
+    Octets p = attribute->content;
+    if (p.empty()) return Failure::attribute_without_type;
+    const Element type = read_der_or_ber(p);
+    if (!type) return type.failure();
+    if (type->identifier != Tag::oid) return Failure::attribute_type_not_oid;
+    if (p.empty()) return Failure::attribute_without_value;
+    const Element value = read_der_or_ber(p);
+    if (!value) return value.failure();
+    if (!p.empty()) return Failure::attribute_with_more;
+    const std::optional<std::string_view> name = short_name_of(type->content);
+    if (!name) {
+        if (const std::optional<Failure> why = put_oid(type->content)) return why;
     }
-    if (text_failed(t)) return NULL; /* a check: a value is written whatever it holds */
-    if (name != NULL) text_puts(t, name);
-    text_append(t, "=", 1);
-    if (name != NULL && append_string_value(t, &value)) return NULL;
-    text_append(t, "#", 1);
-    display_hex(t, value.start, der_size(&value));
-    return NULL;
+    if (!writes()) return std::nullopt;  // a check: a value is written whatever it holds
+    if (name) put(*name);
+    put('=');
+    if (name && put_string_value(*value)) return std::nullopt;
+    put('#');
+    put_hex(value->element);
+    return std::nullopt;
 }
 
-/* The attributes of an RDN, avas[0..length), joined by '+'. */
-static const char *append_rdn(struct text *t, const unsigned char *avas, size_t length) {
-    const unsigned char *at = avas, *end = avas + length;
-    while (at != end) {
-        if (at != avas) text_append(t, "+", 1);
-        const char *why = append_attribute(t, &at, end);
-        if (why != NULL) return why;
+// RelativeDistinguishedName ::= SET SIZE (1..MAX) OF AttributeTypeAndValue:
+// the attributes, avas, joined by '+'.
+template <class Out>
+std::optional<Failure> NameText<Out>::rdn(Octets avas) {
+    for (Octets at = avas; !at.empty();) {
+        if (at.data() != avas.data()) put('+');
+        if (const std::optional<Failure> why = attribute(at)) return why;
     }
-    return NULL;
+    return std::nullopt;
 }
 
-static void reverse(char *s, size_t length) {
-    for (size_t i = 0, j = length; i + 1 < j; i++, j--) {
-        const char c = s[i];
-        s[i] = s[j - 1];
-        s[j - 1] = c;
-    }
-}
-
-/*
- * The RDNs were written first to last with a NUL after each but the last,
- * a byte no written value holds. Reversing the whole and then each piece
- * puts them last first without a second pass over the DER or a list of
- * where each RDN starts.
- */
-static void put_last_first(struct text *t, size_t start) {
-    if (text_failed(t) || t->data == NULL) return;
-    char *piece = t->data + start, *end = t->data + t->length;
-    reverse(piece, (size_t)(end - piece));
+// The RDNs were written first to last with a NUL after each but the last,
+// a byte no written value holds. Reversing the whole and then each piece
+// puts them last first without a second pass over the DER or a list of
+// where each RDN starts.
+template <class Out>
+void NameText<Out>::put_last_first(std::size_t start) {
+    if (!writes()) return;
+    char *piece = chars_of(*out_) + start, *const end = chars_of(*out_) + size_of(*out_);
+    std::reverse(piece, end);
     for (char *p = piece;; p++) {
         if (p != end && *p != '\0') continue;
-        reverse(piece, (size_t)(p - piece));
+        std::reverse(piece, p);
         if (p == end) break;
         *p = ',';
         piece = p + 1;
     }
 }
 
-/* The RDNs of a name that are written last first from where each starts;
- * a name of more is written first to last and turned around. */
-enum { RDNS_KEPT = 16 };
+// The RDNs of a name that are written last first from where each starts;
+// a name of more is written first to last and turned around.
+constexpr std::size_t rdns_kept = 16;
 
-static const char *append_name(struct text *t, const unsigned char *der, size_t length) {
-    struct der_tlv name, rdn;
-    const char *why = read_whole(der, length, DER_SEQUENCE, "a name that is not a SEQUENCE",
-                                 "bytes after the name", &name);
-    if (why != NULL) return why;
-    const unsigned char *rdns[RDNS_KEPT], *p = name.content, *stop = p + name.length;
-    size_t count = 0;
-    /* a check writes nothing, and reads the RDNs in order below */
-    while (!text_failed(t) && p != stop && count < RDNS_KEPT) {
-        rdns[count++] = p;
-        if ((why = read_element(&p, stop, &rdn)) != NULL) return why;
+// Name ::= SEQUENCE OF RelativeDistinguishedName (RDNSequence), last first.
+template <class Out>
+std::optional<Failure> NameText<Out>::name(Octets der) {
+    const Element name = take_whole(der, Expected{Tag::sequence, Failure::name_not_sequence},
+                                    Failure::bytes_after_name);
+    if (!name) return name.failure();
+    // where each RDN starts, left uninitialised: set as each is read
+    std::array<std::size_t, rdns_kept> rdns;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    Octets p = name->content;
+    std::size_t count = 0;
+    // a check writes nothing, and reads the RDNs in order below
+    while (writes() && !p.empty() && count < rdns_kept) {
+        rdns[count++] = name->content.size() - p.size();
+        if (const Element rdn_element = read_der_or_ber(p); !rdn_element) {
+            return rdn_element.failure();
+        }
     }
-    if (!text_failed(t) && p == stop) {
+    if (writes() && p.empty()) {
         while (count-- > 0) {
-            const unsigned char *at = rdns[count];
-            read_element(&at, stop, &rdn); /* read above */
-            if (rdn.identifier != DER_SET) return "an RDN that is not a SET";
-            if ((why = append_rdn(t, rdn.content, rdn.length)) != NULL) return why;
-            if (count > 0) text_append(t, ",", 1);
+            Octets at = name->content.subspan(rdns[count]);
+            const Element rdn_element = read_der_or_ber(at);  // read above
+            if (rdn_element->identifier != Tag::set) return Failure::rdn_not_set;
+            if (const std::optional<Failure> why = rdn(rdn_element->content)) return why;
+            if (count > 0) put(',');
         }
-        return NULL;
+        return std::nullopt;
     }
-    const size_t start = t->length;
-    p = name.content;
-    while (p != stop) {
-        if (p != name.content) text_append(t, "", 1);
-        if ((why = read_element(&p, stop, &rdn)) != NULL) return why;
-        if (rdn.identifier != DER_SET) return "an RDN that is not a SET";
-        if ((why = append_rdn(t, rdn.content, rdn.length)) != NULL) return why;
+    const std::size_t start = size();
+    for (p = name->content; !p.empty();) {
+        if (p.data() != name->content.data()) put('\0');
+        const Element rdn_element = read_der_or_ber(p);
+        if (!rdn_element) return rdn_element.failure();
+        if (rdn_element->identifier != Tag::set) return Failure::rdn_not_set;
+        if (const std::optional<Failure> why = rdn(rdn_element->content)) return why;
     }
-    put_last_first(t, start);
-    return NULL;
+    put_last_first(start);
+    return std::nullopt;
 }
 
-const char *dn_append(struct text *t, const unsigned char *der, size_t length) {
-    const size_t start = t->length;
-    return finish(t, start, append_name(t, der, length));
-}
-
-/* Octets of an IA5String, safe for a terminal. */
-static void append_ia5(struct text *t, const unsigned char *s, size_t length) {
-    if (text_failed(t)) return;
-    for (size_t i = 0; i < length; i++) {
-        if (s[i] == '\\') {
-            text_append(t, "\\\\", 2);
-        } else if (s[i] >= 0x20 && s[i] < 0x7f) {
-            text_append(t, (const char *)s + i, 1);
+// Octets of an IA5String, safe for a terminal.
+template <class Out>
+void NameText<Out>::put_ia5(Octets s) {
+    if (!writes()) return;
+    for (const unsigned char octet : s) {
+        if (octet == '\\') {
+            put("\\\\");
+        } else if (octet >= 0x20 && octet < 0x7f) {
+            put(static_cast<char>(octet));
         } else {
-            text_printf(t, "\\x%02x", s[i]);
+            const char escaped[4] = {'\\', 'x', hex_digits[octet >> 4], hex_digits[octet & 0x0f]};
+            put(std::string_view(escaped, 4));
         }
     }
 }
 
-static void append_ipv6(struct text *t, const unsigned char *a) {
-    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-    if (memcmp(a, mapped, sizeof mapped) == 0) {
-        text_printf(t, "::ffff:%u.%u.%u.%u", a[12], a[13], a[14], a[15]);
+template <class Out>
+void NameText<Out>::put_decimal(unsigned number) {
+    char digits[10];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
+    put(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
+}
+
+template <class Out>
+void NameText<Out>::put_dotted_quad(Octets a) {
+    for (std::size_t i = 0; i < 4; i++) {
+        if (i > 0) put('.');
+        put_decimal(a[i]);
+    }
+}
+
+template <class Out>
+void NameText<Out>::put_ipv6(Octets a) {
+    static constexpr unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (std::ranges::equal(a.first(12), mapped)) {
+        put("::ffff:");
+        put_dotted_quad(a.subspan(12));
         return;
     }
     unsigned group[8];
-    for (size_t i = 0; i < 8; i++) group[i] = (unsigned)a[2 * i] << 8 | a[2 * i + 1];
-    int best = -1, best_length = 1; /* a single zero group stays 0 */
+    for (std::size_t i = 0; i < 8; i++)
+        group[i] = static_cast<unsigned>(a[2 * i] << 8 | a[2 * i + 1]);
+    int best = -1, best_length = 1;  // a single zero group stays 0
     for (int i = 0; i < 8;) {
         int j = i;
         while (j < 8 && group[j] == 0) j++;
@@ -350,125 +449,213 @@ static void append_ipv6(struct text *t, const unsigned char *a) {
     }
     for (int i = 0; i < 8; i++) {
         if (i == best) {
-            text_puts(t, "::");
+            put("::");
             i += best_length - 1;
             continue;
         }
-        const int after_gap = best >= 0 && i == best + best_length;
-        text_printf(t, "%s%x", i == 0 || after_gap ? "" : ":", group[i]);
+        const bool after_gap = best >= 0 && i == best + best_length;
+        if (i != 0 && !after_gap) put(':');
+        char digits[4];
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), group[i], 16);
+        put(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
     }
 }
 
-static void append_ip(struct text *t, const unsigned char *a, size_t length) {
-    if (text_failed(t)) return;
-    if (length == 4) {
-        text_printf(t, "%u.%u.%u.%u", a[0], a[1], a[2], a[3]);
-    } else if (length == 16) {
-        append_ipv6(t, a);
+template <class Out>
+void NameText<Out>::put_ip(Octets a) {
+    if (!writes()) return;
+    if (a.size() == 4) {
+        put_dotted_quad(a);
+    } else if (a.size() == 16) {
+        put_ipv6(a);
     } else {
-        text_append(t, "#", 1);
-        display_hex(t, a, length);
+        put('#');
+        put_hex(a);
     }
 }
 
-/* otherName's content: its type-id, then its [0] value and nothing more. */
-static const char *append_other_name(struct text *t, const struct der_tlv *name) {
-    const unsigned char *p = name->content, *stop = p + name->length;
-    struct der_tlv type, value;
-    if (p == stop) return "an otherName without its type";
-    const char *why = read_element(&p, stop, &type);
-    if (why != NULL) return why;
-    if (type.identifier != DER_OID) return "an otherName type that is not an OID";
-    if (p == stop) return "an otherName without its value";
-    if ((why = read_element(&p, stop, &value)) != NULL) return why;
-    if (value.identifier != OTHER_NAME_VALUE) return "an otherName value that is not [0]";
-    if (p != stop) return "an otherName with more than a type and a value";
-    text_puts(t, "othername:");
-    return display_oid(t, type.content, type.length);
+// OtherName ::= SEQUENCE { type-id OBJECT IDENTIFIER, value [0] EXPLICIT ANY }
+// (implicitly [0] in GeneralName): its type-id, then its [0] value and
+// nothing more.
+template <class Out>
+std::optional<Failure> NameText<Out>::other_name(const der::Tlv &name) {
+    Octets p = name.content;
+    if (p.empty()) return Failure::other_name_without_type;
+    const Element type = read_der_or_ber(p);
+    if (!type) return type.failure();
+    if (type->identifier != Tag::oid) return Failure::other_name_type_not_oid;
+    if (p.empty()) return Failure::other_name_without_value;
+    const Element value = read_der_or_ber(p);
+    if (!value) return value.failure();
+    if (value->identifier != tag::other_name_value) return Failure::other_name_value_not_0;
+    if (!p.empty()) return Failure::other_name_with_more;
+    put("othername:");
+    return put_oid(type->content);
 }
 
-static const char *append_general_name(struct text *t, const unsigned char *der, size_t length) {
-    struct der_tlv name;
-    const char *why = read_whole(der, length, 0, NULL, "bytes after the general name", &name);
-    if (why != NULL) return why;
-    switch (name.identifier) {
-        case OTHER_NAME: return append_other_name(t, &name);
-        case RFC822_NAME: text_puts(t, "email:"); break;
-        case DNS_NAME: text_puts(t, "DNS:"); break;
-        case URI_NAME: text_puts(t, "URI:"); break;
-        case X400_ADDRESS:
-        case EDI_PARTY_NAME:
-            text_puts(t, name.identifier == X400_ADDRESS ? "X400:#" : "EDI:#");
-            display_hex(t, der, length);
-            return NULL;
-        case DIRECTORY_NAME: {
-            text_puts(t, "DirName:");
-            const size_t before = t->length;
-            why = append_name(t, name.content, name.length);
-            if (why == NULL && t->length == before) text_puts(t, "\"\"");
+// GeneralName ::= CHOICE { otherName [0], rfc822Name [1], dNSName [2],
+//     x400Address [3], directoryName [4], ediPartyName [5],
+//     uniformResourceIdentifier [6], iPAddress [7], registeredID [8] }
+template <class Out>
+std::optional<Failure> NameText<Out>::general_name(Octets der) {
+    const Element element = take_whole(der, std::nullopt, Failure::bytes_after_general_name);
+    if (!element) return element.failure();
+    const der::Tlv &name = *element;
+    switch (der::octet(name.identifier)) {
+        case der::octet(tag::other_name): return other_name(name);
+        case der::octet(tag::rfc822_name): put("email:"); break;
+        case der::octet(tag::dns_name): put("DNS:"); break;
+        case der::octet(tag::uri_name): put("URI:"); break;
+        case der::octet(tag::x400_address):
+        case der::octet(tag::edi_party_name):
+            put(name.identifier == tag::x400_address ? "X400:#" : "EDI:#");
+            put_hex(der);
+            return std::nullopt;
+        case der::octet(tag::directory_name): {
+            put("DirName:");
+            const std::size_t before = size();
+            const std::optional<Failure> why = this->name(name.content);
+            if (!why && size() == before) put("\"\"");
             return why;
         }
-        case IP_ADDRESS:
-            text_puts(t, "IP:");
-            append_ip(t, name.content, name.length);
-            return NULL;
-        case REGISTERED_ID: text_puts(t, "RID:"); return display_oid(t, name.content, name.length);
-        default: return "a general name of no known form";
+        case der::octet(tag::ip_address):
+            put("IP:");
+            put_ip(name.content);
+            return std::nullopt;
+        case der::octet(tag::registered_id): put("RID:"); return put_oid(name.content);
+        default: return Failure::general_name_unknown_form;
     }
-    append_ia5(t, name.content, name.length);
-    return NULL;
+    put_ia5(name.content);
+    return std::nullopt;
 }
 
-const char *general_name_append(struct text *t, const unsigned char *der, size_t length) {
-    const size_t start = t->length;
-    return finish(t, start, append_general_name(t, der, length));
-}
-
-static const char *append_relative_name(struct text *t, const unsigned char *der, size_t length) {
-    struct der_tlv name;
-    const char *why = read_whole(der, length, RELATIVE_NAME, "a relative name that is not [1]",
-                                 "bytes after the relative name", &name);
-    if (why != NULL) return why;
-    text_puts(t, "RDN:");
-    const size_t before = t->length;
-    why = append_rdn(t, name.content, name.length);
-    if (why == NULL && t->length == before) text_puts(t, "\"\"");
+// DistributionPointName's nameRelativeToCRLIssuer [1]
+// RelativeDistinguishedName.
+template <class Out>
+std::optional<Failure> NameText<Out>::relative_name(Octets der) {
+    const Element name = take_whole(der, Expected{tag::relative_name, Failure::relative_name_not_1},
+                                    Failure::bytes_after_relative_name);
+    if (!name) return name.failure();
+    put("RDN:");
+    const std::size_t before = size();
+    const std::optional<Failure> why = rdn(name->content);
+    if (!why && size() == before) put("\"\"");
     return why;
 }
 
-const char *relative_name_append(struct text *t, const unsigned char *der, size_t length) {
-    const size_t start = t->length;
-    return finish(t, start, append_relative_name(t, der, length));
+// Runs a writer on out, which keeps no part of a name that failed, nor of
+// one that memory ran out in.
+template <class Write>
+std::optional<Failure> append_whole(std::string &out, Write write) {
+    const std::size_t start = out.size();
+    NameText<std::string> text(&out);
+    std::optional<Failure> why;
+    try {
+        why = write(text);
+    } catch (const std::bad_alloc &) {
+        out.resize(start);
+        throw;
+    }
+    if (why) out.resize(start);
+    return why;
 }
 
-/* ---- checks ---- */
+}  // namespace
 
-/* A check writes into a text that takes nothing: failed from the start, so
- * every append is refused and nothing is allocated, and the writers pass
- * over the work of output (the early returns on text_failed above). */
-static const struct text dry_text = {NULL, 0, 0, 1};
+std::optional<Failure> append_distinguished_name(std::string &out, Octets der) {
+    return append_whole(out, [der](NameText<std::string> &text) { return text.name(der); });
+}
+
+std::optional<Failure> append_general_name(std::string &out, Octets der) {
+    return append_whole(out, [der](NameText<std::string> &text) { return text.general_name(der); });
+}
+
+std::optional<Failure> append_relative_name(std::string &out, Octets der) {
+    return append_whole(out,
+                        [der](NameText<std::string> &text) { return text.relative_name(der); });
+}
+
+std::optional<Failure> check_distinguished_name(Octets der) {
+    return NameText<std::string>(nullptr).name(der);
+}
+
+std::optional<Failure> check_general_name(Octets der) {
+    return NameText<std::string>(nullptr).general_name(der);
+}
+
+std::optional<Failure> check_relative_name(Octets der) {
+    return NameText<std::string>(nullptr).relative_name(der);
+}
+
+std::optional<Octets> take_general_name(Octets &names) {
+    if (names.empty()) return std::nullopt;
+    const Element name = read_der_or_ber(names);
+    if (!name) return std::nullopt;
+    return name->element;
+}
+
+}  // namespace bitnames::x509
+
+namespace {
+
+using bitnames::x509::NameText;
+
+const char *phrase_or_null(std::optional<bitnames::Failure> why) {
+    return why ? bitnames::phrase(*why).data() : nullptr;  // the phrases are string literals
+}
+
+// The being-retired writers: into *t, which keeps nothing of a name that
+// failed, nor of one that memory ran out in.
+template <class Write>
+const char *append_onto(struct text *t, Write write) {
+    const size_t start = t->length;
+    NameText<struct text> text(t);
+    const std::optional<bitnames::Failure> why = write(text);
+    if ((why || text_failed(t)) && t->data != nullptr) {
+        t->length = start;
+        t->data[start] = '\0';
+    }
+    return phrase_or_null(why);
+}
+
+}  // namespace
+
+const char *dn_append(struct text *t, const unsigned char *der, size_t length) {
+    return append_onto(t, [=](NameText<struct text> &text) { return text.name({der, length}); });
+}
+
+const char *general_name_append(struct text *t, const unsigned char *der, size_t length) {
+    return append_onto(t, [=](NameText<struct text> &text) {
+        return text.general_name({der, length});
+    });
+}
+
+const char *relative_name_append(struct text *t, const unsigned char *der, size_t length) {
+    return append_onto(t, [=](NameText<struct text> &text) {
+        return text.relative_name({der, length});
+    });
+}
 
 const char *dn_check(const unsigned char *der, size_t length) {
-    struct text dry = dry_text;
-    return append_name(&dry, der, length);
+    return phrase_or_null(bitnames::x509::check_distinguished_name({der, length}));
 }
 
 const char *general_name_check(const unsigned char *der, size_t length) {
-    struct text dry = dry_text;
-    return append_general_name(&dry, der, length);
+    return phrase_or_null(bitnames::x509::check_general_name({der, length}));
 }
 
 const char *relative_name_check(const unsigned char *der, size_t length) {
-    struct text dry = dry_text;
-    return append_relative_name(&dry, der, length);
+    return phrase_or_null(bitnames::x509::check_relative_name({der, length}));
 }
 
 int general_names_next(const unsigned char **at, const unsigned char *end,
                        const unsigned char **name, size_t *length) {
-    const unsigned char *start = *at;
-    struct der_tlv t;
-    if (start == end || read_element(at, end, &t) != NULL) return 0;
-    *name = start;
-    *length = (size_t)(*at - start);
+    std::span<const unsigned char> names(*at, static_cast<size_t>(end - *at));
+    const std::optional<std::span<const unsigned char>> taken =
+        bitnames::x509::take_general_name(names);
+    if (!taken) return 0;
+    *name = taken->data();
+    *length = taken->size();
+    *at = names.data();
     return 1;
 }

@@ -4,17 +4,17 @@
  * as URI:..., DNS:... and the other forms below, for the subject and issuer
  * of an object and the locations of its distribution points.
  *
- * Each function reads der[0..length) (der may be NULL when length is 0),
- * appends to *t and returns NULL, or a static phrase saying why the DER
- * cannot be read; then *t is as it was before the call, with no part of the
- * name in it. When memory runs out the function returns NULL, text_failed(t)
- * tells, and *t too is as it was before the call.
+ * Each writer reads der, appends to out, and returns nothing; or why the DER
+ * cannot be read (a failure of the header reader, der.h, or one of
+ * name_not_sequence to bytes_after_relative_name), and then out is as it
+ * was before the call, with no part of the name in it. When memory runs out
+ * it throws std::bad_alloc, and out too is as it was before the call.
  *
- * Every header that is read is checked by der_read_ber: a name is read as
- * BER allows, for the names of an object read leniently, whose BER forms
- * were noted (x509.h). A value shown as '#' and hex, BER's octets included,
- * is not looked into, and the order of a SET OF, which DER fixes, is not
- * checked.
+ * Every header that is read is read as BER allows (der::read_ber): a name is
+ * read as BER allows, for the names of an object read leniently, whose BER
+ * forms were noted (x509.h). A value shown as '#' and hex, BER's octets
+ * included, is not looked into, and the order of a SET OF, which DER fixes,
+ * is not checked.
  *
  * What is appended never holds a control byte or bytes that are not UTF-8,
  * so it goes to a terminal as it is, not through text_escaped (which would
@@ -23,14 +23,19 @@
 #ifndef BITNAMES_READER_X509_NAME_STRING_H
 #define BITNAMES_READER_X509_NAME_STRING_H
 
-#include <stddef.h>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
 
+#include "failure/failure.h"
 #include "text/text.h"
 
+namespace bitnames::x509 {
 
 /*
- * The Name at der[0..length), which must be one SEQUENCE OF
- * RelativeDistinguishedName covering it all, as RFC 4514 writes it:
+ * The Name der, which must be one SEQUENCE OF RelativeDistinguishedName
+ * covering it all, as RFC 4514 writes it:
  *  - the RDNs last first, separated by ','; the attributes of a multi-valued
  *    RDN in their encoded order, joined by '+'; an RDN with no attribute (a
  *    SET with nothing in it) as nothing between its separators;
@@ -54,17 +59,18 @@
  * An empty Name is the empty string (RFC 4514 2.1): a caller that must show
  * it writes "" itself, as the general names below do.
  */
-const char *dn_append(struct text *t, const unsigned char *der, size_t length);
+[[nodiscard]] std::optional<Failure> append_distinguished_name(std::string &out,
+                                                               std::span<const unsigned char> der);
 
 /*
- * The GeneralName at der[0..length), which must be one element covering it
- * all, by its context tag:
+ * The GeneralName der, which must be one element covering it all, by its
+ * context tag:
  *   [0] otherName           othername:<type-id as a dotted OID>
  *   [1] rfc822Name          email:<name>
  *   [2] dNSName             DNS:<name>
  *   [3] x400Address         X400:#<hex of the whole element, tag included>
- *   [4] directoryName       DirName:<its Name as dn_append writes it>, or
- *                           DirName:"" for an empty Name
+ *   [4] directoryName       DirName:<its Name as append_distinguished_name
+ *                           writes it>, or DirName:"" for an empty Name
  *   [5] ediPartyName        EDI:#<hex of the whole element, tag included>
  *   [6] uniformResourceId.  URI:<name>
  *   [7] iPAddress           IP:192.0.2.1 for 4 octets; IP:2001:db8::1 for
@@ -82,33 +88,50 @@ const char *dn_append(struct text *t, const unsigned char *der, size_t length);
  * The constructed forms must be constructed and the others primitive;
  * otherName must hold its type-id and one [0] value.
  */
-const char *general_name_append(struct text *t, const unsigned char *der, size_t length);
+[[nodiscard]] std::optional<Failure> append_general_name(std::string &out,
+                                                         std::span<const unsigned char> der);
 
 /*
  * The nameRelativeToCRLIssuer of a DistributionPointName: the [1] element
- * at der[0..length), covering it all, whose content is the attributes of
- * one RDN, as RDN:<the RDN as dn_append writes one>, or RDN:"" when it
+ * der, covering it all, whose content is the attributes of one RDN, as
+ * RDN:<the RDN as append_distinguished_name writes one>, or RDN:"" when it
  * holds no attribute.
  */
-const char *relative_name_append(struct text *t, const unsigned char *der, size_t length);
+[[nodiscard]] std::optional<Failure> append_relative_name(std::string &out,
+                                                          std::span<const unsigned char> der);
 
 /*
- * The phrase the writer above returns for der[0..length), or NULL when it
- * writes the name: for a reader that keeps a name to be written later and
- * says now when it cannot be. Nothing is appended or allocated.
+ * What the writer above returns for der, writing nothing: for a reader that
+ * keeps a name to be written later and says now when it cannot be. Nothing
+ * is allocated.
  */
+std::optional<Failure> check_distinguished_name(std::span<const unsigned char> der);
+std::optional<Failure> check_general_name(std::span<const unsigned char> der);
+std::optional<Failure> check_relative_name(std::span<const unsigned char> der);
+
+/*
+ * Takes the next element from the front of names, GeneralNames content (a
+ * fullName's, a SEQUENCE OF GeneralName without its header): the element
+ * whole, for append_general_name, names going on after it. Nothing at the
+ * end, or at an element that cannot be read.
+ */
+std::optional<std::span<const unsigned char>> take_general_name(
+    std::span<const unsigned char> &names);
+
+}  // namespace bitnames::x509
+
+// being retired: the ports of x509/ and tool/ move their callers off them
+// (append_distinguished_name and the others above). Each appends to *t and
+// returns NULL, or the phrase of the failure (static, NUL-terminated); then
+// *t is as before. When memory runs out they return NULL, text_failed(t)
+// tells, and *t is as before.
+const char *dn_append(struct text *t, const unsigned char *der, size_t length);
+const char *general_name_append(struct text *t, const unsigned char *der, size_t length);
+const char *relative_name_append(struct text *t, const unsigned char *der, size_t length);
 const char *dn_check(const unsigned char *der, size_t length);
 const char *general_name_check(const unsigned char *der, size_t length);
 const char *relative_name_check(const unsigned char *der, size_t length);
-
-/*
- * Takes the next element of GeneralNames content at *at (a fullName's, a
- * SEQUENCE OF GeneralName without its header) that ends at end: *name and
- * *length cover it whole, for general_name_append, and *at moves past it.
- * Returns 0 at the end, or at an element that cannot be read.
- */
 int general_names_next(const unsigned char **at, const unsigned char *end,
                        const unsigned char **name, size_t *length);
 
-
-#endif /* BITNAMES_READER_X509_NAME_STRING_H */
+#endif  // BITNAMES_READER_X509_NAME_STRING_H

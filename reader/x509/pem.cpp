@@ -1,295 +1,63 @@
-/* The reader of PEM blocks and DER objects declared in pem.h. */
+// The reader of PEM blocks and DER objects declared in pem.h.
 #include "x509/pem.h"
 
-#include <stdarg.h>
-#include <stdint.h>
-#include <stdlib.h>
-#include <string.h>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <new>
 
 #include "der/der.h"
+#include "text/text.h"
 
-enum { CHUNK_SIZE = 64 * 1024, FIRST_DER_CAPACITY = 4096, MAX_PASSED_LABELS = 8 };
+namespace bitnames::x509 {
 
-/* How far into its first line a DER file's start is looked at for text: a
- * DER object's octets stop being text within the first few. */
-enum { LINE_LOOK = 256 };
+namespace {
 
-/* The octets a DER object's header is first read from (its tag and length
- * fit), the window then doubling until the object is all there. */
-enum { FIRST_DER_LOOK = 16 };
+constexpr std::size_t chunk_size = std::size_t{64} * 1024, first_der_capacity = 4096,
+                      max_passed_labels = 8;
 
-static const char begin_mark[] = "-----BEGIN ", end_mark[] = "-----END ", dashes[] = "-----";
-enum { MARK_LENGTH = sizeof begin_mark - 1, DASHES = sizeof dashes - 1 };
+// How far into its first line a DER file's start is looked at for text: a
+// DER object's octets stop being text within the first few.
+constexpr std::size_t line_look = 256;
 
-static const char not_text[] =
-    "bytes that are not text between PEM blocks (text is UTF-8 without control characters "
-    "other than tab, CR and LF)";
-static const char stray_end[] =
-    "an END line with no BEGIN line (RFC 7468 2: an END line closes the block its BEGIN line "
-    "opens)";
+// The octets a DER object's header is first read from (its tag and length
+// fit), the window then doubling until the object is all there.
+constexpr std::size_t first_der_look = 16;
 
-static const struct {
-    const char *label;
-    enum pem_label kind;
-} labels[] = {
-    {"CERTIFICATE", PEM_CERTIFICATE},
-    {"X509 CRL", PEM_CRL},
-    {"CERTIFICATE REQUEST", PEM_REQUEST},
-    {"NEW CERTIFICATE REQUEST", PEM_REQUEST},
-    {"PKCS7", PEM_PKCS7},
+// The identifiers a DER object starts with.
+constexpr unsigned char sequence_octet = der::octet(der::Tag::sequence),
+                        set_octet = der::octet(der::Tag::set);
+
+constexpr std::string_view begin_mark = "-----BEGIN ", end_mark = "-----END ", dashes = "-----";
+
+// Room enough that no message allocates once the reading started: the
+// longest is an END line's label that differs, 40 bytes of it and the BEGIN
+// line's 64.
+constexpr std::size_t message_room = 256;
+
+struct KnownLabel {
+    std::string_view label;
+    PemLabel kind;
+};
+constexpr KnownLabel known_labels[] = {
+    {"CERTIFICATE", PemLabel::certificate},
+    {"X509 CRL", PemLabel::crl},
+    {"CERTIFICATE REQUEST", PemLabel::request},
+    {"NEW CERTIFICATE REQUEST", PemLabel::request},
+    {"PKCS7", PemLabel::pkcs7},
 };
 
-static enum pem_result say(struct pem_reader *r, enum pem_result result, const char *format,
-                           va_list args) PRINTF_FORMAT(3, 0);
-
-static enum pem_result say(struct pem_reader *r, enum pem_result result, const char *format,
-                           va_list args) {
-    vsnprintf(r->why, sizeof r->why, format, args);
-    return result;
-}
-
-static enum pem_result bad(struct pem_reader *r, const char *format, ...) PRINTF_FORMAT(2, 3);
-
-static enum pem_result bad(struct pem_reader *r, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    const enum pem_result result = say(r, PEM_BAD, format, args);
-    va_end(args);
-    return result;
-}
-
-static enum pem_result note(struct pem_reader *r, unsigned long line, const char *why) {
-    r->line = line;
-    snprintf(r->why, sizeof r->why, "%s", why);
-    return PEM_NOTE;
-}
-
-/* ---- the window ---- */
-
-/* Reads a chunk more of the file into the window after what it holds, first
- * moving that to its start, and growing the window when the chunk does not
- * fit. The reads are whole chunks: stdio passes a read of a multiple of its
- * buffer straight to the file, and splits any other into two reads and a
- * copy. Returns 0 when memory ran out. */
-static int read_more(struct pem_reader *r) {
-    if (r->eof) return 1;
-    const size_t held = r->chunk_end - r->chunk_at;
-    memmove(r->chunk, r->chunk + r->chunk_at, held);
-    r->chunk_at = 0;
-    r->chunk_end = held;
-    if (r->chunk_capacity - held < CHUNK_SIZE) {
-        const size_t capacity = r->chunk_capacity > 0 ? 2 * r->chunk_capacity : size_t{CHUNK_SIZE};
-        unsigned char *grown = capacity < r->chunk_capacity ? NULL : static_cast<unsigned char *>(realloc(r->chunk, capacity));
-        if (grown == NULL) {
-            r->out_of_memory = 1;
-            return 0;
-        }
-        r->chunk = grown;
-        r->chunk_capacity = capacity;
+std::optional<PemLabel> known_label(std::string_view label) {
+    for (const KnownLabel &known : known_labels) {
+        if (known.label == label) return known.kind;
     }
-    const size_t read = fread(r->chunk + r->chunk_end, 1, CHUNK_SIZE, r->in);
-    r->chunk_end += read;
-    if (read < CHUNK_SIZE) {
-        r->eof = 1;
-        r->read_error = ferror(r->in) != 0;
-    }
-    return 1;
+    return std::nullopt;
 }
 
-static size_t at_hand(const struct pem_reader *r) { return r->chunk_end - r->chunk_at; }
-
-static size_t at_most(size_t n, size_t limit) { return n < limit ? n : limit; }
-
-/* At least n octets at hand, unless the file ends first or memory runs
- * out. */
-static void ensure(struct pem_reader *r, size_t n) {
-    while (at_hand(r) < n && !r->eof && read_more(r)) {
-    }
-}
-
-/* The next byte, or -1 at the end of the file, on a read error or when
- * memory ran out. */
-static inline int next_byte(struct pem_reader *r) {
-    if (r->chunk_at == r->chunk_end && (!read_more(r) || r->chunk_at == r->chunk_end)) return -1;
-    const int c = r->chunk[r->chunk_at++];
-    if (c == '\n') r->lines_read++;
-    return c;
-}
-
-/* The byte read next, or -1 as next_byte. */
-static int peek(struct pem_reader *r) {
-    ensure(r, 1);
-    return at_hand(r) > 0 ? r->chunk[r->chunk_at] : -1;
-}
-
-/* Passes over n octets at hand, counting their line feeds. */
-static void advance(struct pem_reader *r, size_t n) {
-    const unsigned char *p = r->chunk + r->chunk_at, *const end = p + n;
-    while ((p = static_cast<const unsigned char *>(memchr(p, '\n', (size_t)(end - p)))) != NULL) {
-        r->lines_read++;
-        p++;
-    }
-    r->chunk_at += n;
-}
-
-static int is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-static void skip_line(struct pem_reader *r) {
-    int c;
-    while ((c = next_byte(r)) >= 0 && c != '\n') {
-    }
-}
-
-/* ---- text ---- */
-
-/*
- * The length of the character at p[0..n), n > 0, and in *text whether it is
- * text: UTF-8, and no control character but tab, CR and LF (C1 controls
- * included). A byte sequence that is not UTF-8 is no text, its maximal
- * ill-formed part counted as one.
- */
-static size_t text_char(const unsigned char *p, size_t n, int *text) {
-    if (*p < 0x80) {
-        *text = (*p >= 0x20 && *p != 0x7f) || *p == '\t' || *p == '\r' || *p == '\n';
-        return 1;
-    }
-    unsigned long code_point = 0;
-    size_t ill_formed = 0;
-    const size_t length = text_utf8_char(p, n, &code_point, &ill_formed);
-    *text = length > 0 && code_point > 0x9f;
-    return length > 0 ? length : ill_formed;
-}
-
-/* Whether the line from p on, of which n octets are at hand, is text as far
- * as it goes there. */
-static int line_is_text(const unsigned char *p, size_t n) {
-    for (size_t at = 0; at < n && p[at] != '\n';) {
-        int text;
-        at += text_char(p + at, n - at, &text);
-        if (!text) return 0;
-    }
-    return 1;
-}
-
-/* ---- boundary lines ---- */
-
-enum boundary { NOT_BOUNDARY, BEGIN_LINE, END_LINE };
-
-/*
- * The boundary at the window's position, "-----BEGIN LABEL-----" or
- * "-----END LABEL-----" (a label of at most PEM_LABEL_SIZE - 1 bytes, none
- * a line end or NUL), read up to its closing dashes, its label into label;
- * or NOT_BOUNDARY, nothing read.
- */
-static enum boundary read_boundary(struct pem_reader *r, char label[PEM_LABEL_SIZE]) {
-    ensure(r, size_t{MARK_LENGTH} + size_t{PEM_LABEL_SIZE} + size_t{DASHES});
-    const unsigned char *const p = r->chunk + r->chunk_at, *const end = p + at_hand(r);
-    const size_t have = at_hand(r);
-    enum boundary kind = NOT_BOUNDARY;
-    size_t mark = 0;
-    if (have >= MARK_LENGTH && memcmp(p, begin_mark, MARK_LENGTH) == 0) {
-        kind = BEGIN_LINE;
-        mark = MARK_LENGTH;
-    } else if (have >= sizeof end_mark - 1 && memcmp(p, end_mark, sizeof end_mark - 1) == 0) {
-        kind = END_LINE;
-        mark = sizeof end_mark - 1;
-    } else {
-        return NOT_BOUNDARY;
-    }
-    const unsigned char *const l = p + mark;
-    for (size_t n = 0; n < PEM_LABEL_SIZE && l + n < end; n++) {
-        if ((size_t)(end - (l + n)) >= DASHES && memcmp(l + n, dashes, DASHES) == 0) {
-            memcpy(label, l, n);
-            label[n] = '\0';
-            r->chunk_at += mark + n + DASHES; /* no line feed among them */
-            return kind;
-        }
-        if (l[n] == '\n' || l[n] == '\r' || l[n] == '\0') break;
-    }
-    return NOT_BOUNDARY;
-}
-
-/* After a BEGIN line's dashes: blanks, then the line's end. Returns 1 when
- * so; else passes over the rest of the line and returns 0. */
-static int begin_line_ends(struct pem_reader *r) {
-    int c;
-    while ((c = peek(r)) >= 0 && is_blank(c)) r->chunk_at++;
-    if (c < 0) return 1;
-    skip_line(r);
-    return c == '\n';
-}
-
-static void keep_pending(struct pem_reader *r, const char *label, unsigned long line) {
-    memcpy(r->pending_label, label, PEM_LABEL_SIZE);
-    r->pending_line = line;
-}
-
-/* Passes over the rest of a block, from a line's start: to its END line
- * (of any label; what follows its dashes is text between blocks), or to a
- * BEGIN line, which starts the next block, or to the file's end. */
-static void skip_block(struct pem_reader *r) {
-    for (;;) {
-        int c;
-        while ((c = peek(r)) >= 0 && is_blank(c)) r->chunk_at++;
-        if (c < 0) return;
-        if (c == '-') {
-            const unsigned long line = r->lines_read + 1;
-            char label[PEM_LABEL_SIZE];
-            switch (read_boundary(r, label)) {
-                case END_LINE: return;
-                case BEGIN_LINE: keep_pending(r, label, line); return;
-                case NOT_BOUNDARY: break;
-            }
-        }
-        skip_line(r);
-    }
-}
-
-static void note_passed_label(struct pem_reader *r, const char *label) {
-    if (r->passed_count > MAX_PASSED_LABELS) return;
-    /* each label once: look for it between the separators */
-    const char *at = r->passed.data;
-    const size_t length = strlen(label);
-    while (at != NULL && *at != '\0') {
-        const char *comma = strstr(at, ", ");
-        const size_t here = comma != NULL ? (size_t)(comma - at) : strlen(at);
-        if (here == length && memcmp(at, label, length) == 0) return;
-        at = comma != NULL ? comma + 2 : NULL;
-    }
-    if (r->passed_count == MAX_PASSED_LABELS) {
-        text_puts(&r->passed, ", ...");
-    } else {
-        if (r->passed_count > 0) text_puts(&r->passed, ", ");
-        text_puts(&r->passed, label);
-    }
-    r->passed_count++;
-}
-
-/* ---- blocks ---- */
-
-/* Room for length more octets of DER. */
-static int der_reserve(struct pem_reader *r, size_t length) {
-    if (r->der_capacity - r->der_length >= length) return 1;
-    size_t capacity = r->der_capacity > 0 ? r->der_capacity : size_t{FIRST_DER_CAPACITY};
-    while (capacity - r->der_length < length) {
-        if (capacity > SIZE_MAX / 2) return 0;
-        capacity *= 2;
-    }
-    unsigned char *grown = static_cast<unsigned char *>(realloc(r->der, capacity));
-    if (grown == NULL) return 0;
-    r->der = grown;
-    r->der_capacity = capacity;
-    return 1;
-}
-
-static int der_append(struct pem_reader *r, const unsigned char *bytes, size_t length) {
-    if (!der_reserve(r, length)) return 0;
-    memcpy(r->der + r->der_length, bytes, length);
-    r->der_length += length;
-    return 1;
-}
-
-static int base64_value(int c) {
+constexpr int base64_value(int c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= 'a' && c <= 'z') return c - 'a' + 26;
     if (c >= '0' && c <= '9') return c - '0' + 52;
@@ -298,378 +66,634 @@ static int base64_value(int c) {
     return -1;
 }
 
-/* A block that cannot be read, found inside its body: why, and the rest of
- * the block passed over. */
-static enum pem_result bad_body(struct pem_reader *r, const char *format, ...) PRINTF_FORMAT(2, 3);
+// Each byte's digit value, or 0xff: the fast path of read_block looks up
+// four at once, in the reader's copy (PemReader::base64_).
+constexpr std::array<unsigned char, 256> base64_digits = [] {
+    std::array<unsigned char, 256> digits{};
+    for (int c = 0; c < 256; c++) {
+        const int value = base64_value(c);
+        digits[static_cast<std::size_t>(c)] = value < 0 ? 0xff : static_cast<unsigned char>(value);
+    }
+    return digits;
+}();
+static_assert(base64_digits['A'] == 0 && base64_digits['/'] == 63 && base64_digits['='] == 0xff);
 
-static enum pem_result bad_body(struct pem_reader *r, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    const enum pem_result result = say(r, PEM_BAD, format, args);
-    va_end(args);
-    skip_block(r);
-    return result;
+bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+bool starts_with(const unsigned char *p, std::size_t n, std::string_view mark) {
+    return n >= mark.size() && std::memcmp(p, mark.data(), mark.size()) == 0;
 }
 
-/* Decodes the body of a block whose BEGIN line named r->label_text, up to
- * and including its END line's dashes; the BEGIN line went on after its
- * own dashes when begin_trailed. */
-static enum pem_result read_block(struct pem_reader *r, int begin_trailed) {
-    const char *const label = r->label_text;
-    r->der_length = 0;
-    unsigned long quantum = 0;
-    int digits = 0, padding = 0, done = 0, line_start = 1;
+// The length of the character at p[0..n), n > 0, and in is_text whether it is
+// text: UTF-8, and no control character but tab, CR and LF (C1 controls
+// included). A byte sequence that is not UTF-8 is no text, its maximal
+// ill-formed part counted as one.
+std::size_t text_char(const unsigned char *p, std::size_t n, bool &is_text) {
+    if (*p < 0x80) {
+        is_text = (*p >= 0x20 && *p != 0x7f) || *p == '\t' || *p == '\r' || *p == '\n';
+        return 1;
+    }
+    const std::span<const unsigned char> s(p, n);
+    if (const std::optional<text::Char> c = text::utf8_char(s)) {
+        is_text = c->code_point > 0x9f;
+        return c->size;
+    }
+    is_text = false;
+    return text::utf8_ill_formed_size(s);
+}
+
+// Whether the line from p on, of which n octets are at hand, is text as far
+// as it goes there.
+bool line_is_text(const unsigned char *p, std::size_t n) {
+    for (std::size_t at = 0; at < n && p[at] != '\n';) {
+        bool text = false;
+        at += text_char(p + at, n - at, text);
+        if (!text) return false;
+    }
+    return true;
+}
+
+// Whether a BEGIN line starts at a line's start in p[0..n).
+bool holds_begin_line(const unsigned char *p, std::size_t n) {
+    const unsigned char *const end = p + n;
+    for (const unsigned char *at = p;
+         (at = static_cast<const unsigned char *>(
+              std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;
+         at++) {
+        const auto after = static_cast<std::size_t>(end - at);
+        if (after > begin_mark.size() && starts_with(at + 1, after - 1, begin_mark)) return true;
+    }
+    return false;
+}
+
+// The phrase of why with its detail, the parts given, in place of its
+// "{}", into out, which has the room (message_room) for every phrase here.
+void write_phrase(std::string &out, Failure why, std::initializer_list<std::string_view> details) {
+    std::string_view rest = phrase(why);
+    out.clear();
+    for (const std::string_view detail : details) {
+        const std::size_t at = rest.find("{}");
+        if (at == std::string_view::npos) break;
+        out.append(rest.substr(0, at)).append(detail);
+        rest.remove_prefix(at + 2);
+    }
+    out.append(rest);
+}
+
+}  // namespace
+
+// ---- the window ----
+
+// Reads a chunk more of the file into the window after what it holds, first
+// moving that to its start, and growing the window when the chunk does not
+// fit. The reads are whole chunks: stdio passes a read of a multiple of its
+// buffer straight to the file, and splits any other into two reads and a
+// copy.
+void PemReader::read_more() {
+    if (eof_) return;
+    const std::size_t held = at_hand();
+    std::memmove(chunk_.data(), chunk_.data() + chunk_at_, held);
+    chunk_at_ = 0;
+    chunk_end_ = held;
+    if (chunk_.size() - held < chunk_size) {
+        const std::size_t capacity = chunk_.empty() ? chunk_size : 2 * chunk_.size();
+        if (capacity < chunk_.size() || capacity > chunk_.max_size()) throw std::bad_alloc();
+        chunk_.resize(capacity);
+    }
+    const std::size_t read = std::fread(chunk_.data() + chunk_end_, 1, chunk_size, in_);
+    chunk_end_ += read;
+    if (read < chunk_size) {
+        eof_ = true;
+        if (std::ferror(in_) != 0) read_error_ = std::error_code(errno, std::generic_category());
+    }
+}
+
+// At least n octets at hand, unless the file ends first.
+inline void PemReader::ensure(std::size_t n) {
+    while (at_hand() < n && !eof_) read_more();
+}
+
+// The next byte, or -1 at the end of the file or on a read error.
+inline int PemReader::next_byte() {
+    if (chunk_at_ == chunk_end_) {
+        read_more();
+        if (chunk_at_ == chunk_end_) return -1;
+    }
+    const int c = chunk_[chunk_at_++];
+    if (c == '\n') lines_read_++;
+    return c;
+}
+
+// The byte read next, or -1 as next_byte.
+inline int PemReader::peek() {
+    ensure(1);
+    return at_hand() > 0 ? chunk_[chunk_at_] : -1;
+}
+
+// Passes over n octets at hand, counting their line feeds.
+inline void PemReader::advance(std::size_t n) {
+    const unsigned char *p = chunk_.data() + chunk_at_;
+    const unsigned char *const end = p + n;
+    while ((p = static_cast<const unsigned char *>(
+                std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr) {
+        lines_read_++;
+        p++;
+    }
+    chunk_at_ += n;
+}
+
+inline void PemReader::skip_line() {
+    int c = 0;
+    while ((c = next_byte()) >= 0 && c != '\n') {
+    }
+}
+
+// ---- boundary lines ----
+
+// The boundary at the window's position, "-----BEGIN LABEL-----" or
+// "-----END LABEL-----" (a label of at most max_pem_label bytes, none a line
+// end or NUL), read up to its closing dashes, its label into label; or
+// Boundary::none, nothing read.
+PemReader::Boundary PemReader::read_boundary(Label &label) {
+    ensure(begin_mark.size() + max_pem_label + 1 + dashes.size());
+    const unsigned char *const p = chunk_.data() + chunk_at_;
+    const std::size_t have = at_hand();
+    Boundary kind = Boundary::none;
+    std::size_t mark = 0;
+    if (starts_with(p, have, begin_mark)) {
+        kind = Boundary::begin;
+        mark = begin_mark.size();
+    } else if (starts_with(p, have, end_mark)) {
+        kind = Boundary::end;
+        mark = end_mark.size();
+    } else {
+        return Boundary::none;
+    }
+    const unsigned char *const l = p + mark;
+    const std::size_t after = have - mark;
+    for (std::size_t n = 0; n <= max_pem_label && n < after; n++) {
+        if (starts_with(l + n, after - n, dashes)) {
+            std::memcpy(label.bytes.data(), l, n);
+            label.size = n;
+            chunk_at_ += mark + n + dashes.size();  // no line feed among them
+            return kind;
+        }
+        if (l[n] == '\n' || l[n] == '\r' || l[n] == '\0') break;
+    }
+    return Boundary::none;
+}
+
+// After a BEGIN line's dashes: blanks, then the line's end. Returns true
+// when so; else passes over the rest of the line and returns false.
+inline bool PemReader::begin_line_ends() {
+    int c = 0;
+    while ((c = peek()) >= 0 && is_blank(c)) chunk_at_++;
+    if (c < 0) return true;
+    skip_line();
+    return c == '\n';
+}
+
+// Passes over the rest of a block, from a line's start: to its END line
+// (of any label; what follows its dashes is text between blocks), or to a
+// BEGIN line, which starts the next block, or to the file's end.
+void PemReader::skip_block() {
     for (;;) {
-        /* The run of base64 digits in the chunk, decoded in place; anything
-         * else goes byte by byte below. */
-        if (!padding && !done && r->chunk_at < r->chunk_end) {
-            if (!der_reserve(r, (r->chunk_end - r->chunk_at) / 4 * 3 + 3)) return PEM_NO_MEMORY;
-            const unsigned char *p = r->chunk + r->chunk_at, *const end = r->chunk + r->chunk_end;
-            unsigned char *out = r->der + r->der_length;
-            /* Whole quanta four characters a step; a quantum split by a
-             * line end is finished by the byte loop after it. */
+        int c = 0;
+        while ((c = peek()) >= 0 && is_blank(c)) chunk_at_++;
+        if (c < 0) return;
+        if (c == '-') {
+            const unsigned long line = lines_read_ + 1;
+            Label label;
+            switch (read_boundary(label)) {
+                case Boundary::end: return;
+                case Boundary::begin: pending_ = PendingBlock{label, line}; return;
+                case Boundary::none: break;
+            }
+        }
+        skip_line();
+    }
+}
+
+void PemReader::note_passed_label(std::string_view label) {
+    if (passed_count_ > max_passed_labels) return;
+    // each label once: look for it between the separators
+    for (std::string_view rest = passed_; !rest.empty();) {
+        const std::size_t comma = rest.find(", ");
+        if (rest.substr(0, comma) == label) return;
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
+    }
+    if (passed_count_ == max_passed_labels) {
+        passed_ += ", ...";
+    } else {
+        if (passed_count_ > 0) passed_ += ", ";
+        passed_ += label;
+    }
+    passed_count_++;
+}
+
+// ---- blocks ----
+
+PemFound PemReader::bad(Failure why, std::initializer_list<std::string_view> details) {
+    failure_ = why;
+    write_phrase(message_, why, details);
+    return PemFound::bad_block;
+}
+
+// A block that cannot be read, found inside its body at line: why, and the
+// rest of the block passed over.
+PemFound PemReader::bad_body(Failure why, unsigned long line, std::string_view what) {
+    skip_line();
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), line);
+    const std::string_view number(digits, static_cast<std::size_t>(written.ptr - digits));
+    const PemFound found = what.empty() ? bad(why, {number}) : bad(why, {what, number});
+    skip_block();
+    return found;
+}
+
+PemFound PemReader::note(unsigned long line, Failure why) {
+    line_ = line;
+    failure_ = why;
+    write_phrase(message_, why, {});
+    return PemFound::note;
+}
+
+// Room for length more octets of DER. Inline: the decoding loop asks at
+// every line of a block.
+inline void PemReader::der_reserve(std::size_t length) {
+    if (der_.size() - der_length_ < length) grow_der(length);
+}
+
+void PemReader::grow_der(std::size_t length) {
+    std::size_t capacity = der_.empty() ? first_der_capacity : der_.size();
+    while (capacity - der_length_ < length) {
+        if (capacity > der_.max_size() / 2) throw std::bad_alloc();
+        capacity *= 2;
+    }
+    der_.resize(capacity);
+}
+
+inline void PemReader::der_append(const unsigned char *bytes, std::size_t length) {
+    der_reserve(length);
+    if (length > 0) std::memcpy(der_.data() + der_length_, bytes, length);
+    der_length_ += length;
+}
+
+// Decodes the body of a block whose BEGIN line named label_text_, up to and
+// including its END line's dashes; the BEGIN line went on after its own
+// dashes when begin_trailed.
+PemFound PemReader::read_block(bool begin_trailed) {
+    der_length_ = 0;
+    unsigned long quantum = 0;
+    int digits = 0, padding = 0;
+    bool done = false, line_start = true;
+    const unsigned char *const base64 = base64_.data();
+    for (;;) {
+        // The run of base64 digits in the chunk, decoded in place; anything
+        // else goes byte by byte below.
+        if (padding == 0 && !done && chunk_at_ < chunk_end_) {
+            der_reserve((chunk_end_ - chunk_at_) / 4 * 3 + 3);
+            const unsigned char *p = chunk_.data() + chunk_at_;
+            const unsigned char *const end = chunk_.data() + chunk_end_;
+            unsigned char *const der = der_.data();
+            unsigned char *out = der + der_length_;
+            // Whole quanta four characters a step; a quantum split by a
+            // line end is finished by the byte loop after it.
             if (digits == 0) {
                 for (; end - p >= 4; p += 4) {
-                    const unsigned a = r->base64[p[0]], b = r->base64[p[1]], c = r->base64[p[2]],
-                                   d = r->base64[p[3]];
+                    const unsigned a = base64[p[0]], b = base64[p[1]], c = base64[p[2]],
+                                   d = base64[p[3]];
                     if ((a | b | c | d) > 63) break;
-                    const unsigned long q = (unsigned long)a << 18 | b << 12 | c << 6 | d;
-                    out[0] = (unsigned char)(q >> 16);
-                    out[1] = (unsigned char)(q >> 8);
-                    out[2] = (unsigned char)q;
+                    const unsigned long q =
+                        static_cast<unsigned long>(a) << 18 | b << 12 | c << 6 | d;
+                    out[0] = static_cast<unsigned char>(q >> 16);
+                    out[1] = static_cast<unsigned char>(q >> 8);
+                    out[2] = static_cast<unsigned char>(q);
                     out += 3;
                 }
             }
             for (; p < end; p++) {
-                const unsigned value = r->base64[*p];
+                const unsigned value = base64[*p];
                 if (value > 63) break;
-                quantum |= (unsigned long)value << (18 - 6 * digits);
+                quantum |= static_cast<unsigned long>(value) << (18 - 6 * digits);
                 if (++digits == 4) {
-                    out[0] = (unsigned char)(quantum >> 16);
-                    out[1] = (unsigned char)(quantum >> 8);
-                    out[2] = (unsigned char)quantum;
+                    out[0] = static_cast<unsigned char>(quantum >> 16);
+                    out[1] = static_cast<unsigned char>(quantum >> 8);
+                    out[2] = static_cast<unsigned char>(quantum);
                     out += 3;
                     quantum = 0;
                     digits = 0;
                 }
             }
-            if (p != r->chunk + r->chunk_at) line_start = 0;
-            r->der_length = (size_t)(out - r->der);
-            r->chunk_at = (size_t)(p - r->chunk);
+            if (p != chunk_.data() + chunk_at_) line_start = false;
+            der_length_ = static_cast<std::size_t>(out - der);
+            chunk_at_ = static_cast<std::size_t>(p - chunk_.data());
         }
-        const unsigned long line = r->lines_read + 1; /* of the byte read next */
-        const int c = next_byte(r);
+        const unsigned long line = lines_read_ + 1;  // of the byte read next
+        const int c = next_byte();
         if (c < 0) {
-            if (r->out_of_memory) return PEM_NO_MEMORY;
-            if (r->read_error) return PEM_READ_ERROR;
-            return bad(r, "the block has no END line");
+            if (read_error_) return PemFound::read_error;
+            return bad(Failure::no_end_line);
         }
         if (c == '\n') {
-            line_start = 1;
+            line_start = true;
             continue;
         }
         if (is_blank(c)) continue;
         if (c == '-' && line_start) {
-            char found[PEM_LABEL_SIZE];
-            r->chunk_at--; /* the dash, read again as the boundary's */
-            switch (read_boundary(r, found)) {
-                case END_LINE: break;
-                case BEGIN_LINE:
-                    keep_pending(r, found, line);
-                    return bad(r, "the block has no END line before the next BEGIN line");
-                case NOT_BOUNDARY:
-                    skip_line(r);
-                    return bad_body(r, "a line of dashes that is not an END line (line %lu)", line);
+            Label found;
+            chunk_at_--;  // the dash, read again as the boundary's
+            switch (read_boundary(found)) {
+                case Boundary::end: break;
+                case Boundary::begin:
+                    pending_ = PendingBlock{found, line};
+                    return bad(Failure::no_end_line_before_begin);
+                case Boundary::none: return bad_body(Failure::dashes_not_end_line, line);
             }
-            if (strcmp(found, label) != 0) {
-                return bad(r, "the END line's label is \"%.40s\", not \"%s\"", found, label);
+            if (found.view() != label_text_) {
+                // at most 40 bytes of the label found, which may be any
+                return bad(Failure::end_label_differs, {found.view().substr(0, 40), label_text_});
             }
-            if (begin_trailed) return bad(r, "the BEGIN line goes on after its dashes");
-            if (digits != 0) return bad(r, "the base64 text stops inside a quantum");
-            if (r->der_length == 0) return bad(r, "the block is empty");
-            return PEM_OBJECT;
+            if (begin_trailed) return bad(Failure::begin_line_trailed);
+            if (digits != 0) return bad(Failure::base64_cut_in_quantum);
+            if (der_length_ == 0) return bad(Failure::empty_block);
+            return PemFound::object;
         }
-        line_start = 0;
+        line_start = false;
         if (c == '=') {
-            if (digits < 2) {
-                skip_line(r);
-                return bad_body(r, "padding where a base64 digit belongs (line %lu)", line);
-            }
+            if (digits < 2) return bad_body(Failure::padding_for_digit, line);
             padding++;
         } else {
             const int value = base64_value(c);
             if (value < 0) {
-                skip_line(r);
                 if (c > 0x20 && c < 0x7f) {
-                    return bad_body(r, "'%c' is not a base64 character (line %lu)", c, line);
+                    const char character = static_cast<char>(c);
+                    return bad_body(Failure::not_base64_character, line, {&character, 1});
                 }
-                return bad_body(r, "byte 0x%02x is not a base64 character (line %lu)", c, line);
+                static constexpr char hex[] = "0123456789abcdef";
+                const char byte[2] = {hex[c >> 4], hex[c & 0x0f]};
+                return bad_body(Failure::not_base64_byte, line, {byte, 2});
             }
-            if (padding > 0 || done) {
-                skip_line(r);
-                return bad_body(r, "base64 text after the padding (line %lu)", line);
-            }
-            quantum |= (unsigned long)value << (18 - 6 * digits);
+            if (padding > 0 || done) return bad_body(Failure::base64_after_padding, line);
+            quantum |= static_cast<unsigned long>(value) << (18 - 6 * digits);
         }
         if (++digits < 4) continue;
-        const unsigned char octets[3] = {(unsigned char)(quantum >> 16),
-                                         (unsigned char)(quantum >> 8), (unsigned char)quantum};
-        const size_t kept = 3 - (size_t)padding;
-        for (size_t i = kept; i < 3; i++) {
-            if (octets[i] != 0) {
-                skip_line(r);
-                return bad_body(r, "the bits after the last octet are not zero (line %lu)", line);
-            }
+        const unsigned char octets[3] = {static_cast<unsigned char>(quantum >> 16),
+                                         static_cast<unsigned char>(quantum >> 8),
+                                         static_cast<unsigned char>(quantum)};
+        const auto kept = static_cast<std::size_t>(3 - padding);
+        for (std::size_t i = kept; i < 3; i++) {
+            if (octets[i] != 0) return bad_body(Failure::nonzero_bits_after_octets, line);
         }
-        if (!der_append(r, octets, kept)) return PEM_NO_MEMORY;
+        der_append(octets, kept);
         done = padding > 0;
         quantum = 0;
         digits = 0;
     }
 }
 
-static int known_label(const char *label, enum pem_label *kind) {
-    for (size_t i = 0; i < sizeof labels / sizeof labels[0]; i++) {
-        if (strcmp(labels[i].label, label) == 0) {
-            *kind = labels[i].kind;
-            return 1;
-        }
+// The block whose BEGIN line, at `line`, was read up to its dashes: read
+// when its label is one the tool reads, else passed over (nothing found).
+std::optional<PemFound> PemReader::begin_block(const Label &label, unsigned long line) {
+    const bool trailed = !begin_line_ends();
+    noted_binary_ = false;
+    const std::optional<PemLabel> kind = known_label(label.view());
+    if (!kind) {
+        note_passed_label(label.view());
+        skip_block();
+        return std::nullopt;
     }
-    return 0;
+    label_ = *kind;
+    line_ = line;
+    label_text_.assign(label.view());
+    return read_block(trailed);
 }
 
-/* The block whose BEGIN line, at `line`, was read up to its dashes: read
- * when its label is one the tool reads (returns 1 with *result), else
- * passed over (returns 0). */
-static int begin_block(struct pem_reader *r, const char *label, unsigned long line,
-                       enum pem_result *result) {
-    const int trailed = !begin_line_ends(r);
-    r->noted_binary = 0;
-    if (!known_label(label, &r->label)) {
-        note_passed_label(r, label);
-        skip_block(r);
-        return 0;
-    }
-    r->line = line;
-    memcpy(r->label_text, label, PEM_LABEL_SIZE);
-    *result = read_block(r, trailed);
-    return 1;
-}
+// ---- DER objects ----
 
-/* ---- DER objects ---- */
-
-/* Whether a BEGIN line starts at a line's start in p[0..n). */
-static int holds_begin_line(const unsigned char *p, size_t n) {
-    for (const unsigned char *at = p, *end = p + n;
-         (at = static_cast<const unsigned char *>(memchr(at, '\n', (size_t)(end - at)))) != NULL; at++) {
-        if ((size_t)(end - at) > MARK_LENGTH && memcmp(at + 1, begin_mark, MARK_LENGTH) == 0) {
-            return 1;
-        }
-    }
-    return 0;
-}
-
-/*
- * The octets of the BER element at the window's position, reading on as far
- * as it goes; NULL, or why its octets are none (as der_read_ber says) when
- * the file ends first or they are not one. Among text, an element that
- * would reach over a BEGIN line is none, so that reading on for it stops
- * there, and no block is taken for its content.
- */
-static const char *der_extent(struct pem_reader *r, size_t *size, int among_text) {
-    size_t looked = 0; /* octets looked through for a BEGIN line */
-    for (size_t want = FIRST_DER_LOOK;; want = want > SIZE_MAX / 2 ? SIZE_MAX : 2 * want) {
-        ensure(r, want);
-        const unsigned char *at = r->chunk + r->chunk_at;
-        struct der_tlv element;
-        const char *ber;
-        const char *why = der_read_ber(&at, r->chunk + r->chunk_end, &element, &ber);
-        /* the octets that lie inside the element: all those at hand while
-         * it goes on past them */
-        const size_t inside = why == NULL ? der_size(&element) : at_hand(r);
+// The octets of the BER element at the window's position, reading on as far
+// as it goes; nothing when the file ends first or they are not one.
+// Among text, an element that would reach over a BEGIN line is none, so that
+// reading on for it stops there, and no block is taken for its content.
+std::optional<std::size_t> PemReader::der_extent(bool among_text) {
+    std::size_t looked = 0;  // octets looked through for a BEGIN line
+    for (std::size_t want = first_der_look;; want = want > SIZE_MAX / 2 ? SIZE_MAX : 2 * want) {
+        ensure(want);
+        const der::Outcome<der::BerTlv> element = der::read_ber(window());
+        // the octets that lie inside the element: all those at hand while
+        // it goes on past them
+        const std::size_t inside = element ? element->tlv.element.size() : at_hand();
         if (among_text && looked < inside &&
-            holds_begin_line(r->chunk + r->chunk_at + looked, inside - looked)) {
-            return "a BEGIN line inside";
+            holds_begin_line(chunk_.data() + chunk_at_ + looked, inside - looked)) {
+            return std::nullopt;
         }
-        if (why == NULL) {
-            *size = inside;
-            return NULL;
-        }
-        if (!der_is_cut_short(why) || at_hand(r) < want) return why;
-        looked = inside > MARK_LENGTH ? inside - MARK_LENGTH : 0;
+        if (element) return inside;
+        if (!der::is_cut_short(element.failure()) || at_hand() < want) return std::nullopt;
+        looked = inside > begin_mark.size() ? inside - begin_mark.size() : 0;
     }
 }
 
-/*
- * Whether a DER object may start at the window's position: on a line that
- * is not text from there on, a SEQUENCE (or in a DER file a SET too, for
- * the caller to refuse) whose header reads. One among text must also be all
- * there (der_among_text).
- */
-static int starts_der(struct pem_reader *r, int sequence) {
-    ensure(r, LINE_LOOK);
-    const unsigned char *p = r->chunk + r->chunk_at;
-    const size_t have = at_hand(r);
-    if (have == 0 || (p[0] != DER_SEQUENCE && (sequence || p[0] != DER_SET)) ||
-        line_is_text(p, at_most(have, LINE_LOOK))) {
-        return 0;
+// Whether a DER object may start at the window's position: on a line that
+// is not text from there on, a SEQUENCE (or in a DER file a SET too, for
+// the caller to refuse) whose header reads. One among text must also be all
+// there (whole_der_among_text).
+bool PemReader::starts_der(bool sequence) {
+    ensure(line_look);
+    const unsigned char *p = chunk_.data() + chunk_at_;
+    const std::size_t have = at_hand();
+    if (have == 0 || (p[0] != sequence_octet && (sequence || p[0] != set_octet)) ||
+        line_is_text(p, std::min(have, line_look))) {
+        return false;
     }
-    const unsigned char *at = p;
-    struct der_tlv element;
-    const char *ber;
-    const char *why = der_read_ber(&at, p + at_most(have, FIRST_DER_LOOK), &element, &ber);
-    return why == NULL || der_is_cut_short(why);
+    const der::Outcome<der::BerTlv> element =
+        der::read_ber(window().first(std::min(have, first_der_look)));
+    return element || der::is_cut_short(element.failure());
 }
 
-/*
- * Whether the rest of the file, from the window's position, is one BER
- * element, a SEQUENCE or SET, to its last octet: a DER object even when its
- * first line is text, as a short one's is ("0\n" opens a SEQUENCE of 10
- * octets). The element is read to its end and one octet more at most.
- */
-static int rest_is_one_element(struct pem_reader *r) {
-    ensure(r, 1);
-    if (at_hand(r) == 0) return 0;
-    const unsigned char first = r->chunk[r->chunk_at];
-    size_t size = 0;
-    if ((first != DER_SEQUENCE && first != DER_SET) || der_extent(r, &size, 0) != NULL) return 0;
-    ensure(r, size + 1);
-    return at_hand(r) == size;
+// Whether the rest of the file, from the window's position, is one BER
+// element, a SEQUENCE or SET, to its last octet: a DER object even when its
+// first line is text, as a short one's is ("0\n" opens a SEQUENCE of 10
+// octets). The element is read to its end and one octet more at most.
+bool PemReader::rest_is_one_element() {
+    ensure(1);
+    if (at_hand() == 0) return false;
+    const unsigned char first = chunk_[chunk_at_];
+    if (first != sequence_octet && first != set_octet) return false;
+    const std::optional<std::size_t> size = der_extent(false);
+    if (!size) return false;
+    ensure(*size + 1);
+    return at_hand() == *size;
 }
 
-/* Whether a DER file's next object starts at the window's position. */
-static int der_file_goes_on(struct pem_reader *r) {
-    return starts_der(r, 0) || rest_is_one_element(r);
+// Offers the n octets at the window's position as a DER object; they are
+// passed over by the next call, unless rejected.
+PemFound PemReader::offer_der(std::size_t n, bool among_text) {
+    label_ = PemLabel::der;
+    label_text_.clear();
+    line_ = among_text ? lines_read_ + 1 : 0;
+    der_among_text_ = among_text;
+    der_length_ = 0;
+    der_append(chunk_.data() + chunk_at_, n);
+    der_offered_ = n;
+    rejected_ = false;
+    return PemFound::object;
 }
 
-/* Whether a DER object stands among text at the window's position, all
- * there; *size is its octets. */
-static int der_among_text(struct pem_reader *r, size_t *size) {
-    return starts_der(r, 1) && der_extent(r, size, 1) == NULL;
-}
-
-/* Offers the n octets at the window's position as a DER object; they are
- * passed over by the next call, unless rejected. */
-static enum pem_result offer_der(struct pem_reader *r, size_t n, int among_text) {
-    r->label = PEM_DER;
-    r->label_text[0] = '\0';
-    r->line = among_text ? r->lines_read + 1 : 0;
-    r->der_among_text = among_text;
-    r->der_length = 0;
-    if (!der_append(r, r->chunk + r->chunk_at, n)) return PEM_NO_MEMORY;
-    r->der_offered = n;
-    r->rejected = 0;
-    return PEM_OBJECT;
-}
-
-/* The next object of a DER file: all the octets to the file's end when
- * they are no BER element, for the caller to say why. */
-static enum pem_result next_der_file_object(struct pem_reader *r) {
-    size_t size = 0;
-    if (der_extent(r, &size, 0) != NULL) {
-        ensure(r, SIZE_MAX);
-        size = at_hand(r);
+// The next object of a DER file: all the octets to the file's end when
+// they are no BER element, for the caller to say why.
+PemFound PemReader::next_der_file_object() {
+    std::optional<std::size_t> size = der_extent(false);
+    if (!size) {
+        ensure(SIZE_MAX);
+        size = at_hand();
     }
-    if (r->out_of_memory) return PEM_NO_MEMORY;
-    if (r->read_error) return PEM_READ_ERROR;
-    return offer_der(r, size, 0);
+    if (read_error_) return PemFound::read_error;
+    return offer_der(*size, false);
 }
 
-/* Passes over the DER object offered last: the whole of it, or its first
- * octet, to read the rest as text, when it was rejected. */
-static void pass_offered(struct pem_reader *r) {
-    if (r->der_offered == 0) return;
-    const int rejected = r->rejected;
-    advance(r, rejected ? 1 : r->der_offered);
-    r->der_offered = 0;
+// Passes over the DER object offered last: the whole of it, or its first
+// octet, to read the rest as text, when it was rejected.
+void PemReader::pass_offered() {
+    if (der_offered_ == 0) return;
+    const bool rejected = rejected_;
+    advance(rejected ? 1 : der_offered_);
+    der_offered_ = 0;
     if (rejected) return;
-    r->noted_binary = 0;
-    if (r->in_der_file) r->in_der_file = der_file_goes_on(r);
+    noted_binary_ = false;
+    if (in_der_file_) in_der_file_ = der_file_goes_on();
 }
 
-void pem_reject(struct pem_reader *r) { r->rejected = 1; }
+// ---- the file ----
 
-/* ---- the file ---- */
-
-static int start(struct pem_reader *r) {
-    static const unsigned char byte_order_mark[] = {0xef, 0xbb, 0xbf};
-    r->started = 1;
-    r->chunk = static_cast<unsigned char *>(malloc(CHUNK_SIZE));
-    if (r->chunk == NULL) return 0;
-    r->chunk_capacity = CHUNK_SIZE;
-    for (int c = 0; c < 256; c++) {
-        const int value = base64_value(c);
-        r->base64[c] = value < 0 ? 0xff : (unsigned char)value;
+void PemReader::start() {
+    static constexpr unsigned char byte_order_mark[] = {0xef, 0xbb, 0xbf};
+    started_ = true;
+    // The window holds two chunks from the first read that keeps octets at
+    // hand, and the DER of a block as much: room for both at once, so that
+    // neither moves as it grows there.
+    base64_ = base64_digits;
+    chunk_.reserve(2 * chunk_size);
+    chunk_.resize(chunk_size);
+    der_.reserve(2 * chunk_size);
+    message_.reserve(message_room);
+    label_text_.reserve(max_pem_label);
+    ensure(line_look);
+    empty_ = at_hand() == 0;
+    if (at_hand() >= sizeof byte_order_mark &&
+        std::memcmp(chunk_.data(), byte_order_mark, sizeof byte_order_mark) == 0) {
+        chunk_at_ += sizeof byte_order_mark;
     }
-    ensure(r, LINE_LOOK);
-    r->empty = at_hand(r) == 0;
-    if (at_hand(r) >= sizeof byte_order_mark &&
-        memcmp(r->chunk, byte_order_mark, sizeof byte_order_mark) == 0) {
-        r->chunk_at += sizeof byte_order_mark;
-    }
-    r->in_der_file = der_file_goes_on(r);
-    return !r->out_of_memory;
+    in_der_file_ = der_file_goes_on();
 }
 
-static enum pem_result next(struct pem_reader *r) {
-    if (!r->started) {
-        if (!start(r)) return PEM_NO_MEMORY;
-        if (r->read_error) return PEM_READ_ERROR;
+PemFound PemReader::read_next() {
+    if (!started_) {
+        start();
+        if (read_error_) return PemFound::read_error;
     }
-    pass_offered(r);
+    pass_offered();
     for (;;) {
-        if (r->out_of_memory || text_failed(&r->passed)) return PEM_NO_MEMORY;
-        enum pem_result result = PEM_END;
-        if (r->pending_line > 0) {
-            const unsigned long line = r->pending_line;
-            r->pending_line = 0;
-            if (begin_block(r, r->pending_label, line, &result)) return result;
+        if (pending_) {
+            const PendingBlock pending = *pending_;
+            pending_.reset();
+            if (const std::optional<PemFound> found = begin_block(pending.label, pending.line)) {
+                return *found;
+            }
             continue;
         }
-        if (r->in_der_file) return next_der_file_object(r);
-        const int c = peek(r);
-        if (c < 0) {
-            if (r->out_of_memory) return PEM_NO_MEMORY;
-            return r->read_error ? PEM_READ_ERROR : PEM_END;
-        }
-        const unsigned long line = r->lines_read + 1;
+        if (in_der_file_) return next_der_file_object();
+        const int c = peek();
+        if (c < 0) return read_error_ ? PemFound::read_error : PemFound::end;
+        const unsigned long line = lines_read_ + 1;
         if (c == '-') {
-            char label[PEM_LABEL_SIZE];
-            switch (read_boundary(r, label)) {
-                case BEGIN_LINE:
-                    if (begin_block(r, label, line, &result)) return result;
+            Label label;
+            switch (read_boundary(label)) {
+                case Boundary::begin:
+                    if (const std::optional<PemFound> found = begin_block(label, line)) {
+                        return *found;
+                    }
                     continue;
-                case END_LINE: return note(r, line, stray_end);
-                case NOT_BOUNDARY: break;
+                case Boundary::end: return note(line, Failure::end_line_without_begin);
+                case Boundary::none: break;
             }
         }
-        size_t size = 0;
-        if (c == DER_SEQUENCE && der_among_text(r, &size)) return offer_der(r, size, 1);
-        ensure(r, 4);
-        int text;
-        const size_t length = text_char(r->chunk + r->chunk_at, at_hand(r), &text);
-        advance(r, length);
-        if (!text && !r->noted_binary) {
-            r->noted_binary = 1;
-            return note(r, line, not_text);
+        if (c == sequence_octet) {
+            if (const std::optional<std::size_t> size = whole_der_among_text()) {
+                return offer_der(*size, true);
+            }
+        }
+        ensure(4);
+        bool text = false;
+        const std::size_t length = text_char(chunk_.data() + chunk_at_, at_hand(), text);
+        advance(length);
+        if (!text && !noted_binary_) {
+            noted_binary_ = true;
+            return note(line, Failure::not_text_between_blocks);
         }
     }
 }
 
-enum pem_result pem_next(struct pem_reader *r) {
-    if (r->ended) return r->end;
-    const enum pem_result result = next(r);
-    if (result == PEM_END || result == PEM_READ_ERROR || result == PEM_NO_MEMORY) {
-        r->ended = 1;
-        r->end = result;
+PemFound PemReader::next() {
+    if (ended_) return end_;
+    PemFound found = PemFound::no_memory;
+    try {
+        found = read_next();
+    } catch (const std::bad_alloc &) {
+        // where the reading stood is unknown: it ends here
+        found = PemFound::no_memory;
     }
-    return result;
+    if (found == PemFound::end || found == PemFound::read_error || found == PemFound::no_memory) {
+        ended_ = true;
+        end_ = found;
+    }
+    return found;
+}
+
+}  // namespace bitnames::x509
+
+enum pem_result pem_next(struct pem_reader *r) {
+    using bitnames::x509::PemFound, bitnames::x509::PemLabel, bitnames::x509::PemReader;
+    if (r->reader == nullptr) {
+        if (r->not_started == 0) r->reader = new (std::nothrow) PemReader(r->in);
+        if (r->reader == nullptr) {
+            r->not_started = 1;
+            return PEM_NO_MEMORY;
+        }
+    }
+    PemReader &reader = *r->reader;
+    const PemFound found = reader.next();
+    switch (reader.label()) {
+        case PemLabel::certificate: r->label = PEM_CERTIFICATE; break;
+        case PemLabel::crl: r->label = PEM_CRL; break;
+        case PemLabel::request: r->label = PEM_REQUEST; break;
+        case PemLabel::pkcs7: r->label = PEM_PKCS7; break;
+        case PemLabel::der: r->label = PEM_DER; break;
+    }
+    r->label_text = reader.label_text().data();
+    r->line = reader.line();
+    r->der = reader.der().data();
+    r->der_length = reader.der().size();
+    r->der_among_text = reader.der_among_text() ? 1 : 0;
+    r->why = reader.message().data();
+    r->empty = reader.empty() ? 1 : 0;
+    r->passed.data = reader.passed().data();
+    r->passed.length = reader.passed().size();
+    switch (found) {
+        case PemFound::object: return PEM_OBJECT;
+        case PemFound::bad_block: return PEM_BAD;
+        case PemFound::note: return PEM_NOTE;
+        case PemFound::end: return PEM_END;
+        case PemFound::read_error: errno = reader.read_error()->value(); return PEM_READ_ERROR;
+        case PemFound::no_memory: break;
+    }
+    return PEM_NO_MEMORY;
+}
+
+void pem_reject(struct pem_reader *r) {
+    if (r->reader != nullptr) r->reader->reject();
 }
 
 void pem_free(struct pem_reader *r) {
-    free(r->chunk);
-    free(r->der);
-    text_free(&r->passed);
-    r->chunk = NULL;
-    r->der = NULL;
+    delete r->reader;
+    r->reader = nullptr;
 }

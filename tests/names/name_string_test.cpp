@@ -2,6 +2,9 @@
 // writes them (reader/x509/name_string.h): each row says the rule it checks.
 
 #include <initializer_list>
+#include <new>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,10 @@ namespace {
 
 using namespace std::string_literals;
 using Bytes = std::vector<unsigned char>;
-using Writer = const char *(*)(struct text *, const unsigned char *, size_t);
+using bitnames::Failure;
+using Writer = std::optional<Failure> (*)(std::string &, std::span<const unsigned char>);
+using bitnames::x509::append_distinguished_name, bitnames::x509::append_general_name,
+    bitnames::x509::append_relative_name;
 
 Bytes tlv(unsigned char tag, const Bytes &content) {
     Bytes out = {tag};
@@ -63,21 +69,22 @@ Bytes name(std::initializer_list<Bytes> rdns) { return seq(rdns); }
 
 struct Written {
     std::string text;
-    const char *error;
+    std::optional<Failure> error;
 };
+
+// A failure as its phrase, "" for none: what a caller shows of it.
+std::string phrase_of(std::optional<Failure> why) {
+    return why ? std::string(bitnames::phrase(*why)) : "";
+}
 
 // The writer's output after a prefix the text already held, so that what a
 // call leaves of that prefix is seen too.
 constexpr const char *kPrefix = "before ";
 
 Written write(Writer writer, const Bytes &der) {
-    struct text t = {};
-    text_puts(&t, kPrefix);
-    const char *error = writer(&t, der.data(), der.size());
-    EXPECT_FALSE(text_failed(&t));
-    Written w{std::string(t.data, t.length), error};
-    text_free(&t);
-    return w;
+    std::string text = kPrefix;
+    const std::optional<Failure> error = writer(text, der);
+    return {text, error};
 }
 
 struct Case {
@@ -87,19 +94,20 @@ struct Case {
 };
 
 // The check that says, without writing, what the writer says.
-const char *check(Writer writer, const Bytes &der) {
-    const auto checker = writer == dn_append             ? dn_check
-                         : writer == general_name_append ? general_name_check
-                                                         : relative_name_check;
+std::optional<Failure> check(Writer writer, const Bytes &der) {
+    const auto checker = writer == append_distinguished_name
+                             ? bitnames::x509::check_distinguished_name
+                         : writer == append_general_name ? bitnames::x509::check_general_name
+                                                         : bitnames::x509::check_relative_name;
     const FailingAllocations none(0);  // a check allocates nothing
-    return checker(der.data(), der.size());
+    return checker(der);
 }
 
 void expect_written(Writer writer, const Case &c) {
     const Written w = write(writer, c.der);
-    EXPECT_EQ(w.error, nullptr) << c.rule << ": " << w.error;
+    EXPECT_EQ(w.error, std::nullopt) << c.rule << ": " << phrase_of(w.error);
     EXPECT_EQ(w.text, kPrefix + c.expected) << c.rule;
-    EXPECT_EQ(check(writer, c.der), nullptr) << c.rule << ": the check agrees";
+    EXPECT_EQ(check(writer, c.der), std::nullopt) << c.rule << ": the check agrees";
 }
 
 struct Refusal {
@@ -110,9 +118,11 @@ struct Refusal {
 
 void expect_refused(Writer writer, const Refusal &r) {
     const Written w = write(writer, r.der);
-    EXPECT_STREQ(w.error, r.error) << r.rule;
+    EXPECT_EQ(phrase_of(w.error), r.error) << r.rule;
     EXPECT_EQ(w.text, kPrefix) << r.rule << ": a refused name leaves nothing of itself";
-    EXPECT_STREQ(check(writer, r.der), r.error) << r.rule << ": the check agrees";
+    const std::optional<Failure> checked = check(writer, r.der);
+    EXPECT_EQ(checked, w.error) << r.rule << ": the check agrees";
+    EXPECT_EQ(phrase_of(checked), r.error) << r.rule << ": the check agrees";
 }
 
 TEST(DistinguishedName, StructureAndTypes) {
@@ -160,7 +170,7 @@ TEST(DistinguishedName, StructureAndTypes) {
                         utf8(""))})}),
          "1.2.18446744073709551615=#0c00"},
     };
-    for (const Case &c : cases) expect_written(dn_append, c);
+    for (const Case &c : cases) expect_written(append_distinguished_name, c);
 }
 
 // A name of an object read leniently may hold BER's lengths, which its
@@ -178,7 +188,7 @@ TEST(DistinguishedName, ReadsBerLengths) {
         {"a dotted type's value in BER as its octets",
          name({set({ava(serial, Bytes{0x13, 0x81, 0x01, '1'})})}), "2.5.4.5=#13810131"},
     };
-    for (const Case &c : cases) expect_written(dn_append, c);
+    for (const Case &c : cases) expect_written(append_distinguished_name, c);
 }
 
 TEST(DistinguishedName, EscapesValuesAsRfc4514Asks) {
@@ -209,6 +219,11 @@ TEST(DistinguishedName, EscapesValuesAsRfc4514Asks) {
         {"control bytes as hex pairs", "\x1b[2J\n", "\\1b[2J\\0a"},
         {"DEL as a hex pair", "\x7f", "\\7f"},
         {"a C1 control as the hex pairs of its UTF-8", "\xc2\x9b", "\\c2\\9b"},
+        {"U+00A0, the first character past the C1 controls, as itself",
+         "a\xc2\xa0"
+         "b",
+         "a\xc2\xa0"
+         "b"},
         {"UTF-8 characters stay", "Lu\xc4\x8di\xc4\x87 \xf0\x9f\x94\x91",
          "Lu\xc4\x8di\xc4\x87 \xf0\x9f\x94\x91"},
         {"a byte that is not UTF-8",
@@ -222,7 +237,8 @@ TEST(DistinguishedName, EscapesValuesAsRfc4514Asks) {
         {"a byte that is not UTF-8 before a space: the space is not leading", "\xff ", "\\ff\\ "},
     };
     for (const auto &c : cases) {
-        expect_written(dn_append, {c.rule, name({cn(c.value)}), "CN=" + c.expected});
+        expect_written(append_distinguished_name,
+                       {c.rule, name({cn(c.value)}), "CN=" + c.expected});
     }
 }
 
@@ -242,6 +258,8 @@ TEST(DistinguishedName, ConvertsStringTypesToUtf8) {
         {"a TeletexString's specials escaped", name({cn(tlv(0x14, bytes(" a,")))}), "CN=\\ a\\,"},
         {"BMPString as UTF-16BE", name({cn(tlv(0x1e, {0x00, 0x41, 0x00, 0xe9, 0x20, 0xac}))}),
          "CN=A\xc3\xa9\xe2\x82\xac"},
+        {"a BMPString's U+0800, the first character of three octets of UTF-8",
+         name({cn(tlv(0x1e, {0x08, 0x00}))}), "CN=\xe0\xa0\x80"},
         {"a BMPString with a surrogate pair",
          name({cn(tlv(0x1e, {0x00, 0x6b, 0xd8, 0x3d, 0xdd, 0x11}))}), "CN=k\xf0\x9f\x94\x91"},
         {"a BMPString's specials, NUL and controls escaped",
@@ -268,7 +286,7 @@ TEST(DistinguishedName, ConvertsStringTypesToUtf8) {
         {"GeneralString is no string the name converts", name({cn(tlv(0x1b, bytes("g")))}),
          "CN=#1b0167"},
     };
-    for (const Case &c : cases) expect_written(dn_append, c);
+    for (const Case &c : cases) expect_written(append_distinguished_name, c);
 }
 
 // Up to hundreds of RDNs come out last first, each whole, whatever their
@@ -293,7 +311,7 @@ TEST(DistinguishedName, ManyRdnsLastFirst) {
             expected += *rdn;
         }
         const std::string what = std::to_string(count) + " RDNs";
-        expect_written(dn_append, {what.c_str(), tlv(0x30, rdns), expected});
+        expect_written(append_distinguished_name, {what.c_str(), tlv(0x30, rdns), expected});
     }
 }
 
@@ -333,7 +351,7 @@ TEST(DistinguishedName, RefusesWhatCannotBeRead) {
                         utf8("a"))})}),
          "an OID arc past 64 bits"},
     };
-    for (const Refusal &r : refusals) expect_refused(dn_append, r);
+    for (const Refusal &r : refusals) expect_refused(append_distinguished_name, r);
 }
 
 TEST(GeneralName, EveryForm) {
@@ -373,7 +391,7 @@ TEST(GeneralName, EveryForm) {
         {"printable ASCII stays, space and tilde included", tlv(0x86, bytes(" ~%,+\"<>;#")),
          "URI: ~%,+\"<>;#"},
     };
-    for (const Case &c : cases) expect_written(general_name_append, c);
+    for (const Case &c : cases) expect_written(append_general_name, c);
 }
 
 TEST(GeneralName, IPv6AsRfc5952WritesIt) {
@@ -419,7 +437,7 @@ TEST(GeneralName, IPv6AsRfc5952WritesIt) {
          "::c000:201"},
     };
     for (const auto &c : cases) {
-        expect_written(general_name_append,
+        expect_written(append_general_name,
                        {c.rule, tlv(0x87, c.address), std::string("IP:") + c.expected});
     }
 }
@@ -457,7 +475,7 @@ TEST(GeneralName, RefusesWhatCannotBeRead) {
          {0x86, 0x80, 0x00, 0x00},
          "an indefinite length on a primitive element"},
     };
-    for (const Refusal &r : refusals) expect_refused(general_name_append, r);
+    for (const Refusal &r : refusals) expect_refused(append_general_name, r);
 }
 
 // The names of a fullName's content, one element each, BER's lengths
@@ -484,13 +502,11 @@ TEST(GeneralName, TheNamesOfGeneralNamesInTurn) {
     };
     for (const auto &c : cases) {
         std::vector<std::string> names;
-        const unsigned char *at = c.content.data(), *end = at + c.content.size(), *name = nullptr;
-        size_t length = 0;
-        while (general_names_next(&at, end, &name, &length) != 0) {
-            struct text t = {};
-            EXPECT_EQ(general_name_append(&t, name, length), nullptr) << c.rule;
-            names.emplace_back(t.data, t.length);
-            text_free(&t);
+        std::span<const unsigned char> content = c.content;
+        while (const auto name = bitnames::x509::take_general_name(content)) {
+            std::string text;
+            EXPECT_EQ(append_general_name(text, *name), std::nullopt) << c.rule;
+            names.push_back(text);
         }
         EXPECT_EQ(names, c.names) << c.rule;
     }
@@ -504,7 +520,7 @@ TEST(RelativeName, OneRdnAlone) {
          "RDN:O=b+CN=\\;"},
         {"an RDN with no attribute", tlv(0xa1, {}), "RDN:\"\""},
     };
-    for (const Case &c : cases) expect_written(relative_name_append, c);
+    for (const Case &c : cases) expect_written(append_relative_name, c);
     const Refusal refusals[] = {
         {"nothing at all", {}, "an element is missing"},
         {"a fullName in its place", tlv(0xa0, {}), "a relative name that is not [1]"},
@@ -516,10 +532,10 @@ TEST(RelativeName, OneRdnAlone) {
          tlv(0xa1, cat({ava(common_name(), utf8("a")), seq({common_name()})})),
          "an attribute without its value"},
     };
-    for (const Refusal &r : refusals) expect_refused(relative_name_append, r);
+    for (const Refusal &r : refusals) expect_refused(append_relative_name, r);
 }
 
-// Memory that runs out halfway leaves the text as it was, marked failed.
+// Memory that runs out halfway leaves the text as it was, and says so.
 TEST(NameString, OutOfMemoryLeavesTheTextAsItWas) {
     const Bytes long_name = name({cn(std::string(200, 'a')), cn(std::string(200, 'b'))});
     const struct {
@@ -527,24 +543,25 @@ TEST(NameString, OutOfMemoryLeavesTheTextAsItWas) {
         Writer writer;
         Bytes der;
     } cases[] = {
-        {"a name", dn_append, long_name},
-        {"a directoryName", general_name_append, tlv(0xa4, long_name)},
-        {"a URI", general_name_append, tlv(0x86, bytes(std::string(300, 'u')))},
-        {"a relative name", relative_name_append,
+        {"a name", append_distinguished_name, long_name},
+        {"a directoryName", append_general_name, tlv(0xa4, long_name)},
+        {"a URI", append_general_name, tlv(0x86, bytes(std::string(300, 'u')))},
+        {"a relative name", append_relative_name,
          tlv(0xa1, ava(common_name(), utf8(std::string(300, 'r'))))},
     };
     for (const auto &c : cases) {
-        struct text t = {};
-        text_puts(&t, kPrefix);  // fits the first block, grown later
-        const char *error = nullptr;
+        std::string text = kPrefix;  // fits the string itself, grown later
+        bool ran_out = false;
         {
             const FailingAllocations none(0);
-            error = c.writer(&t, c.der.data(), c.der.size());
+            try {
+                (void)c.writer(text, c.der);
+            } catch (const std::bad_alloc &) {
+                ran_out = true;
+            }
         }
-        EXPECT_EQ(error, nullptr) << c.rule;
-        EXPECT_TRUE(text_failed(&t)) << c.rule;
-        EXPECT_EQ(std::string(t.data, t.length), kPrefix) << c.rule;
-        text_free(&t);
+        EXPECT_TRUE(ran_out) << c.rule;
+        EXPECT_EQ(text, kPrefix) << c.rule;
     }
 }
 
