@@ -1,15 +1,17 @@
 /* The show command declared in commands.h: the named-bit fields of the
  * certificates, requests, CRLs and timestamp responses in files. */
-#include <errno.h>
-#include <limits.h>
-#include <stdio.h>
-#include <string.h>
-
 #include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "bitnames/x509_tables.h"
 #include "commands.h"
@@ -26,317 +28,358 @@ namespace bitnames::tool {
 
 namespace {
 
-/* The tables of the fields' bits. */
-enum { KEY_USAGE_BITS, CERT_TYPE_BITS, REASON_BITS, FAIL_INFO_BITS, TABLE_COUNT };
+// The tables of the fields' bits, in the order of field_tables.
+enum class Table { key_usage, cert_type, reasons, fail_info };
 
-std::size_t table_of(enum x509_field_name name) {
+constexpr std::array<BIT_STRING_BITNAME *, 4> field_tables = {
+    bitnames_key_usage, bitnames_cert_type, bitnames_crl_reasons, bitnames_pki_failure_info};
+
+Table table_of(x509_field_name name) {
     switch (name) {
-        case X509_KEY_USAGE: return KEY_USAGE_BITS;
-        case X509_NS_CERT_TYPE: return CERT_TYPE_BITS;
-        case X509_FAIL_INFO: return FAIL_INFO_BITS;
-        default: return REASON_BITS;
+        case X509_KEY_USAGE: return Table::key_usage;
+        case X509_NS_CERT_TYPE: return Table::cert_type;
+        case X509_FAIL_INFO: return Table::fail_info;
+        default: return Table::reasons;
     }
 }
 
-/* Whether the field is marked critical; failInfo has no criticality, and
- * no "critical" in JSON. */
-int is_critical(const struct x509_field *f) {
-    return f->critical != X509_NO_CRITICALITY && f->critical != 0;
-}
-
-/* A timestamp response's status, after its kind in the heading and the
- * JSON: RFC 3161's identifier, quoted for JSON, or the number of a status
- * it does not define. */
-void append_status(struct text *t, long status, int quoted) {
-    const char *identifier = tsp_status_name(status);
-    if (identifier == NULL) {
-        text_printf(t, "%ld", status);
-    } else {
-        text_puts(t, quoted ? "\"" : "");
-        text_puts(t, identifier);
-        text_puts(t, quoted ? "\"" : "");
-    }
-}
-
-/* A count from 1 of the walks' (an object's index, a line), 0 being none. */
+// A count from 1 of the walks' (an object's index, a line), 0 being none.
 std::optional<unsigned long> counted(unsigned long n) {
     return n > 0 ? std::optional<unsigned long>(n) : std::nullopt;
 }
 
-/* A run of show: its options, and buffers reused from object to object. */
-struct show_run {
-    show_run(const RunOptions &options, Report &run_report)
-        : o(&options),
-          report(&run_report),
-          listings{Listing(bitnames_key_usage), Listing(bitnames_cert_type),
-                   Listing(bitnames_crl_reasons),
-                   Listing(bitnames_pki_failure_info)} /* in the order of the enum's names */ {}
-    show_run(const show_run &) = delete;
-    show_run &operator=(const show_run &) = delete;
-    ~show_run() {
-        text_free(&line);
-        text_free(&what);
-        text_free(&value);
-        text_free(&file_json);
-    }
+// A problem of a walk, and the part of the object it is in ("subject",
+// "distribution point 2"; empty outside every part).
+using Problem = der_problem;
+std::string_view part_of(const Problem &problem) { return problem.part; }
+std::string_view why_of(const Problem &problem) { return problem.why; }
 
-    const RunOptions *o;
-    Report *report;
-    std::array<Listing, TABLE_COUNT> listings;
-    struct text line = {};      /* the output of the object being shown */
-    struct text what = {};      /* what is wrong, for the message and the JSON line */
-    struct text value = {};     /* a name or location being written, for JSON */
-    struct text file_json = {}; /* the file's path as a JSON string, for every JSON line */
+// The notes of a record or field, and how many more did not fit.
+struct Notes {
+    std::span<const Problem> kept;
+    std::size_t lost = 0;
 };
 
-/* Writes t, or says that memory ran out for it at w. */
-void write_text(show_run *r, const struct text *t, const Where &w) {
-    if (text_failed(t)) {
-        r->report->no_memory(w);
+Notes notes_of(const der_record &record) {
+    return {{record.notes, record.note_count}, record.notes_lost};
+}
+
+// Whether the field is marked critical; failInfo has no criticality, and
+// no "critical" in JSON.
+bool is_critical(const x509_field &f) {
+    return f.critical != X509_NO_CRITICALITY && f.critical != 0;
+}
+
+std::span<const unsigned char> bits_of(const x509_field &f) { return {f.bits, f.bits_length}; }
+
+/* A timestamp response's status, after its kind in the heading and the
+ * JSON: RFC 3161's identifier, quoted for JSON, or the number of a status
+ * it does not define. */
+void append_status(std::string &out, long status, bool quoted) {
+    const char *identifier = tsp_status_name(status);
+    if (identifier == nullptr) {
+        out += std::to_string(status);
     } else {
-        r->report->write(stdout, {t->data, t->length});
+        if (quoted) out += '"';
+        out += identifier;
+        if (quoted) out += '"';
     }
 }
 
 /* "at offset 131 in the subject: an empty RDN (...)". */
-void describe_problem(struct text *what, const struct der_problem *problem) {
-    text_puts(what, "at offset ");
-    text_decimal(what, problem->offset);
-    if (problem->part[0] != '\0') {
-        text_puts(what, " in the ");
-        text_puts(what, problem->part);
+void describe_problem(std::string &out, const Problem &problem) {
+    out += "at offset ";
+    text::append_decimal(out, problem.offset);
+    if (!part_of(problem).empty()) {
+        out += " in the ";
+        out += part_of(problem);
     }
-    text_puts(what, ": ");
-    text_puts(what, problem->why);
+    out += ": ";
+    out += why_of(problem);
 }
 
 /* "and 1 more note", "and 3 more notes". */
-void describe_lost_notes(struct text *what, size_t lost) {
-    text_puts(what, "and ");
-    text_decimal(what, lost);
-    text_puts(what, lost == 1 ? " more note" : " more notes");
-}
-
-/* The notes of an object (a refused one too) that are shown: none under
- * --strict, which refuses an object at its first. */
-const struct der_record *shown_notes(const struct show_run *r, const struct der_record *record) {
-    return r->o->strict || record == NULL ? NULL : record;
+void describe_lost_notes(std::string &out, std::size_t lost) {
+    out += "and ";
+    text::append_decimal(out, lost);
+    out += lost == 1 ? " more note" : " more notes";
 }
 
 /* ,"notes":[{"offset":O,"part":P,"note":WHY},...],"more_notes":N, each
  * part only when there is one, and nothing for no notes. */
-void append_json_note_list(struct text *t, const struct der_problem *notes, size_t count,
-                           size_t lost) {
-    if (count == 0) return;
-    text_puts(t, ",\"notes\":[");
-    for (size_t i = 0; i < count; i++) {
-        const struct der_problem *note = &notes[i];
-        text_puts(t, i > 0 ? ",{\"offset\":" : "{\"offset\":");
-        text_decimal(t, note->offset);
-        if (note->part[0] != '\0') {
-            text_puts(t, ",\"part\":");
-            text_json_string(t, note->part, strlen(note->part));
+void append_json_notes(std::string &out, const Notes &notes) {
+    if (notes.kept.empty()) return;
+    out += ",\"notes\":[";
+    for (const Problem &note : notes.kept) {
+        out += &note == notes.kept.data() ? "{\"offset\":" : ",{\"offset\":";
+        text::append_decimal(out, note.offset);
+        if (!part_of(note).empty()) {
+            out += ",\"part\":";
+            text::append_json_string(out, part_of(note));
         }
-        text_puts(t, ",\"note\":");
-        text_json_string(t, note->why, strlen(note->why));
-        text_puts(t, "}");
+        out += ",\"note\":";
+        text::append_json_string(out, why_of(note));
+        out += '}';
     }
-    text_puts(t, "]");
-    if (lost > 0) {
-        text_puts(t, ",\"more_notes\":");
-        text_decimal(t, lost);
+    out += ']';
+    if (notes.lost > 0) {
+        out += ",\"more_notes\":";
+        text::append_decimal(out, notes.lost);
     }
-}
-
-/* The notes of an object's record, as append_json_note_list writes them. */
-void append_json_notes(struct text *t, const struct der_record *record) {
-    if (record != NULL)
-        append_json_note_list(t, record->notes, record->note_count, record->notes_lost);
 }
 
 /* A line "INDENTnote: WHAT" a note, and "INDENTnote: and N more notes". */
-void append_text_note_list(struct text *t, const char *indent, const struct der_problem *notes,
-                           size_t count, size_t lost) {
-    for (size_t i = 0; i < count; i++) {
-        text_puts(t, indent);
-        text_puts(t, "note: ");
-        describe_problem(t, &notes[i]);
-        text_puts(t, "\n");
+void append_text_notes(std::string &out, std::string_view indent, const Notes &notes) {
+    for (const Problem &note : notes.kept) {
+        out += indent;
+        out += "note: ";
+        describe_problem(out, note);
+        out += '\n';
     }
-    if (lost > 0) {
-        text_puts(t, indent);
-        text_puts(t, "note: ");
-        describe_lost_notes(t, lost);
-        text_puts(t, "\n");
+    if (notes.lost > 0) {
+        out += indent;
+        out += "note: ";
+        describe_lost_notes(out, notes.lost);
+        out += '\n';
     }
-}
-
-/* With --json, the line {"file":F,["index":N,]"error":WHY[,"notes":...]}
- * for what is wrong at w, with the notes shown of the object refused. */
-void json_error(struct show_run *r, const Where *w, const char *why,
-                const struct der_record *notes) {
-    if (!r->o->json || r->report->stopped()) return;
-    struct text *t = &r->line;
-    text_clear(t);
-    text_puts(t, "{\"file\":");
-    text_append(t, r->file_json.data, r->file_json.length);
-    if (w->object) {
-        text_puts(t, ",\"index\":");
-        text_decimal(t, *w->object);
-    }
-    text_puts(t, ",\"error\":");
-    text_json_string(t, why, strlen(why));
-    append_json_notes(t, notes);
-    text_puts(t, "}\n");
-    write_text(r, t, *w);
-}
-
-/* The message "bitnames: PLACE: note: WHAT" for each note shown of an
- * object refused at w, and for the notes lost; the status stays. */
-void say_notes(struct show_run *r, const Where *w, const struct der_record *notes) {
-    if (notes == NULL) return;
-    for (size_t i = 0; i < notes->note_count && !r->report->stopped(); i++) {
-        r->report->message(*w, Status::done, [&](std::string &m) {
-            m += "note: ";
-            append_through_text(m, [&](struct text *t) { describe_problem(t, &notes->notes[i]); });
-        });
-    }
-    if (notes->notes_lost > 0 && !r->report->stopped()) {
-        r->report->message(*w, Status::done, [&](std::string &m) {
-            m += "note: ";
-            append_through_text(m,
-                                [&](struct text *t) { describe_lost_notes(t, notes->notes_lost); });
-        });
-    }
-}
-
-/* Bad input at w, r->what saying why: its message, and its JSON line, with
- * the notes shown of the object refused. What is wrong may quote the file
- * (a label), so it is escaped. */
-void refuse(struct show_run *r, const Where *w, const struct der_record *notes) {
-    if (text_failed(&r->what)) {
-        r->report->no_memory(*w);
-        return;
-    }
-    r->report->message(*w, Status::bad_input, [&](std::string &m) {
-        text::append_escaped(m, {r->what.data, r->what.length});
-    });
-    say_notes(r, w, notes);
-    json_error(r, w, r->what.data, notes);
-}
-
-/* A note about the file at w: "bitnames: FILE:LINE: note: WHY", status 0,
- * and with --json the line {"file":F,"line":L,"note":WHY}. Under --strict
- * it is bad input, "bitnames: FILE:LINE: WHY" and "error" for "note". */
-void note_file(struct show_run *r, const Where *w, const char *why) {
-    const bool strict = r->o->strict;
-    r->report->message(*w, strict ? Status::bad_input : Status::done, [&](std::string &m) {
-        if (!strict) m += "note: ";
-        m += why;
-    });
-    if (!r->o->json || r->report->stopped()) return;
-    struct text *t = &r->line;
-    text_clear(t);
-    text_puts(t, "{\"file\":");
-    text_append(t, r->file_json.data, r->file_json.length);
-    text_puts(t, ",\"line\":");
-    text_decimal(t, w->line.value_or(0));
-    text_puts(t, strict ? ",\"error\":" : ",\"note\":");
-    text_json_string(t, why, strlen(why));
-    text_puts(t, "}\n");
-    write_text(r, t, *w);
 }
 
 /* "keyUsage", "cRLDistributionPoints, point 2". */
-void append_field_name(struct text *t, const struct x509_field *f) {
-    text_puts(t, x509_field_label(f->name));
-    if (f->point > 0) {
-        text_puts(t, ", point ");
-        text_decimal(t, f->point);
+void append_field_name(std::string &out, const x509_field &f) {
+    out += x509::field_label(f.name);
+    if (f.point > 0) {
+        out += ", point ";
+        text::append_decimal(out, f.point);
     }
 }
 
-/* Why a field's bits cannot be shown, or NULL: its value cannot be read
+/* Why a field's bits cannot be shown, or nothing: its value cannot be read
  * (the walk's error, at its element, or the value's, read by the rule the
  * walk was asked for), or holds more bits than the module's ints count. */
-const char *field_error(const struct x509_field *f) {
-    if (f->error.why != NULL) return f->error.why;
-    if (f->value_error[0] != '\0') return f->value_error;
-    if (f->bits_length > (size_t)INT_MAX / 8) return "more bits than a bit number can count";
-    return NULL;
+std::optional<std::string_view> field_error(const x509_field &f) {
+    if (f.error.why != nullptr) return f.error.why;
+    if (f.value_error[0] != '\0') return f.value_error;
+    if (f.bits_length > std::size_t{INT_MAX} / 8) return "more bits than a bit number can count";
+    return std::nullopt;
 }
 
 /* "WHY", with " (at offset O)" for the walk's error. */
-void append_field_error(struct text *t, const struct x509_field *f, const char *error) {
-    text_puts(t, error);
-    if (f->error.why != NULL) {
-        text_puts(t, " (at offset ");
-        text_decimal(t, f->error.offset);
-        text_puts(t, ")");
+void append_field_error(std::string &out, const x509_field &f, std::string_view error) {
+    out += error;
+    if (f.error.why != nullptr) {
+        out += " (at offset ";
+        text::append_decimal(out, f.error.offset);
+        out += ')';
     }
 }
 
-/* The message "keyUsage: WHY" of a field whose bits cannot be shown.
- * Returns the error, or NULL. */
-const char *report_field_error(struct show_run *r, const Where *w, const struct x509_field *f) {
-    const char *error = field_error(f);
-    if (error == NULL) return NULL;
-    r->report->message(*w, Status::bad_input, [&](std::string &m) {
-        append_through_text(m, [&](struct text *t) {
-            append_field_name(t, f);
-            text_puts(t, ": ");
-            append_field_error(t, f, error);
+/* The name of a certificate or request (the subject) or a CRL (the
+ * issuer), as RFC 4514 writes it, or nothing when it cannot be written (the
+ * object's note says why). */
+std::optional<std::span<const unsigned char>> heading_name(const x509_object &o) {
+    const unsigned char *der = o.kind == X509_CRL ? o.issuer : o.subject;
+    if (der == nullptr) return std::nullopt;
+    return std::span(der, o.kind == X509_CRL ? o.issuer_length : o.subject_length);
+}
+
+/* The names of an object and of a location were written once by the walk,
+ * which refused those it cannot write; so writing one cannot fail here. */
+void append_name(std::string &out, std::span<const unsigned char> der) {
+    std::ignore = x509::append_distinguished_name(out, der);
+}
+
+/* A name as RFC 4514 writes it, and "" for an empty one. */
+void append_dn(std::string &out, std::span<const unsigned char> der) {
+    const std::size_t before = out.size();
+    append_name(out, der);
+    if (out.size() == before) out += "\"\"";
+}
+
+/* Whether the object is a certificate or request whose cA is known. */
+bool has_ca(const x509_object &o) {
+    return (o.kind == X509_CERTIFICATE || o.kind == X509_REQUEST) && o.ca != X509_CA_UNKNOWN;
+}
+
+/* Why an item that is no object cannot be shown. */
+void describe_refusal(std::string &out, x509_found found, const x509_item &item) {
+    switch (found) {
+        case X509_FOUND_REFUSED: describe_problem(out, item.record->failure); break;
+        case X509_FOUND_MISLABELED:
+            out += "the label says ";
+            out += item.label_text;
+            out += " but this is ";
+            out += item.kind == X509_PKCS7 ? "PKCS #7" : x509::kind_label(item.kind);
+            break;
+        case X509_FOUND_EMPTY_PKCS7: out += "a PKCS #7 structure with no certificate or CRL"; break;
+        default: out += item.why; break; /* X509_FOUND_BAD_BLOCK */
+    }
+}
+
+/* A run of show: its options, and the lines it builds, their memory kept
+ * from object to object. What runs out of memory is said at the place of
+ * the object or file being shown, and ends the run. */
+class ShowRun {
+  public:
+    ShowRun(const RunOptions &o, Report &report)
+        : o_(o),
+          report_(report),
+          listings_{Listing(field_tables[0]), Listing(field_tables[1]), Listing(field_tables[2]),
+                    Listing(field_tables[3])} {}
+
+    // Shows the objects of the file ("-" for standard input).
+    void show_file(const char *file);
+
+  private:
+    Listing &listing(Table table) { return listings_[static_cast<std::size_t>(table)]; }
+    void json_error(const Where &at, std::string_view why, const Notes *notes);
+    void say_notes(const Where &at, const Notes *notes);
+    void refuse(const Where &at, const Notes *notes);
+    void note_file(const Where &at, std::string_view why);
+    std::optional<std::string_view> report_field_error(const Where &at, const x509_field &f);
+    void append_location_name(bool json, std::span<const unsigned char> der, bool relative);
+    void append_location(bool json, const x509_field &f);
+    void append_json_dn(std::string_view role, const unsigned char *der, std::size_t length);
+    void append_json_field(const Where &at, const x509_field &f);
+    void append_bit_names(const x509_field &f);
+    void append_field_line(const Where &at, const x509_field &f);
+    void append_json_object(const Where &at, const x509_object &o, const Notes *notes);
+    void append_text_object(const Where &at, const x509_object &o, const Notes *notes);
+    void show_object(const Where &at, const x509_object &o, const Notes *notes);
+    void show_item(const char *file, x509_found found, const x509_item &item);
+    void show_file_end(const Where &at, x509_found found, const x509_item &item);
+    void read_file(const Where &at, std::FILE *in);
+
+    const RunOptions &o_;
+    Report &report_;
+    std::array<Listing, field_tables.size()> listings_;
+    std::string line_;       // the output of the object being shown
+    std::string what_;       // what is wrong, for the message and the JSON line
+    std::string value_;      // a name or location being written, for JSON
+    std::string file_json_;  // the file's path as a JSON string, for every JSON line
+};
+
+/* With --json, the line {"file":F,["index":N,]"error":WHY[,"notes":...]}
+ * for what is wrong at `at`, with the notes shown of the object refused. */
+void ShowRun::json_error(const Where &at, std::string_view why, const Notes *notes) {
+    if (!o_.json || report_.stopped()) return;
+    line_.clear();
+    line_ += "{\"file\":";
+    line_ += file_json_;
+    if (at.object) {
+        line_ += ",\"index\":";
+        text::append_decimal(line_, *at.object);
+    }
+    line_ += ",\"error\":";
+    text::append_json_string(line_, why);
+    if (notes != nullptr) append_json_notes(line_, *notes);
+    line_ += "}\n";
+    report_.write(stdout, line_);
+}
+
+/* The message "bitnames: PLACE: note: WHAT" for each note shown of an
+ * object refused at `at`, and for the notes lost; the status stays. */
+void ShowRun::say_notes(const Where &at, const Notes *notes) {
+    if (notes == nullptr) return;
+    for (const Problem &note : notes->kept) {
+        if (report_.stopped()) return;
+        report_.message(at, Status::done, [&](std::string &m) {
+            m += "note: ";
+            describe_problem(m, note);
         });
+    }
+    if (notes->lost > 0 && !report_.stopped()) {
+        report_.message(at, Status::done, [&](std::string &m) {
+            m += "note: ";
+            describe_lost_notes(m, notes->lost);
+        });
+    }
+}
+
+/* Bad input at `at`, what_ saying why: its message, and its JSON line, with
+ * the notes shown of the object refused. What is wrong may quote the file
+ * (a label), so it is escaped. */
+void ShowRun::refuse(const Where &at, const Notes *notes) {
+    report_.message(at, Status::bad_input, [&](std::string &m) { text::append_escaped(m, what_); });
+    say_notes(at, notes);
+    json_error(at, what_, notes);
+}
+
+/* A note about the file at `at`: "bitnames: FILE:LINE: note: WHY", status
+ * 0, and with --json the line {"file":F,"line":L,"note":WHY}. Under
+ * --strict it is bad input, "bitnames: FILE:LINE: WHY" and "error" for
+ * "note". */
+void ShowRun::note_file(const Where &at, std::string_view why) {
+    const bool strict = o_.strict;
+    report_.message(at, strict ? Status::bad_input : Status::done, [&](std::string &m) {
+        if (!strict) m += "note: ";
+        m += why;
+    });
+    if (!o_.json || report_.stopped()) return;
+    line_.clear();
+    line_ += "{\"file\":";
+    line_ += file_json_;
+    line_ += ",\"line\":";
+    text::append_decimal(line_, at.line.value_or(0));
+    line_ += strict ? ",\"error\":" : ",\"note\":";
+    text::append_json_string(line_, why);
+    line_ += "}\n";
+    report_.write(stdout, line_);
+}
+
+/* The message "keyUsage: WHY" of a field whose bits cannot be shown.
+ * Returns the error, or nothing. */
+std::optional<std::string_view> ShowRun::report_field_error(const Where &at, const x509_field &f) {
+    const std::optional<std::string_view> error = field_error(f);
+    if (!error) return std::nullopt;
+    report_.message(at, Status::bad_input, [&](std::string &m) {
+        append_field_name(m, f);
+        m += ": ";
+        append_field_error(m, f, *error);
     });
     return error;
 }
 
-/* r->value as a JSON string on r->line; a value that memory ran out for
- * fails the line, which is then not written. */
-void append_value_json(struct show_run *r) {
-    if (text_failed(&r->value)) {
-        r->line.failed = 1;
-    } else {
-        text_json_string(&r->line, r->value.data, r->value.length);
-    }
-}
-
-/* One name of a location, in JSON a string: DER names a GeneralName, or
- * with relative a nameRelativeToCRLIssuer (name_string.h). The walk wrote
- * each name of a location once already, so a name cannot fail here. */
-void append_location_name(struct show_run *r, int json, const unsigned char *der, size_t length,
-                          int relative) {
-    struct text *into = &r->line;
-    if (json) {
-        into = &r->value;
-        text_clear(into);
-        text_puts(into, "");
-    }
+/* One name of a location, in JSON a string: der names a GeneralName, or
+ * with relative a nameRelativeToCRLIssuer (name_string.h). */
+void ShowRun::append_location_name(bool json, std::span<const unsigned char> der, bool relative) {
+    std::string &into = json ? value_ : line_;
+    if (json) value_.clear();
+    // The walk wrote each name of a location once already, so a name
+    // cannot fail here.
     if (relative) {
-        relative_name_append(into, der, length);
+        std::ignore = x509::append_relative_name(into, der);
     } else {
-        general_name_append(into, der, length);
+        std::ignore = x509::append_general_name(into, der);
     }
-    if (json) append_value_json(r);
+    if (json) text::append_json_string(line_, value_);
 }
 
 /* Where the CRL of a distribution point is: in JSON ,"location":[NAME,...],
  * in text " NAME, NAME"; nothing for a point without its name. */
-void append_location(struct show_run *r, int json, const struct x509_field *f) {
-    struct text *t = &r->line;
-    if (f->location_form == X509_NO_LOCATION) return;
-    text_puts(t, json ? ",\"location\":[" : " ");
-    if (f->location_form == X509_RELATIVE_NAME) {
-        append_location_name(r, json, f->location, f->location_length, 1);
+void ShowRun::append_location(bool json, const x509_field &f) {
+    if (f.location_form == X509_NO_LOCATION) return;
+    line_ += json ? ",\"location\":[" : " ";
+    std::span<const unsigned char> names(f.location, f.location_length);
+    if (f.location_form == X509_RELATIVE_NAME) {
+        append_location_name(json, names, true);
     } else {
-        const unsigned char *at = f->location, *end = at + f->location_length, *name;
-        size_t length;
-        for (int first = 1; general_names_next(&at, end, &name, &length); first = 0) {
-            if (!first) text_puts(t, json ? "," : ", ");
-            append_location_name(r, json, name, length, 0);
+        for (bool first = true; const auto name = x509::take_general_name(names); first = false) {
+            if (!first) line_ += json ? "," : ", ";
+            append_location_name(json, *name, false);
         }
     }
-    if (json) text_puts(t, "]");
+    if (json) line_ += ']';
+}
+
+/* ,"ROLE":"NAME" for a name the object has and that can be written. */
+void ShowRun::append_json_dn(std::string_view role, const unsigned char *der, std::size_t length) {
+    if (der == nullptr) return;
+    value_.clear();
+    append_name(value_, {der, length});
+    line_ += ",\"";
+    line_ += role;
+    line_ += "\":";
+    text::append_json_string(line_, value_);
 }
 
 /* {"field":NAME[,"point":P][,"critical":C][,"location":[...]][,"value":HEX],
@@ -344,171 +387,134 @@ void append_location(struct show_run *r, int json, const struct x509_field *f) {
  * "error":WHY,"offset":O[,"part":P] in place of the bits (the element the
  * walk's error is at, or the BIT STRING whose value cannot be read); then
  * the field's notes. */
-void append_json_field(struct show_run *r, const Where *w, const struct x509_field *f) {
-    struct text *t = &r->line;
-    const char *error = report_field_error(r, w, f);
-    text_puts(t, "{\"field\":\"");
-    text_puts(t, x509_field_label(f->name));
-    text_puts(t, "\"");
-    if (f->point > 0) {
-        text_puts(t, ",\"point\":");
-        text_decimal(t, f->point);
+void ShowRun::append_json_field(const Where &at, const x509_field &f) {
+    const std::optional<std::string_view> error = report_field_error(at, f);
+    line_ += "{\"field\":\"";
+    line_ += x509::field_label(f.name);
+    line_ += '"';
+    if (f.point > 0) {
+        line_ += ",\"point\":";
+        text::append_decimal(line_, f.point);
     }
-    if (f->critical != X509_NO_CRITICALITY) {
-        text_puts(t, is_critical(f) ? ",\"critical\":true" : ",\"critical\":false");
+    if (f.critical != X509_NO_CRITICALITY) {
+        line_ += is_critical(f) ? ",\"critical\":true" : ",\"critical\":false";
     }
-    append_location(r, 1, f);
-    if (f->content != NULL) {
-        text_puts(t, ",\"value\":\"");
-        display_hex(t, f->content, f->length);
-        text_puts(t, "\"");
+    append_location(true, f);
+    if (f.content != nullptr) {
+        line_ += ",\"value\":\"";
+        x509::append_hex(line_, {f.content, f.length});
+        line_ += '"';
     }
-    if (error != NULL) {
-        text_puts(t, ",\"error\":");
-        text_json_string(t, error, strlen(error));
-        text_puts(t, ",\"offset\":");
-        text_decimal(t, f->error.why != NULL ? f->error.offset : f->offset);
-        if (f->error.part[0] != '\0') {
-            text_puts(t, ",\"part\":");
-            text_json_string(t, f->error.part, strlen(f->error.part));
+    if (error) {
+        line_ += ",\"error\":";
+        text::append_json_string(line_, *error);
+        line_ += ",\"offset\":";
+        text::append_decimal(line_, f.error.why != nullptr ? f.error.offset : f.offset);
+        if (!part_of(f.error).empty()) {
+            line_ += ",\"part\":";
+            text::append_json_string(line_, part_of(f.error));
         }
-    } else if (f->all_reasons) {
-        text_puts(t, ",\"all_reasons\":true");
+    } else if (f.all_reasons != 0) {
+        line_ += ",\"all_reasons\":true";
     } else {
-        text_puts(t, ",\"bits\":[");
-        bits_append_numbers(t, f->bits, f->bits_length);
-        text_puts(t, "],\"names\":[");
-        bits_append_json_names(t, f->bits, f->bits_length, r->listings[table_of(f->name)].table());
-        text_puts(t, "]");
+        const std::span<const unsigned char> bits = bits_of(f);
+        line_ += ",\"bits\":[";
+        append_through_text(
+            line_, [&](struct text *t) { bits_append_numbers(t, bits.data(), bits.size()); });
+        line_ += "],\"names\":[";
+        append_through_text(line_, [&](struct text *t) {
+            bits_append_json_names(t, bits.data(), bits.size(), listing(table_of(f.name)).table());
+        });
+        line_ += ']';
     }
-    append_json_note_list(t, f->notes, f->note_count, f->notes_lost);
-    text_puts(t, "}");
+    append_json_notes(line_, {{f.notes, f.note_count}, f.notes_lost});
+    line_ += '}';
 }
 
 /* The names of the bits set, "no named bits set", and the bits set that
- * have no name in parentheses. Returns 0 when memory ran out. */
-int append_bit_names(struct show_run *r, struct text *t, const struct x509_field *f) {
-    Listing &l = r->listings[table_of(f->name)];
-    std::string_view names;
-    try {
-        names = l.print({f->bits, f->bits_length});
-    } catch (const std::bad_alloc &) {
-        return 0;
-    }
+ * have no name in parentheses. */
+void ShowRun::append_bit_names(const x509_field &f) {
+    Listing &l = listing(table_of(f.name));
+    const std::string_view names = l.print(bits_of(f));
     /* The listing ends with its line feed, and is nothing else when no
      * named bit is set. */
     if (names.size() == 1) {
-        text_puts(t, "no named bits set");
+        line_ += "no named bits set";
     } else {
-        text_append(t, names.data(), names.size() - 1);
+        line_ += names.substr(0, names.size() - 1);
     }
-    text_clear(&r->what);
-    if (bits_describe_unnamed(&r->what, f->bits, f->bits_length, l.named().data(), l.named().size(),
-                              BITS_UNNAMED_RANGES) > 0) {
-        if (text_failed(&r->what)) return 0;
-        text_puts(t, " (");
-        text_append(t, r->what.data, r->what.length);
-        text_puts(t, ")");
+    what_.clear();
+    append_through_text(what_, [&](struct text *t) {
+        bits_describe_unnamed(t, f.bits, f.bits_length, l.named().data(), l.named().size(),
+                              BITS_UNNAMED_RANGES);
+    });
+    if (!what_.empty()) {
+        line_ += " (";
+        line_ += what_;
+        line_ += ')';
     }
-    return 1;
 }
 
 /* "  cRLDistributionPoints, point 1 URI:http://crl.example/ca.crl
  * (critical): Key Compromise (value 0560)": the field, its location, the
  * names of its bits (or "all reasons", or why it cannot be read) and the
  * hex of its value; then a line a note of the field ("    note: ..."). */
-void append_field_line(struct show_run *r, const Where *w, const struct x509_field *f) {
-    struct text *t = &r->line;
-    const char *error = report_field_error(r, w, f);
-    text_puts(t, "  ");
-    append_field_name(t, f);
-    append_location(r, 0, f);
-    text_puts(t, is_critical(f) ? " (critical): " : ": ");
-    if (error != NULL) {
-        text_puts(t, "cannot be read: ");
-        append_field_error(t, f, error);
-    } else if (f->all_reasons) {
-        text_puts(t, "all reasons");
-    } else if (!append_bit_names(r, t, f)) {
-        r->report->no_memory(*w);
-        return;
+void ShowRun::append_field_line(const Where &at, const x509_field &f) {
+    const std::optional<std::string_view> error = report_field_error(at, f);
+    line_ += "  ";
+    append_field_name(line_, f);
+    append_location(false, f);
+    line_ += is_critical(f) ? " (critical): " : ": ";
+    if (error) {
+        line_ += "cannot be read: ";
+        append_field_error(line_, f, *error);
+    } else if (f.all_reasons != 0) {
+        line_ += "all reasons";
+    } else {
+        append_bit_names(f);
     }
-    if (f->content != NULL) {
-        text_puts(t, " (value ");
-        display_hex(t, f->content, f->length);
-        text_puts(t, ")");
+    if (f.content != nullptr) {
+        line_ += " (value ";
+        x509::append_hex(line_, {f.content, f.length});
+        line_ += ')';
     }
-    text_puts(t, "\n");
-    append_text_note_list(t, "    ", f->notes, f->note_count, f->notes_lost);
-}
-
-/* The name of a certificate or request (the subject) or a CRL (the
- * issuer), as RFC 4514 writes it, or NULL when it cannot be written (the
- * object's note says why). */
-const unsigned char *heading_name(const struct x509_object *o, size_t *length) {
-    *length = o->kind == X509_CRL ? o->issuer_length : o->subject_length;
-    return o->kind == X509_CRL ? o->issuer : o->subject;
-}
-
-/* A name as RFC 4514 writes it, and "" for an empty one, into t. */
-void append_dn(struct text *t, const unsigned char *der, size_t length) {
-    const size_t before = t->length;
-    dn_append(t, der, length);
-    if (t->length == before) text_puts(t, "\"\"");
-}
-
-/* ,"ROLE":"NAME" for a name the object has and that can be written. */
-void append_json_dn(struct show_run *r, const char *role, const unsigned char *der, size_t length) {
-    if (der == NULL) return;
-    text_clear(&r->value);
-    text_puts(&r->value, "");
-    dn_append(&r->value, der, length);
-    text_puts(&r->line, ",\"");
-    text_puts(&r->line, role);
-    text_puts(&r->line, "\":");
-    append_value_json(r);
-}
-
-/* Whether the object is a certificate or request whose cA is known. */
-int has_ca(const struct x509_object *o) {
-    return (o->kind == X509_CERTIFICATE || o->kind == X509_REQUEST) && o->ca != X509_CA_UNKNOWN;
+    line_ += '\n';
+    append_text_notes(line_, "    ", {{f.notes, f.note_count}, f.notes_lost});
 }
 
 /* One line of JSON for the object, with its notes. */
-void append_json_object(struct show_run *r, const Where *w, const struct x509_object *o,
-                        const struct der_record *notes) {
-    struct text *t = &r->line;
-    text_puts(t, "{\"file\":");
-    text_append(t, r->file_json.data, r->file_json.length);
-    if (w->line) {
-        text_puts(t, ",\"line\":");
-        text_decimal(t, *w->line);
+void ShowRun::append_json_object(const Where &at, const x509_object &o, const Notes *notes) {
+    line_ += "{\"file\":";
+    line_ += file_json_;
+    if (at.line) {
+        line_ += ",\"line\":";
+        text::append_decimal(line_, *at.line);
     }
-    text_puts(t, ",\"index\":");
-    text_decimal(t, w->object.value_or(0));
-    text_puts(t, ",\"kind\":\"");
-    text_puts(t, x509_kind_label(o->kind));
-    text_puts(t, "\"");
-    if (o->kind == X509_TIMESTAMP) {
-        text_puts(t, ",\"status\":");
-        append_status(t, o->status, 1);
+    line_ += ",\"index\":";
+    text::append_decimal(line_, at.object.value_or(0));
+    line_ += ",\"kind\":\"";
+    line_ += x509::kind_label(o.kind);
+    line_ += '"';
+    if (o.kind == X509_TIMESTAMP) {
+        line_ += ",\"status\":";
+        append_status(line_, o.status, true);
     }
-    if (o->serial != NULL) {
-        text_puts(t, ",\"serial\":\"");
-        display_hex(t, o->serial, o->serial_length);
-        text_puts(t, "\"");
+    if (o.serial != nullptr) {
+        line_ += ",\"serial\":\"";
+        x509::append_hex(line_, {o.serial, o.serial_length});
+        line_ += '"';
     }
-    if (o->kind != X509_CRL) append_json_dn(r, "subject", o->subject, o->subject_length);
-    if (o->kind != X509_REQUEST) append_json_dn(r, "issuer", o->issuer, o->issuer_length);
-    if (has_ca(o)) text_puts(t, o->ca == X509_CA_TRUE ? ",\"ca\":true" : ",\"ca\":false");
-    text_puts(t, ",\"fields\":[");
-    for (size_t i = 0; i < o->count && !r->report->stopped(); i++) {
-        if (i > 0) text_puts(t, ",");
-        append_json_field(r, w, &o->fields[i]);
+    if (o.kind != X509_CRL) append_json_dn("subject", o.subject, o.subject_length);
+    if (o.kind != X509_REQUEST) append_json_dn("issuer", o.issuer, o.issuer_length);
+    if (has_ca(o)) line_ += o.ca == X509_CA_TRUE ? ",\"ca\":true" : ",\"ca\":false";
+    line_ += ",\"fields\":[";
+    for (std::size_t i = 0; i < o.count && !report_.stopped(); i++) {
+        if (i > 0) line_ += ',';
+        append_json_field(at, o.fields[i]);
     }
-    text_puts(t, "]");
-    append_json_notes(t, notes);
-    text_puts(t, "}\n");
+    line_ += ']';
+    if (notes != nullptr) append_json_notes(line_, *notes);
+    line_ += "}\n";
 }
 
 /* The heading "FILE #N (line L): certificate (CA), serial S, subject
@@ -516,159 +522,174 @@ void append_json_object(struct show_run *r, const Where *w, const struct x509_ob
  * then a certificate's "  issuer: NAME", a line a field, and a line a note
  * ("  note: at offset O in the PART: WHY", and "  note: and N more
  * notes"). */
-void append_text_object(struct show_run *r, const Where *w, const struct x509_object *o,
-                        const struct der_record *notes) {
-    struct text *t = &r->line;
-    text_escaped(t, w->file->data(), w->file->size());
-    text_puts(t, " #");
-    text_decimal(t, w->object.value_or(0));
-    if (w->line) {
-        text_puts(t, " (line ");
-        text_decimal(t, *w->line);
-        text_puts(t, ")");
+void ShowRun::append_text_object(const Where &at, const x509_object &o, const Notes *notes) {
+    text::append_escaped(line_, at.file.value_or(""));
+    line_ += " #";
+    text::append_decimal(line_, at.object.value_or(0));
+    if (at.line) {
+        line_ += " (line ";
+        text::append_decimal(line_, *at.line);
+        line_ += ')';
     }
-    text_puts(t, ": ");
-    text_puts(t, x509_kind_label(o->kind));
+    line_ += ": ";
+    line_ += x509::kind_label(o.kind);
     /* before the name, whose last characters may be anything */
-    if (o->kind == X509_CERTIFICATE && o->ca == X509_CA_TRUE) text_puts(t, " (CA)");
-    if (o->serial != NULL) {
-        text_puts(t, ", serial ");
-        if (o->serial_length == 0) text_puts(t, "(empty)"); /* read with its note */
-        display_hex(t, o->serial, o->serial_length);
+    if (o.kind == X509_CERTIFICATE && o.ca == X509_CA_TRUE) line_ += " (CA)";
+    if (o.serial != nullptr) {
+        line_ += ", serial ";
+        if (o.serial_length == 0) line_ += "(empty)"; /* read with its note */
+        x509::append_hex(line_, {o.serial, o.serial_length});
     }
-    if (o->kind == X509_TIMESTAMP) {
-        text_puts(t, ", status ");
-        append_status(t, o->status, 0);
+    if (o.kind == X509_TIMESTAMP) {
+        line_ += ", status ";
+        append_status(line_, o.status, false);
     }
-    size_t length;
-    const unsigned char *name = heading_name(o, &length);
-    if (name != NULL) {
-        text_puts(t, o->kind == X509_CRL ? ", issuer " : ", subject ");
-        append_dn(t, name, length);
+    if (const auto name = heading_name(o)) {
+        line_ += o.kind == X509_CRL ? ", issuer " : ", subject ";
+        append_dn(line_, *name);
     }
-    text_puts(t, "\n");
-    if (o->kind == X509_CERTIFICATE && o->issuer != NULL) {
-        text_puts(t, "  issuer: ");
-        append_dn(t, o->issuer, o->issuer_length);
-        text_puts(t, "\n");
+    line_ += '\n';
+    if (o.kind == X509_CERTIFICATE && o.issuer != nullptr) {
+        line_ += "  issuer: ";
+        append_dn(line_, {o.issuer, o.issuer_length});
+        line_ += '\n';
     }
-    for (size_t i = 0; i < o->count && !r->report->stopped(); i++) {
-        append_field_line(r, w, &o->fields[i]);
+    for (std::size_t i = 0; i < o.count && !report_.stopped(); i++) {
+        append_field_line(at, o.fields[i]);
     }
-    if (o->count == 0) text_puts(t, "  no named-bit fields\n");
-    if (notes != NULL) {
-        append_text_note_list(t, "  ", notes->notes, notes->note_count, notes->notes_lost);
-    }
+    if (o.count == 0) line_ += "  no named-bit fields\n";
+    if (notes != nullptr) append_text_notes(line_, "  ", *notes);
 }
 
 /* A certificate, request, CRL or timestamp response, walked, written as
  * one piece. */
-void show_object(struct show_run *r, const Where *w, const struct x509_object *o,
-                 const struct der_record *notes) {
-    text_clear(&r->line);
-    if (r->o->json) {
-        append_json_object(r, w, o, notes);
+void ShowRun::show_object(const Where &at, const x509_object &o, const Notes *notes) {
+    line_.clear();
+    if (o_.json) {
+        append_json_object(at, o, notes);
     } else {
-        append_text_object(r, w, o, notes);
+        append_text_object(at, o, notes);
     }
-    if (!r->report->stopped()) write_text(r, &r->line, *w);
-}
-
-/* Why an item that is no object cannot be shown, into what. */
-void describe_refusal(struct text *what, enum x509_found found, const struct x509_item *item) {
-    switch (found) {
-        case X509_FOUND_REFUSED: describe_problem(what, &item->record->failure); break;
-        case X509_FOUND_MISLABELED:
-            text_printf(what, "the label says %s but this is %s", item->label_text,
-                        item->kind == X509_PKCS7 ? "PKCS #7" : x509_kind_label(item->kind));
-            break;
-        case X509_FOUND_EMPTY_PKCS7:
-            text_puts(what, "a PKCS #7 structure with no certificate or CRL");
-            break;
-        default: text_puts(what, item->why); break; /* X509_FOUND_BAD_BLOCK */
-    }
+    if (!report_.stopped()) report_.write(stdout, line_);
 }
 
 /* One item of a file: an object, why it cannot be read, or a note about
  * the file. */
-void show_item(struct show_run *r, const char *file, enum x509_found found,
-               const struct x509_item *item) {
-    const Where w{.file = file, .line = counted(item->line), .object = counted(item->index)};
-    const struct der_record *notes = shown_notes(r, item->record);
-    if (found == X509_FOUND_NOTE) {
-        note_file(r, &w, item->why);
-    } else if (found == X509_FOUND_OBJECT) {
-        show_object(r, &w, &item->object, notes);
-    } else {
-        text_clear(&r->what);
-        describe_refusal(&r->what, found, item);
-        refuse(r, &w, notes);
+void ShowRun::show_item(const char *file, x509_found found, const x509_item &item) {
+    const Where at{.file = file, .line = counted(item.line), .object = counted(item.index)};
+    /* The notes of an object (a refused one too) that are shown: none
+     * under --strict, which refuses an object at its first. */
+    std::optional<Notes> shown;
+    if (!o_.strict && item.record != nullptr) shown = notes_of(*item.record);
+    const Notes *notes = shown ? &*shown : nullptr;
+    try {
+        if (found == X509_FOUND_NOTE) {
+            note_file(at, item.why);
+        } else if (found == X509_FOUND_OBJECT) {
+            show_object(at, item.object, notes);
+        } else {
+            what_.clear();
+            describe_refusal(what_, found, item);
+            refuse(at, notes);
+        }
+    } catch (const std::bad_alloc &) {
+        report_.no_memory(at);
     }
 }
 
 /* What ended a file, reported unless it is its end. */
-void show_file_end(struct show_run *r, const Where *w, enum x509_found found,
-                   const struct x509_item *item) {
-    text_clear(&r->what);
+void ShowRun::show_file_end(const Where &at, x509_found found, const x509_item &item) {
+    what_.clear();
     switch (found) {
-        case X509_FILE_EMPTY: text_puts(&r->what, "the file is empty"); break;
+        case X509_FILE_EMPTY: what_ += "the file is empty"; break;
         case X509_FILE_NOTHING:
-            text_puts(&r->what, "no certificate, request, CRL or timestamp response");
-            if (item->passed[0] != '\0') text_printf(&r->what, " (passed over: %s)", item->passed);
+            what_ += "no certificate, request, CRL or timestamp response";
+            if (item.passed[0] != '\0') {
+                what_ += " (passed over: ";
+                what_ += item.passed;
+                what_ += ')';
+            }
             break;
         case X509_FILE_READ_ERROR: {
             const int error = errno;
-            r->report->file_failed(*w, error);
-            json_error(r, w, strerror(error), NULL);
+            report_.file_failed(at, error);
+            json_error(at, std::strerror(error), nullptr);
             return;
         }
-        case X509_FILE_NO_MEMORY: r->report->no_memory(*w); return;
+        case X509_FILE_NO_MEMORY: report_.no_memory(at); return;
         default: return;
     }
-    refuse(r, w, NULL);
+    refuse(at, nullptr);
 }
 
-void show_file(struct show_run *r, const char *file) {
-    const Where w{.file = file};
-    text_clear(&r->file_json);
-    if (!text_json_string(&r->file_json, file, strlen(file))) {
-        r->report->no_memory(w);
+// being retired: the port of x509/objects gives the objects their destructor
+struct Objects {
+    explicit Objects(std::FILE *in) { x509_objects_open(&objects, in); }
+    Objects(const Objects &) = delete;
+    Objects &operator=(const Objects &) = delete;
+    ~Objects() { x509_objects_close(&objects); }
+    x509_objects objects{};
+};
+
+void ShowRun::read_file(const Where &at, std::FILE *in) {
+    Objects objects(in);
+    objects.objects.strict = o_.strict ? 1 : 0;
+    x509_found found = X509_FILE_END;
+    while (!report_.stopped() &&
+           x509_objects_ended(found = x509_objects_next(&objects.objects)) == 0) {
+        show_item(at.file->data(), found, objects.objects.item);
+    }
+    if (report_.stopped()) return;
+    try {
+        show_file_end(at, found, objects.objects.item);
+    } catch (const std::bad_alloc &) {
+        report_.no_memory(at);
+    }
+}
+
+void ShowRun::show_file(const char *file) {
+    const Where at{.file = file};
+    try {
+        file_json_.clear();
+        text::append_json_string(file_json_, file);
+    } catch (const std::bad_alloc &) {
+        report_.no_memory(at);
         return;
     }
-    FILE *in = strcmp(file, "-") == 0 ? stdin : fopen(file, "rb");
-    if (in == NULL) {
+    if (std::strcmp(file, "-") == 0) {
+        read_file(at, stdin);
+        return;
+    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> in(std::fopen(file, "rb"), std::fclose);
+    if (in == nullptr) {
         const int error = errno;
-        r->report->file_failed(w, error);
-        json_error(r, &w, strerror(error), NULL);
+        report_.file_failed(at, error);
+        try {
+            json_error(at, std::strerror(error), nullptr);
+        } catch (const std::bad_alloc &) {
+            report_.no_memory(at);
+        }
         return;
     }
-    struct x509_objects objects;
-    x509_objects_open(&objects, in);
-    objects.strict = r->o->strict;
-    enum x509_found found = X509_FILE_END;
-    while (!r->report->stopped() && !x509_objects_ended(found = x509_objects_next(&objects))) {
-        show_item(r, file, found, &objects.item);
-    }
-    if (!r->report->stopped()) show_file_end(r, &w, found, &objects.item);
-    x509_objects_close(&objects);
-    if (in != stdin) fclose(in);
+    read_file(at, in.get());
 }
 
 }  // namespace
 
 void run_show(const RunOptions &o, Report &report, Operands operands) {
-    std::optional<show_run> r;
+    std::optional<ShowRun> run;
     try {
-        r.emplace(o, report);
+        run.emplace(o, report);
     } catch (const std::bad_alloc &) {
         report.no_memory();
         return;
     }
     if (operands.empty()) {
-        show_file(&*r, "-");
+        run->show_file("-");
     } else {
-        for (size_t i = 0; i < operands.size() && !report.stopped(); i++)
-            show_file(&*r, operands[i]);
+        for (std::size_t i = 0; i < operands.size() && !report.stopped(); i++) {
+            run->show_file(operands[i]);
+        }
     }
 }
 
