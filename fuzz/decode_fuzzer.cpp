@@ -21,9 +21,6 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 
 #include <algorithm>
 #include <string>
@@ -34,6 +31,8 @@
 #include "value/content.h"
 
 namespace {
+
+namespace value = bitnames::value;
 
 // Whether the DER rules of named bit lists apply to this input, and the
 // size rule of its type.
@@ -71,28 +70,18 @@ size_t bits_used(const std::vector<unsigned char> &bits) {
 }
 
 // Reads back what the encoder wrote of bits, which must pass every check.
-std::vector<unsigned char> read_back(const char *hex, bool der,
+std::vector<unsigned char> read_back(const std::string &hex, bool der,
                                      const std::vector<unsigned char> &written) {
-    char why[128];
-    const size_t hex_length = strlen(hex);
-    std::vector<unsigned char> octets(hex_length / 2);
-    size_t length = 0;
-    expect(
-        bitnames_read_hex(hex, hex_length, octets.data(), &length, why, sizeof why) == BITNAMES_OK,
-        "the encoding is hex");
-    const unsigned char *content = octets.data(), *bits = nullptr;
-    size_t content_length = length, bits_length = 0;
-    if (der) {
-        expect(bitnames_unwrap_der(octets.data(), length, &content, &content_length, why,
-                                   sizeof why) == BITNAMES_OK,
-               "the encoding is DER");
-    }
-    expect(bitnames_content_bits_sized(content, content_length, 1, min_bits, &bits, &bits_length,
-                                       why, sizeof why) == BITNAMES_OK,
-           "the encoding is strict content");
-    expect(8 * bits_length - content[0] == std::max(bits_used(written), min_bits),
+    std::vector<unsigned char> octets(hex.size() / 2);
+    const auto read = value::read_hex(hex, octets);
+    expect(static_cast<bool>(read), "the encoding is hex");
+    const auto content = read && der ? value::unwrap_der(*read) : read;
+    expect(static_cast<bool>(content), "the encoding is DER");
+    const auto bits = value::content_bits(*content, {true, min_bits});
+    expect(static_cast<bool>(bits), "the encoding is strict content");
+    expect(8 * bits->size() - (*content)[0] == std::max(bits_used(written), min_bits),
            "the encoding holds the bits up to the last one set, or the minimum");
-    return {bits, bits + bits_length};
+    return {bits->begin(), bits->end()};
 }
 
 // Whether content breaks a rule of BIT STRING content (of DER's named bit
@@ -110,32 +99,39 @@ bool breaks_a_rule(const unsigned char *content, size_t length, bool strict_rule
 }
 
 void check_content(const unsigned char *content, size_t length) {
-    char why[128];
-    const unsigned char *bits = nullptr;
-    size_t bits_length = 0;
-    if (bitnames_content_bits_sized(content, length, strict ? 1 : 0, min_bits, &bits, &bits_length,
-                                    why, sizeof why) != BITNAMES_OK) {
-        expect(why[0] != '\0', "a refusal says why");
+    const auto bits = value::content_bits({content, length}, {strict, min_bits});
+    if (min_bits == 0) {
+        // The interface being retired reads the same, and says the same.
+        char why[BITNAMES_WHY_SIZE];
+        const unsigned char *retired = nullptr;
+        size_t retired_length = 0;
+        const bitnames_status status = bitnames_content_bits(
+            content, length, strict ? 1 : 0, &retired, &retired_length, why, sizeof why);
+        expect(bits ? status == BITNAMES_OK && retired == bits->data() &&
+                          retired_length == bits->size()
+                    : status == BITNAMES_BAD_INPUT && bits.problem().message() == why,
+               "the retired interface reads content the same");
+    }
+    if (!bits) {
+        expect(!bits.problem().message().empty(), "a refusal says why");
         expect(breaks_a_rule(content, length, strict), "refused content breaks a rule");
         return;
     }
     expect(!breaks_a_rule(content, length, strict), "accepted content keeps the rules");
-    expect(bits == content + 1 && bits_length == length - 1, "bits follow");
-    const std::vector<unsigned char> written(bits, bits + bits_length);
-    for (int der = 0; der <= 1; ++der) {
-        std::vector<char> hex(bitnames_hex_size_sized(bits_length, min_bits, der));
-        expect(!hex.empty(), "a size for the hex");
-        const size_t digits =
-            bitnames_write_hex_sized(bits, bits_length, min_bits, der, hex.data());
-        expect(digits < hex.size() && hex[digits] == '\0', "the hex fits");
-        if (min_bits == 0) {
-            std::vector<char> unsized(bitnames_hex_size(bits_length, der));
-            expect(unsized.size() == hex.size() &&
-                       bitnames_write_hex(bits, bits_length, der, unsized.data()) == digits &&
-                       memcmp(unsized.data(), hex.data(), digits) == 0,
-                   "no minimum is the named-bit rule");
-        }
-        expect(minimal_of(read_back(hex.data(), der != 0, written)) == minimal(bits, bits_length),
+    expect(bits->data() == content + 1 && bits->size() == length - 1, "bits follow");
+    const std::vector<unsigned char> written(bits->begin(), bits->end());
+    for (const bool der : {false, true}) {
+        std::string hex = "x";
+        value::write_hex(hex, *bits, min_bits,
+                         der ? value::Encoding::der : value::Encoding::content);
+        expect(hex.size() % 2 == 1 && hex[0] == 'x', "the hex is appended, two digits an octet");
+        hex.erase(0, 1);
+        std::vector<char> retired(hex.size() + 1);
+        expect(bitnames_write_hex_sized(bits->data(), bits->size(), min_bits, der ? 1 : 0,
+                                        retired.data()) == hex.size() &&
+                   std::string(retired.data()) == hex,
+               "the retired interface writes the same");
+        expect(minimal_of(read_back(hex, der, written)) == minimal(bits->data(), bits->size()),
                "round trip");
     }
 }
@@ -167,15 +163,14 @@ bool is_der(const unsigned char *der, size_t length) {
 }
 
 void check_der(const unsigned char *der, size_t length) {
-    char why[128];
-    const unsigned char *content = nullptr;
-    size_t content_length = 0;
-    if (bitnames_unwrap_der(der, length, &content, &content_length, why, sizeof why) !=
-        BITNAMES_OK) {
-        expect(why[0] != '\0', "a refusal says why");
+    const auto unwrapped = value::unwrap_der({der, length});
+    if (!unwrapped) {
+        expect(!unwrapped.problem().message().empty(), "a refusal says why");
         expect(!is_der(der, length), "refused DER is not DER");
         return;
     }
+    const unsigned char *content = unwrapped->data();
+    const size_t content_length = unwrapped->size();
     expect(is_der(der, length), "accepted DER is DER");
     expect(content >= der && content + content_length == der + length, "content is the rest");
     // The BIT STRING's header just before its content, the length in its
@@ -192,28 +187,25 @@ void check_der(const unsigned char *der, size_t length) {
 // valid DER is DER; octets that start like an encoding and are not one are
 // content only when strict and every set bit is named; others are content.
 void check_either(const unsigned char *octets, size_t length) {
-    char why[128];
-    const unsigned char *bits = nullptr;
-    size_t bits_length = 0;
-    const enum bitnames_status status =
-        bitnames_read_value_sized(octets, length, BITNAMES_EITHER, strict ? 1 : 0, min_bits, kNamed,
-                                  sizeof kNamed, &bits, &bits_length, why, sizeof why);
-    if (min_bits == 0) {
-        const unsigned char *unsized = nullptr;
-        size_t unsized_length = 0;
-        char unsized_why[128];
-        expect(bitnames_read_value(octets, length, BITNAMES_EITHER, strict ? 1 : 0, kNamed,
-                                   sizeof kNamed, &unsized, &unsized_length, unsized_why,
-                                   sizeof unsized_why) == status &&
-                   (status != BITNAMES_OK || (unsized == bits && unsized_length == bits_length)),
-               "no minimum is the named-bit rule");
+    const auto bits =
+        value::read_value({octets, length}, value::Form::either, {strict, min_bits}, kNamed);
+    {
+        // The interface being retired reads the same, and says the same.
+        char why[BITNAMES_WHY_SIZE];
+        const unsigned char *retired = nullptr;
+        size_t retired_length = 0;
+        const bitnames_status status = bitnames_read_value_sized(
+            octets, length, BITNAMES_EITHER, strict ? 1 : 0, min_bits, kNamed, sizeof kNamed,
+            &retired, &retired_length, why, sizeof why);
+        expect(bits ? status == BITNAMES_OK && retired == bits->data() &&
+                          retired_length == bits->size()
+                    : status == BITNAMES_BAD_INPUT && bits.problem().message() == why,
+               "the retired interface reads values the same");
     }
-    const unsigned char *content = nullptr;
-    size_t content_length = 0;
-    char ignored[8];
-    const bool der = bitnames_unwrap_der(octets, length, &content, &content_length, ignored,
-                                         sizeof ignored) == BITNAMES_OK &&
-                     !breaks_a_rule(content, content_length, false);
+    const auto unwrapped = value::unwrap_der({octets, length});
+    const unsigned char *content = unwrapped ? unwrapped->data() : nullptr;
+    size_t content_length = unwrapped ? unwrapped->size() : 0;
+    const bool der = unwrapped && !breaks_a_rule(content, content_length, false);
     bool accepted = false;
     if (der) {
         accepted = !breaks_a_rule(content, content_length, strict);
@@ -230,11 +222,11 @@ void check_either(const unsigned char *octets, size_t length) {
         content_length = length;
         accepted = !breaks_a_rule(octets, length, strict);
     }
-    expect((status == BITNAMES_OK) == accepted, "either form is read by its rule");
+    expect(static_cast<bool>(bits) == accepted, "either form is read by its rule");
     if (accepted) {
-        expect(bits == content + 1 && bits_length == content_length - 1, "the bits read");
+        expect(bits->data() == content + 1 && bits->size() == content_length - 1, "the bits read");
     } else {
-        expect(why[0] != '\0', "a refusal says why");
+        expect(!bits.problem().message().empty(), "a refusal says why");
     }
 }
 
@@ -288,16 +280,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string text(reinterpret_cast<const char *>(data), size);
     std::vector<unsigned char> expected;
     const bool follows_the_rules = read_hex_by_runs(text, expected);
-    char why[128];
     std::vector<unsigned char> octets(size / 2 + 1);
-    size_t length = 0;
-    const enum bitnames_status status =
-        bitnames_read_hex(text.data(), text.size(), octets.data(), &length, why, sizeof why);
-    if (status != BITNAMES_OK) {
-        expect(status == BITNAMES_BAD_INPUT && why[0] != '\0', "a refusal says why");
+    const auto read = value::read_hex(text, octets);
+    {
+        // The interface being retired reads the same, and says the same.
+        char why[BITNAMES_WHY_SIZE];
+        std::vector<unsigned char> retired(size / 2 + 1);
+        size_t length = 0;
+        const bitnames_status status =
+            bitnames_read_hex(text.data(), text.size(), retired.data(), &length, why, sizeof why);
+        expect(
+            read ? status == BITNAMES_OK && std::equal(read->begin(), read->end(), retired.begin(),
+                                                       retired.begin() + static_cast<long>(length))
+                 : status == BITNAMES_BAD_INPUT && read.problem().message() == why,
+            "the retired interface reads hex the same");
+    }
+    if (!read) {
+        expect(!read.problem().message().empty(), "a refusal says why");
         expect(!follows_the_rules, "refused hex breaks a rule");
         return 0;
     }
+    const size_t length = read->size();
     expect(follows_the_rules &&
                std::vector<unsigned char>(octets.data(), octets.data() + length) == expected,
            "accepted hex spells its octets");

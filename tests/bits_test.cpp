@@ -11,21 +11,29 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+namespace value = bitnames::value;
 
 TEST(Bits, TheMaskOfATableIsItsNamedBits) {
-    unsigned char mask[BITS_MASK_MAX];
-    ASSERT_EQ(bits_named_mask(bitnames_key_usage, mask), 2);
-    EXPECT_EQ(mask[0], 0xff);
-    EXPECT_EQ(mask[1], 0x80);
-    EXPECT_EQ(mask[2], 0x00);
-    ASSERT_EQ(bits_named_mask(bitnames_cert_type, mask), 1);
-    EXPECT_EQ(mask[0], 0xff);
+    auto mask = value::named_mask(bitnames_key_usage);
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(Bytes(mask->bits().begin(), mask->bits().end()), (Bytes{0xff, 0x80}));
+    EXPECT_EQ(mask->octets[2], 0x00);
+    mask = value::named_mask(bitnames_cert_type);
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(Bytes(mask->bits().begin(), mask->bits().end()), Bytes{0xff});
     BIT_STRING_BITNAME far[] = {{256, "Far", "far"}, {-1, nullptr, nullptr}};
-    EXPECT_EQ(bits_named_mask(far, mask), -1);
+    EXPECT_FALSE(value::named_mask(far));
+    BIT_STRING_BITNAME below[] = {{-1, "Below", "below"}, {-1, nullptr, nullptr}};
+    EXPECT_FALSE(value::named_mask(below));
+    BIT_STRING_BITNAME last[] = {{255, "Last", "last"}, {-1, nullptr, nullptr}};
+    mask = value::named_mask(last);
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(mask->length, 32u);
+    EXPECT_EQ(mask->octets[31], 0x01);
     BIT_STRING_BITNAME sparse[] = {{3, "Three", "three"}, {17, "x", "x"}, {-1, nullptr, nullptr}};
-    ASSERT_EQ(bits_named_mask(sparse, mask), 3);
-    EXPECT_EQ(mask[0], 0x10);
-    EXPECT_EQ(mask[2], 0x40);
+    mask = value::named_mask(sparse);
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(Bytes(mask->bits().begin(), mask->bits().end()), (Bytes{0x10, 0x00, 0x40}));
 }
 
 TEST(Bits, UnnamedBitsAsRanges) {
@@ -54,12 +62,9 @@ TEST(Bits, UnnamedBitsAsRanges) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rule);
-        text t{};
-        EXPECT_EQ(bits_describe_unnamed(&t, c.bits.data(), c.bits.size(), named.data(),
-                                        named.size(), c.max_ranges),
-                  c.count);
-        EXPECT_EQ(t.data != nullptr ? std::string(t.data, t.length) : "", c.text);
-        text_free(&t);
+        std::string out = "x:";
+        EXPECT_EQ(value::describe_unnamed(out, c.bits, named, c.max_ranges), c.count);
+        EXPECT_EQ(out, std::string("x:") + c.text);
     }
 }
 
@@ -72,10 +77,9 @@ TEST(Bits, NumbersOfTheSetBits) {
         {{0xa0}, "0,2"}, {{0x01, 0x80}, "7,8"}, {{0x00, 0x00, 0x01}, "23"},
     };
     for (const auto &c : cases) {
-        text t{};
-        bits_append_numbers(&t, c.bits.data(), c.bits.size());
-        EXPECT_EQ(t.data != nullptr ? std::string(t.data, t.length) : "", c.numbers);
-        text_free(&t);
+        std::string out = "x:";
+        value::append_numbers(out, c.bits);
+        EXPECT_EQ(out, std::string("x:") + c.numbers);
     }
 }
 
@@ -98,11 +102,40 @@ TEST(Bits, JsonNamesOfTheSetBits) {
         {{}, ""},
     };
     for (const auto &c : cases) {
-        text t{};
-        bits_append_json_names(&t, c.bits.data(), c.bits.size(), tbl);
-        EXPECT_EQ(t.data != nullptr ? std::string(t.data, t.length) : "", c.names);
-        text_free(&t);
+        std::string out = "x:";
+        value::append_json_names(out, c.bits, tbl);
+        EXPECT_EQ(out, std::string("x:") + c.names);
     }
+}
+
+// The interface being retired, as the tool calls it today: the same reports
+// appended to a text.
+TEST(Bits, TheRetiredInterfaceAppendsTheSameToAText) {
+    unsigned char mask[BITS_MASK_MAX];
+    ASSERT_EQ(bits_named_mask(bitnames_key_usage, mask), 2);
+    EXPECT_EQ(mask[0], 0xff);
+    EXPECT_EQ(mask[1], 0x80);
+    EXPECT_EQ(mask[2], 0x00);
+    BIT_STRING_BITNAME far[] = {{256, "Far", "far"}, {-1, nullptr, nullptr}};
+    EXPECT_EQ(bits_named_mask(far, mask), -1);
+    BIT_STRING_BITNAME tbl[] = {{9, "Nine", "nine"}, {0, "Zero", nullptr}, {-1, nullptr, nullptr}};
+    EXPECT_STREQ(bits_short_name(&tbl[0]), "nine");
+    EXPECT_STREQ(bits_short_name(&tbl[1]), "Zero");
+
+    const Bytes bits = {0x80, 0x7f};
+    text t{};
+    EXPECT_EQ(bits_describe_unnamed(&t, bits.data(), bits.size(), mask, 2, BITS_UNNAMED_RANGES),
+              7u);
+    EXPECT_EQ(std::string(t.data, t.length), "bits 9-15 are set but have no name");
+    text_clear(&t);
+    EXPECT_EQ(bits_describe_unnamed(&t, bits.data(), 1, mask, 2, BITS_UNNAMED_RANGES), 0u);
+    EXPECT_EQ(t.length, 0u);
+    bits_append_numbers(&t, bits.data(), bits.size());
+    text_puts(&t, ";");
+    bits_append_json_names(&t, bits.data(), bits.size(), tbl);
+    EXPECT_EQ(std::string(t.data, t.length), "0,9,10,11,12,13,14,15;\"nine\",\"Zero\"");
+    EXPECT_FALSE(text_failed(&t));
+    text_free(&t);
 }
 
 }  // namespace

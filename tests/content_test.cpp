@@ -1,9 +1,8 @@
 // The tool's decoding of values, function by function: each row says the
 // rule it checks.
 
-#include <string.h>
-
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +14,8 @@
 
 namespace {
 
+using bitnames::value::Encoding;
+using bitnames::value::Form;
 using Bytes = std::vector<unsigned char>;
 
 Bytes bytes_of(const std::string &hex) {
@@ -70,18 +71,15 @@ TEST(ReadHex, TextAsPeopleCopyIt) {
         const auto text = std::make_unique<char[]>(c.text.size());
         std::copy(c.text.begin(), c.text.end(), text.get());
         std::vector<unsigned char> octets(c.text.size() / 2 + 1, 0xee);
-        size_t length = 99;
-        char why[64] = "";
-        const auto status =
-            bitnames_read_hex(text.get(), c.text.size(), octets.data(), &length, why, sizeof why);
+        const auto read = bitnames::value::read_hex({text.get(), c.text.size()}, octets);
         if (c.octets == nullptr) {
-            EXPECT_EQ(status, BITNAMES_BAD_INPUT);
-            EXPECT_STREQ(why, c.why);
+            ASSERT_FALSE(read);
+            EXPECT_EQ(read.problem().message(), c.why);
             continue;
         }
-        ASSERT_EQ(status, BITNAMES_OK) << why;
-        EXPECT_EQ(Bytes(octets.begin(), octets.begin() + static_cast<long>(length)),
-                  bytes_of(c.octets));
+        ASSERT_TRUE(read) << read.problem().message();
+        EXPECT_EQ(read->data(), octets.data());
+        EXPECT_EQ(Bytes(read->begin(), read->end()), bytes_of(c.octets));
     }
 }
 
@@ -133,19 +131,15 @@ TEST(UnwrapDer, TheEncodingOrTheExtensionsOctetString) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rule);
-        const unsigned char *content = nullptr;
-        size_t length = 0;
-        char why[96] = "";
-        const auto status =
-            bitnames_unwrap_der(c.der.data(), c.der.size(), &content, &length, why, sizeof why);
+        const auto content = bitnames::value::unwrap_der(c.der);
         if (c.error != nullptr) {
-            EXPECT_EQ(status, BITNAMES_BAD_INPUT);
-            EXPECT_STREQ(why, c.error);
+            ASSERT_FALSE(content);
+            EXPECT_EQ(content.problem().message(), c.error);
             continue;
         }
-        ASSERT_EQ(status, BITNAMES_OK) << why;
-        EXPECT_EQ(content, c.der.data() + c.header);
-        EXPECT_EQ(length, c.der.size() - c.header);
+        ASSERT_TRUE(content) << content.problem().message();
+        EXPECT_EQ(content->data(), c.der.data() + c.header);
+        EXPECT_EQ(content->size(), c.der.size() - c.header);
     }
 }
 
@@ -177,23 +171,19 @@ TEST(ContentBits, UnusedBitsPaddingAndTheStrictRules) {
          "the 1 unused bit is not zero"},
     };
     for (const auto &c : cases) {
-        for (const int strict : {0, 1}) {
-            SCOPED_TRACE(std::string(c.rule) + (strict != 0 ? ", strict" : ""));
+        for (const bool strict : {false, true}) {
+            SCOPED_TRACE(std::string(c.rule) + (strict ? ", strict" : ""));
             const Bytes content = bytes_of(c.content);
-            const char *expected = strict != 0 ? c.strict : c.lenient;
-            const unsigned char *bits = nullptr;
-            size_t length = 99;
-            char why[64] = "";
-            const auto status = bitnames_content_bits(content.data(), content.size(), strict, &bits,
-                                                      &length, why, sizeof why);
+            const char *expected = strict ? c.strict : c.lenient;
+            const auto bits = bitnames::value::content_bits(content, {strict, 0});
             if (expected != nullptr) {
-                EXPECT_EQ(status, BITNAMES_BAD_INPUT);
-                EXPECT_STREQ(why, expected);
+                ASSERT_FALSE(bits);
+                EXPECT_EQ(bits.problem().message(), expected);
                 continue;
             }
-            ASSERT_EQ(status, BITNAMES_OK) << why;
-            EXPECT_EQ(bits, content.data() + 1);
-            EXPECT_EQ(length, content.size() - 1);
+            ASSERT_TRUE(bits) << bits.problem().message();
+            EXPECT_EQ(bits->data(), content.data() + 1);
+            EXPECT_EQ(bits->size(), content.size() - 1);
         }
     }
 }
@@ -229,35 +219,26 @@ TEST(ContentBits, SizeRuleOfAMinimumBitCount) {
         {"no minimum: DER's rule", 0, "0000", "a trailing zero octet, which DER leaves out"},
     };
     for (const auto &c : cases) {
-        for (const int strict : {0, 1}) {
-            SCOPED_TRACE(std::string(c.rule) + (strict != 0 ? ", strict" : ""));
+        for (const bool strict : {false, true}) {
+            SCOPED_TRACE(std::string(c.rule) + (strict ? ", strict" : ""));
             const Bytes content = bytes_of(c.content);
-            const char *expected = strict != 0 ? c.strict : nullptr;
-            const unsigned char *bits = nullptr;
-            size_t length = 99;
-            char why[80] = "";
-            const auto status =
-                bitnames_content_bits_sized(content.data(), content.size(), strict, c.min_bits,
-                                            &bits, &length, why, sizeof why);
+            const char *expected = strict ? c.strict : nullptr;
+            const auto bits = bitnames::value::content_bits(content, {strict, c.min_bits});
             if (expected != nullptr) {
-                EXPECT_EQ(status, BITNAMES_BAD_INPUT);
-                EXPECT_STREQ(why, expected);
+                ASSERT_FALSE(bits);
+                EXPECT_EQ(bits.problem().message(), expected);
                 continue;
             }
-            ASSERT_EQ(status, BITNAMES_OK) << why;
-            EXPECT_EQ(bits, content.data() + 1);
-            EXPECT_EQ(length, content.size() - 1);
+            ASSERT_TRUE(bits) << bits.problem().message();
+            EXPECT_EQ(bits->data(), content.data() + 1);
+            EXPECT_EQ(bits->size(), content.size() - 1);
         }
     }
     // The rules every content keeps still hold.
     const unsigned char padding_set[] = {0x07, 0x81};
-    const unsigned char *bits = nullptr;
-    size_t length = 0;
-    char why[80] = "";
-    EXPECT_EQ(bitnames_content_bits_sized(padding_set, sizeof padding_set, 0, 32, &bits, &length,
-                                          why, sizeof why),
-              BITNAMES_BAD_INPUT);
-    EXPECT_STREQ(why, "the 7 unused bits are not zero");
+    const auto bits = bitnames::value::content_bits(padding_set, {false, 32});
+    ASSERT_FALSE(bits);
+    EXPECT_EQ(bits.problem().message(), "the 7 unused bits are not zero");
 }
 
 TEST(ReadValue, EitherFormByItsRule) {
@@ -265,54 +246,50 @@ TEST(ReadValue, EitherFormByItsRule) {
     const struct {
         const char *rule;
         const char *octets;
-        bitnames_form form;
-        int strict;
+        Form form;
+        bool strict;
         const char *bits;   // hex of the bit octets read, or nullptr
         const char *error;  // a fragment of why, when refused
     } cases[] = {
-        {"content octets", "05a0", BITNAMES_EITHER, 0, "a0", nullptr},
-        {"a DER encoding", "030205a0", BITNAMES_EITHER, 0, "a0", nullptr},
-        {"the extension's OCTET STRING", "0404030205a0", BITNAMES_EITHER, 0, "a0", nullptr},
-        {"the empty encoding is no bits", "030100", BITNAMES_EITHER, 0, "", nullptr},
-        {"a non-minimal encoding, accepted", "0303070600", BITNAMES_EITHER, 0, "0600", nullptr},
-        {"a non-minimal encoding, strict", "0303070600", BITNAMES_EITHER, 1, nullptr,
+        {"content octets", "05a0", Form::either, false, "a0", nullptr},
+        {"a DER encoding", "030205a0", Form::either, false, "a0", nullptr},
+        {"the extension's OCTET STRING", "0404030205a0", Form::either, false, "a0", nullptr},
+        {"the empty encoding is no bits", "030100", Form::either, false, "", nullptr},
+        {"a non-minimal encoding, accepted", "0303070600", Form::either, false, "0600", nullptr},
+        {"a non-minimal encoding, strict", "0303070600", Form::either, true, nullptr,
          "a trailing zero octet"},
-        {"a mistyped length is not content", "030305a0", BITNAMES_EITHER, 0, nullptr,
+        {"a mistyped length is not content", "030305a0", Form::either, false, nullptr,
          "not DER: a length past the end of what holds it (for content octets, use --content)"},
-        {"a short length is not content", "030105a0", BITNAMES_EITHER, 0, nullptr,
+        {"a short length is not content", "030105a0", Form::either, false, nullptr,
          "not DER: the length says 1 octet but 2 follow"},
-        {"03 content, minimal and named", "0308", BITNAMES_EITHER, 0, "08", nullptr},
-        {"04 content, minimal and named", "0410", BITNAMES_EITHER, 0, "10", nullptr},
-        {"03 content, not minimal", "0360", BITNAMES_EITHER, 0, nullptr, "not DER"},
-        {"03 content, an unnamed bit", "03000008", BITNAMES_EITHER, 0, nullptr, "not DER"},
-        {"bad DER content falls to content, refused", "03020581", BITNAMES_EITHER, 0, nullptr,
+        {"03 content, minimal and named", "0308", Form::either, false, "08", nullptr},
+        {"04 content, minimal and named", "0410", Form::either, false, "10", nullptr},
+        {"03 content, not minimal", "0360", Form::either, false, nullptr, "not DER"},
+        {"03 content, an unnamed bit", "03000008", Form::either, false, nullptr, "not DER"},
+        {"bad DER content falls to content, refused", "03020581", Form::either, false, nullptr,
          "not DER: the 5 unused bits are not zero"},
-        {"--content reads 03 as content", "0360", BITNAMES_CONTENT, 0, "60", nullptr},
-        {"--content reads an encoding as content", "030100", BITNAMES_CONTENT, 0, "0100", nullptr},
-        {"--der refuses content", "05a0", BITNAMES_DER, 0, nullptr,
+        {"--content reads 03 as content", "0360", Form::content, false, "60", nullptr},
+        {"--content reads an encoding as content", "030100", Form::content, false, "0100", nullptr},
+        {"--der refuses content", "05a0", Form::der, false, nullptr,
          "tag 05, not a BIT STRING (03)"},
-        {"--der reads the OCTET STRING", "0404030205a0", BITNAMES_DER, 0, "a0", nullptr},
-        {"--der with bad content", "03020581", BITNAMES_DER, 0, nullptr,
+        {"--der reads the OCTET STRING", "0404030205a0", Form::der, false, "a0", nullptr},
+        {"--der with bad content", "03020581", Form::der, false, nullptr,
          "the 5 unused bits are not zero"},
-        {"other content, strict", "0680", BITNAMES_EITHER, 1, nullptr, "6 unused bits where"},
-        {"other content, lenient", "0680", BITNAMES_EITHER, 0, "80", nullptr},
+        {"other content, strict", "0680", Form::either, true, nullptr, "6 unused bits where"},
+        {"other content, lenient", "0680", Form::either, false, "80", nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rule);
         const Bytes octets = bytes_of(c.octets);
-        const unsigned char *bits = nullptr;
-        size_t length = 99;
-        char why[160] = "";
-        const auto status =
-            bitnames_read_value(octets.data(), octets.size(), c.form, c.strict, key_usage,
-                                sizeof key_usage, &bits, &length, why, sizeof why);
+        const auto bits = bitnames::value::read_value(octets, c.form, {c.strict, 0}, key_usage);
         if (c.bits == nullptr) {
-            EXPECT_EQ(status, BITNAMES_BAD_INPUT);
-            EXPECT_NE(strstr(why, c.error), nullptr) << why;
+            ASSERT_FALSE(bits);
+            EXPECT_NE(bits.problem().message().find(c.error), std::string::npos)
+                << bits.problem().message();
             continue;
         }
-        ASSERT_EQ(status, BITNAMES_OK) << why;
-        EXPECT_EQ(Bytes(bits, bits + length), bytes_of(c.bits));
+        ASSERT_TRUE(bits) << bits.problem().message();
+        EXPECT_EQ(Bytes(bits->begin(), bits->end()), bytes_of(c.bits));
     }
 }
 
@@ -324,44 +301,41 @@ TEST(ReadValue, UnderASizeRule) {
     const struct {
         const char *rule;
         const char *octets;
-        bitnames_form form;
-        int strict;
+        Form form;
+        bool strict;
         size_t min_bits;
         const unsigned char *named;
         const char *bits;   // hex of the bit octets read, or nullptr
         const char *error;  // a fragment of why, when refused
     } cases[] = {
-        {"32-bit content", "0040000000", BITNAMES_EITHER, 1, 32, ticket_flags, "40000000", nullptr},
-        {"32-bit DER", "03050040000000", BITNAMES_EITHER, 1, 32, ticket_flags, "40000000", nullptr},
-        {"short content, strict", "0640", BITNAMES_EITHER, 1, 32, ticket_flags, nullptr,
+        {"32-bit content", "0040000000", Form::either, true, 32, ticket_flags, "40000000", nullptr},
+        {"32-bit DER", "03050040000000", Form::either, true, 32, ticket_flags, "40000000", nullptr},
+        {"short content, strict", "0640", Form::either, true, 32, ticket_flags, nullptr,
          "2 bits where the type has at least 32"},
-        {"short DER, strict", "03020640", BITNAMES_DER, 1, 32, ticket_flags, nullptr,
+        {"short DER, strict", "03020640", Form::der, true, 32, ticket_flags, nullptr,
          "2 bits where the type has at least 32"},
-        {"short content, lenient", "0640", BITNAMES_EITHER, 0, 32, ticket_flags, "40", nullptr},
-        {"short DER, lenient", "03020640", BITNAMES_EITHER, 0, 32, ticket_flags, "40", nullptr},
-        {"--content, strict", "004000000000", BITNAMES_CONTENT, 1, 32, ticket_flags, nullptr,
+        {"short content, lenient", "0640", Form::either, false, 32, ticket_flags, "40", nullptr},
+        {"short DER, lenient", "03020640", Form::either, false, 32, ticket_flags, "40", nullptr},
+        {"--content, strict", "004000000000", Form::content, true, 32, ticket_flags, nullptr,
          "trailing zero bits past the type's first 32"},
-        {"03 content of exactly 5 bits", "0300", BITNAMES_EITHER, 0, 5, five_bits, "00", nullptr},
-        {"03 content, 4 bits", "0410", BITNAMES_EITHER, 0, 5, five_bits, nullptr, "not DER"},
+        {"03 content of exactly 5 bits", "0300", Form::either, false, 5, five_bits, "00", nullptr},
+        {"03 content, 4 bits", "0410", Form::either, false, 5, five_bits, nullptr, "not DER"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rule);
         const Bytes octets = bytes_of(c.octets);
-        const unsigned char *bits = nullptr;
-        size_t length = 99;
-        char why[160] = "";
         const size_t named_length =
             c.named == ticket_flags ? sizeof ticket_flags : sizeof five_bits;
-        const auto status =
-            bitnames_read_value_sized(octets.data(), octets.size(), c.form, c.strict, c.min_bits,
-                                      c.named, named_length, &bits, &length, why, sizeof why);
+        const auto bits = bitnames::value::read_value(octets, c.form, {c.strict, c.min_bits},
+                                                      {c.named, named_length});
         if (c.bits == nullptr) {
-            EXPECT_EQ(status, BITNAMES_BAD_INPUT);
-            EXPECT_NE(strstr(why, c.error), nullptr) << why;
+            ASSERT_FALSE(bits);
+            EXPECT_NE(bits.problem().message().find(c.error), std::string::npos)
+                << bits.problem().message();
             continue;
         }
-        ASSERT_EQ(status, BITNAMES_OK) << why;
-        EXPECT_EQ(Bytes(bits, bits + length), bytes_of(c.bits));
+        ASSERT_TRUE(bits) << bits.problem().message();
+        EXPECT_EQ(Bytes(bits->begin(), bits->end()), bytes_of(c.bits));
     }
 }
 
@@ -382,11 +356,12 @@ TEST(WriteHex, MinimalContentAndItsEncoding) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rule);
         const Bytes bits = bytes_of(c.bits);
-        for (const int der : {0, 1}) {
-            std::vector<char> hex(bitnames_hex_size(bits.size(), der));
-            const size_t digits = bitnames_write_hex(bits.data(), bits.size(), der, hex.data());
-            EXPECT_EQ(std::string(hex.data(), digits), der ? c.der : c.content);
-            EXPECT_EQ(hex[digits], '\0');
+        for (const Encoding encoding : {Encoding::content, Encoding::der}) {
+            // Appended after what the output holds, here longer than a value.
+            const std::string before(64, 'x');
+            std::string hex = before;
+            bitnames::value::write_hex(hex, bits, 0, encoding);
+            EXPECT_EQ(hex, before + (encoding == Encoding::der ? c.der : c.content));
         }
     }
     // Lengths across the short and long forms: 126 bit octets are 127 of
@@ -398,10 +373,10 @@ TEST(WriteHex, MinimalContentAndItsEncoding) {
     for (const auto &l : lengths) {
         SCOPED_TRACE(l.bits);
         const Bytes bits(l.bits, 0xff);
-        std::vector<char> hex(bitnames_hex_size(bits.size(), 1));
-        const size_t digits = bitnames_write_hex(bits.data(), bits.size(), 1, hex.data());
-        EXPECT_EQ(std::string(hex.data(), strlen(l.header)), l.header);
-        EXPECT_EQ(digits, strlen(l.header) + 2 * (l.bits + 1));
+        std::string hex;
+        bitnames::value::write_hex(hex, bits, 0, Encoding::der);
+        EXPECT_EQ(hex.substr(0, strlen(l.header)), l.header);
+        EXPECT_EQ(hex.size(), strlen(l.header) + 2 * (l.bits + 1));
     }
 }
 
@@ -430,18 +405,77 @@ TEST(WriteHex, UnderASizeRule) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rule);
         const Bytes bits = bytes_of(c.bits);
-        for (const int der : {0, 1}) {
-            std::vector<char> hex(bitnames_hex_size_sized(bits.size(), c.min_bits, der));
-            const size_t digits =
-                bitnames_write_hex_sized(bits.data(), bits.size(), c.min_bits, der, hex.data());
-            ASSERT_LT(digits, hex.size());
+        for (const Encoding encoding : {Encoding::content, Encoding::der}) {
+            std::string hex = "x:";
+            bitnames::value::write_hex(hex, bits, c.min_bits, encoding);
             const std::string content = c.content;
             char header[24];
             snprintf(header, sizeof header, "03%02zx", content.size() / 2);
-            EXPECT_EQ(std::string(hex.data(), digits), der ? header + content : content);
-            EXPECT_EQ(hex[digits], '\0');
+            EXPECT_EQ(hex, "x:" + (encoding == Encoding::der ? header + content : content));
         }
     }
+}
+
+// The interface being retired, as the tool and the X.509 walks call it
+// today: the same readings, their reasons written into the caller's buffer,
+// cut to fit.
+TEST(RetiredInterface, TheSameReadingsWithTheirReasonsInABuffer) {
+    char why[BITNAMES_WHY_SIZE] = "";
+    unsigned char octets[8];
+    size_t length = 99;
+    EXPECT_EQ(bitnames_read_hex("05g0", 4, octets, &length, why, sizeof why), BITNAMES_BAD_INPUT);
+    EXPECT_STREQ(why, "'g' is not a hex digit");
+    EXPECT_EQ(length, 0u);
+    char short_why[4] = "";
+    EXPECT_EQ(bitnames_read_hex("05g0", 4, octets, &length, short_why, sizeof short_why),
+              BITNAMES_BAD_INPUT);
+    EXPECT_STREQ(short_why, "'g'");
+    ASSERT_EQ(bitnames_read_hex("0x03:02:05:a0", 13, octets, &length, why, sizeof why),
+              BITNAMES_OK);
+    ASSERT_EQ(length, 4u);
+
+    const unsigned char *bits = nullptr;
+    size_t bits_length = 0;
+    const unsigned char named[] = {0xff, 0x80};
+    ASSERT_EQ(bitnames_read_value_sized(octets, length, BITNAMES_EITHER, 1, 0, named, sizeof named,
+                                        &bits, &bits_length, why, sizeof why),
+              BITNAMES_OK);
+    EXPECT_EQ(bits, octets + 3);
+    EXPECT_EQ(bits_length, 1u);
+    EXPECT_EQ(bitnames_read_value_sized(octets, length, BITNAMES_CONTENT, 1, 0, named, sizeof named,
+                                        &bits, &bits_length, why, sizeof why),
+              BITNAMES_BAD_INPUT);
+    EXPECT_STREQ(why, "3 unused bits where DER has 5");
+    const Bytes mistyped = bytes_of("030305a0");
+    EXPECT_EQ(bitnames_read_value_sized(mistyped.data(), mistyped.size(), BITNAMES_EITHER, 0, 32,
+                                        named, sizeof named, &bits, &bits_length, why, sizeof why),
+              BITNAMES_BAD_INPUT);
+    EXPECT_STREQ(why,
+                 "not DER: a length past the end of what holds it (for content octets, use "
+                 "--content)");
+    const Bytes short_value = bytes_of("030205a0");
+    EXPECT_EQ(bitnames_read_value_sized(short_value.data(), short_value.size(), BITNAMES_DER, 1, 32,
+                                        named, sizeof named, &bits, &bits_length, why, sizeof why),
+              BITNAMES_BAD_INPUT);
+    EXPECT_STREQ(why, "3 bits where the type has at least 32");
+
+    // Two details in one phrase.
+    const Bytes loose = bytes_of("0680");
+    EXPECT_EQ(
+        bitnames_content_bits(loose.data(), loose.size(), 1, &bits, &bits_length, why, sizeof why),
+        BITNAMES_BAD_INPUT);
+    EXPECT_STREQ(why, "6 unused bits where DER has 7");
+    ASSERT_EQ(
+        bitnames_content_bits(loose.data(), loose.size(), 0, &bits, &bits_length, why, sizeof why),
+        BITNAMES_OK);
+    EXPECT_EQ(bits, loose.data() + 1);
+    EXPECT_EQ(bits_length, 1u);
+
+    const unsigned char forwardable[] = {0x40};
+    char hex[2 * (4 + 2 + sizeof(size_t)) + 2];
+    const size_t digits = bitnames_write_hex_sized(forwardable, 1, 32, 1, hex);
+    EXPECT_EQ(std::string(hex, digits), "03050040000000");
+    EXPECT_EQ(hex[digits], '\0');
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Names as people and other programs write them, and the tables they are
 // looked up in.
 
-#include <string.h>
-
+#include <algorithm>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,20 @@
 
 namespace {
 
+using bitnames::Failure;
+using bitnames::value::NameSplit;
+using bitnames::value::NameTable;
+
 std::string normalised(const std::string &name) {
-    text t{};
-    EXPECT_TRUE(names_normalise(&t, name.data(), name.size()));
-    std::string out = t.data != nullptr ? std::string(t.data, t.length) : "";
-    text_free(&t);
-    return out;
+    std::string out = "x:";
+    bitnames::value::normalise(out, name);
+    EXPECT_EQ(out.substr(0, 2), "x:") << "appended after what the output holds";
+    return out.substr(2);
+}
+
+// A test's bit, -1 for none.
+std::optional<int> bit_or_none(int bit) {
+    return bit >= 0 ? std::optional<int>(bit) : std::nullopt;
 }
 
 TEST(Names, NormalisingFoldsCaseAndDropsSeparators) {
@@ -106,12 +115,12 @@ TEST(Names, LookupFindsNamesAsOthersWriteThem) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        name_table normal{};
-        ASSERT_TRUE(name_table_build(&normal, c.tbl));
-        text scratch{};
-        EXPECT_EQ(name_table_find(&normal, c.name, strlen(c.name), &scratch), c.bit);
-        text_free(&scratch);
-        name_table_free(&normal);
+        const NameTable normal(c.tbl);
+        std::string scratch = "left over";
+        EXPECT_EQ(normal.find(c.name, scratch), bit_or_none(c.bit));
+        // A name long enough to need the scratch, found the same.
+        const std::string padded = c.name + std::string(100, '_');
+        EXPECT_EQ(normal.find(padded, scratch), bit_or_none(c.bit));
     }
 }
 
@@ -131,30 +140,36 @@ TEST(Names, ACallersTableIsFoldedAsTheNamesAre) {
         {"zone_zero", 0}, {"zz", 0},    {"ZZ", 0}, {"abcdefghijklmnopqrstuvwxyz", 1},
         {"@[`{", 2},      {"`{`{", -1},  // '@' and '[' folded as if they were letters
     };
-    name_table normal{};
-    ASSERT_TRUE(name_table_build(&normal, caller));
-    text scratch{};
+    const NameTable normal(caller);
+    std::string scratch;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(name_table_find(&normal, c.name, strlen(c.name), &scratch), c.bit);
+        EXPECT_EQ(normal.find(c.name, scratch), bit_or_none(c.bit));
     }
-    text_free(&scratch);
-    name_table_free(&normal);
 }
 
 TEST(Names, TheNormalisedTableKeepsTheOrderAndTheBits) {
-    name_table normal{};
-    ASSERT_TRUE(name_table_build(&normal, bitnames_key_usage_lookup));
+    const NameTable normal(bitnames_key_usage_lookup);
     size_t i = 0;
+    size_t longest = 0;
     for (; bitnames_key_usage_lookup[i].lname != nullptr; ++i) {
-        EXPECT_EQ(normal.entries[i].bitnum, bitnames_key_usage_lookup[i].bitnum);
-        EXPECT_EQ(std::string(normal.entries[i].sname),
+        EXPECT_EQ(normal.entries()[i].bitnum, bitnames_key_usage_lookup[i].bitnum);
+        EXPECT_EQ(std::string(normal.entries()[i].sname),
                   normalised(bitnames_key_usage_lookup[i].sname));
-        EXPECT_EQ(std::string(normal.entries[i].lname),
+        EXPECT_EQ(std::string(normal.entries()[i].lname),
                   normalised(bitnames_key_usage_lookup[i].lname));
+        longest = std::max(
+            {longest, strlen(normal.entries()[i].sname), strlen(normal.entries()[i].lname)});
     }
-    EXPECT_EQ(normal.entries[i].lname, nullptr);
-    name_table_free(&normal);
+    EXPECT_EQ(normal.entries()[i].lname, nullptr);
+    EXPECT_EQ(normal.longest(), longest);
+    // An entry with no short name keeps none.
+    BIT_STRING_BITNAME long_only[] = {{4, "Alpha Beta", nullptr}, {-1, nullptr, nullptr}};
+    const NameTable alpha(long_only);
+    EXPECT_EQ(alpha.entries()[0].bitnum, 4);
+    EXPECT_STREQ(alpha.entries()[0].lname, "alphabeta");
+    EXPECT_EQ(alpha.entries()[0].sname, nullptr);
+    EXPECT_EQ(alpha.longest(), 9u);
 }
 
 // A table whose names make the longest-first split go back: "Alpha Beta"
@@ -222,6 +237,7 @@ TEST(Names, AnItemSplitsIntoNamesTheLongestFirst) {
         {"no name at all", bitnames_key_usage_lookup, "nope", {}, 0},
         {"no name starts the item", bitnames_key_usage_lookup, "Key Signing", {}, 0},
         {"stuck after a name", bitnames_key_usage_lookup, "keyCertSign nope", {}, 12},
+        {"stuck before a name", bitnames_key_usage_lookup, "keyCertSign nope cRLSign", {}, 12},
         {"stuck where the furthest split ends", bitnames_cert_type_lookup, "S/MIME CA CA", {}, 10},
         {"stuck after going back", kBacktracking, "Alpha Beta Beta", {}, 11},
         {"nothing", bitnames_key_usage_lookup, "", {}, 0},
@@ -229,36 +245,63 @@ TEST(Names, AnItemSplitsIntoNamesTheLongestFirst) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rule);
-        name_table normal{};
-        ASSERT_TRUE(name_table_build(&normal, c.tbl));
-        name_split split{};
-        const int found = name_table_split(&normal, c.item, strlen(c.item), &split);
-        EXPECT_EQ(found, c.bits.empty() ? 0 : 1);
-        if (found == 1) {
-            EXPECT_EQ(std::vector<int>(split.bits, split.bits + split.count), c.bits);
-        } else {
-            EXPECT_EQ(split.stuck, c.stuck);
+        const NameTable normal(c.tbl);
+        NameSplit split;
+        const auto found = split.read(normal, c.item);
+        EXPECT_EQ(static_cast<bool>(found), !c.bits.empty());
+        if (found) {
+            EXPECT_EQ(std::vector<int>(found->begin(), found->end()), c.bits);
+            continue;
         }
-        name_split_free(&split);
-        name_table_free(&normal);
+        EXPECT_EQ(split.stuck(), c.stuck);
+        if (c.stuck == 0) {
+            EXPECT_EQ(found.problem().why, Failure::unknown_name);
+        } else {
+            // The word at which the splits end, as the item has it.
+            const std::string item = c.item;
+            const std::string word =
+                item.substr(c.stuck, item.find_first_of(" \t", c.stuck) - c.stuck);
+            EXPECT_EQ(found.problem().why, Failure::no_name_at);
+            EXPECT_EQ(found.problem().detail, word);
+        }
     }
 }
 
 // One split serves item after item, of any number of words.
 TEST(Names, OneSplitServesManyItems) {
+    const NameTable normal(bitnames_key_usage_lookup);
+    NameSplit split;
+    std::string many;
+    for (int i = 0; i < 1000; i++) many += i % 2 == 0 ? "Key Agreement " : "cRLSign ";
+    const auto found = split.read(normal, many);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->size(), 1000u);
+    EXPECT_EQ((*found)[998], 4);
+    EXPECT_EQ((*found)[999], 6);
+    EXPECT_FALSE(split.read(normal, "keyCertSign nope"));
+    const auto again = split.read(normal, "digitalSignature");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(std::vector<int>(again->begin(), again->end()), std::vector<int>{0});
+}
+
+// The interface being retired, as the tool calls it today.
+TEST(Names, TheRetiredInterfaceSplitsTheSame) {
     name_table normal{};
     ASSERT_TRUE(name_table_build(&normal, bitnames_key_usage_lookup));
     name_split split{};
-    std::string many;
-    for (int i = 0; i < 1000; i++) many += i % 2 == 0 ? "Key Agreement " : "cRLSign ";
-    ASSERT_EQ(name_table_split(&normal, many.data(), many.size(), &split), 1);
-    ASSERT_EQ(split.count, 1000u);
-    EXPECT_EQ(split.bits[998], 4);
-    EXPECT_EQ(split.bits[999], 6);
-    ASSERT_EQ(name_table_split(&normal, "digitalSignature", 16, &split), 1);
-    EXPECT_EQ(std::vector<int>(split.bits, split.bits + split.count), std::vector<int>{0});
+    ASSERT_EQ(name_table_split(&normal, "Certificate Sign crl_sign", 25, &split), 1);
+    EXPECT_EQ(std::vector<int>(split.bits, split.bits + split.count), (std::vector<int>{5, 6}));
+    EXPECT_EQ(name_table_split(&normal, "keyCertSign nope", 16, &split), 0);
+    EXPECT_EQ(split.stuck, 12u);
+    EXPECT_EQ(split.count, 0u);
+    EXPECT_EQ(name_table_split(&normal, "nope", 4, &split), 0);
+    EXPECT_EQ(split.stuck, 0u);
+    ASSERT_EQ(name_table_split(&normal, "cRLSign", 7, &split), 1);
+    EXPECT_EQ(std::vector<int>(split.bits, split.bits + split.count), std::vector<int>{6});
     name_split_free(&split);
+    EXPECT_EQ(split.split, nullptr);
     name_table_free(&normal);
+    EXPECT_EQ(normal.table, nullptr);
 }
 
 }  // namespace

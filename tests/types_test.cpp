@@ -21,6 +21,8 @@
 
 namespace {
 
+namespace value = bitnames::value;
+
 // Types with more named bits than this are sampled: PKIFailureInfo's 27,
 // and under sanitizers and valgrind, which take some forty seconds over
 // KDCOptions' million subsets, its 20 too.
@@ -133,39 +135,37 @@ std::string round_trip(const bitnames_type &type,
     const Octets set_bits(ASN1_BIT_STRING_octets(bs),
                           ASN1_BIT_STRING_octets(bs) + ASN1_BIT_STRING_length(bs));
     ASN1_BIT_STRING_free(bs);
-    for (const int der : {0, 1}) {
+    for (const bool der : {false, true}) {
         if (!failed.empty()) break;
-        std::vector<char> hex(bitnames_hex_size_sized(set_bits.size(), type.min_bits, der));
-        const size_t digits = bitnames_write_hex_sized(set_bits.data(), set_bits.size(),
-                                                       type.min_bits, der, hex.data());
-        const std::string written(hex.data(), digits);
+        std::string written;
+        value::write_hex(written, set_bits, type.min_bits,
+                         der ? value::Encoding::der : value::Encoding::content);
         const std::string content_hex = hex_of(expected);
-        if (written.substr(der != 0 ? written.size() - content_hex.size() : 0) != content_hex) {
+        if (written.substr(der ? written.size() - content_hex.size() : 0) != content_hex) {
             failed = cat("wrote ", written, ", not ", content_hex);
             break;
         }
-        Octets octets(digits / 2);
-        size_t length = 0;
-        char why[128];
-        const unsigned char *bits = nullptr;
-        size_t bits_length = 0;
-        if (bitnames_read_hex(written.data(), written.size(), octets.data(), &length, why,
-                              sizeof why) != BITNAMES_OK ||
-            bitnames_read_value_sized(
-                octets.data(), length, der != 0 ? BITNAMES_DER : BITNAMES_EITHER, 1, type.min_bits,
-                named.data(), named.size(), &bits, &bits_length, why, sizeof why) != BITNAMES_OK) {
-            failed = cat(written, " does not read back strictly: ", why);
+        Octets octets(written.size() / 2);
+        const auto read = value::read_hex(written, octets);
+        const auto bits =
+            read ? value::read_value(*read, der ? value::Form::der : value::Form::either,
+                                     {true, type.min_bits}, named)
+                 : bitnames::Result<value::Bits>(read.problem());
+        if (!bits) {
+            failed = cat(written, " does not read back strictly: ", bits.problem().message());
             break;
         }
-        if (Octets(bits, bits + bits_length) != Octets(expected.begin() + 1, expected.end())) {
+        if (Octets(bits->begin(), bits->end()) != Octets(expected.begin() + 1, expected.end())) {
             failed = written + " reads back as other bits";
             break;
         }
-        ASN1_BIT_STRING *read = ASN1_BIT_STRING_from_octets(bits, static_cast<int>(bits_length));
+        const size_t bits_length = bits->size();
+        ASN1_BIT_STRING *listed =
+            ASN1_BIT_STRING_from_octets(bits->data(), static_cast<int>(bits_length));
         BIO_reset(out);
         const int printed =
-            read != nullptr ? ASN1_BIT_STRING_name_print(out, read, type.printing, 0) : 0;
-        ASN1_BIT_STRING_free(read);
+            listed != nullptr ? ASN1_BIT_STRING_name_print(out, listed, type.printing, 0) : 0;
+        ASN1_BIT_STRING_free(listed);
         const char *text = nullptr;
         size_t text_length = 0;
         BIO_mem_contents(out, &text, &text_length);
@@ -178,12 +178,7 @@ std::string round_trip(const bitnames_type &type,
     if (failed.empty() && type.min_bits > 0) {
         const Octets minimal = content_of(rows, subset, 0);
         const size_t bits_written = 8 * (minimal.size() - 1) - minimal[0];
-        const unsigned char *bits = nullptr;
-        size_t bits_length = 0;
-        char why[128];
-        if (bits_written < type.min_bits &&
-            bitnames_content_bits_sized(minimal.data(), minimal.size(), 1, type.min_bits, &bits,
-                                        &bits_length, why, sizeof why) != BITNAMES_BAD_INPUT) {
+        if (bits_written < type.min_bits && value::content_bits(minimal, {true, type.min_bits})) {
             failed = cat(hex_of(minimal), " is accepted, short of the minimum");
         }
     }
@@ -241,12 +236,11 @@ TEST(Types, KerberosFlagsHaveAtLeast32Bits) {
             EXPECT_EQ(ASN1_BIT_STRING_set_asc(bs, name.data(), 1, type->lookup), 1) << name;
             start = end + 1;
         }
-        std::vector<char> hex(bitnames_hex_size_sized(
-            static_cast<size_t>(ASN1_BIT_STRING_length(bs)), type->min_bits, 0));
-        const size_t digits = bitnames_write_hex_sized(
-            ASN1_BIT_STRING_octets(bs), static_cast<size_t>(ASN1_BIT_STRING_length(bs)),
-            type->min_bits, 0, hex.data());
-        EXPECT_EQ(std::string(hex.data(), digits), c.content);
+        std::string hex;
+        value::write_hex(
+            hex, {ASN1_BIT_STRING_octets(bs), static_cast<size_t>(ASN1_BIT_STRING_length(bs))},
+            type->min_bits, value::Encoding::content);
+        EXPECT_EQ(hex, c.content);
         ASN1_BIT_STRING_free(bs);
     }
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace bitnames {
@@ -66,6 +67,34 @@ enum class Failure : unsigned char {
     nested_too_deep,
 
     // value/: values as hex text and DER, and names.
+    // Hex text (content.h).
+    not_hex_digit,
+    separator_in_octet,
+    odd_hex_digits,
+    no_hex_digits,
+    // The DER of a value (content.h).
+    not_bit_string,
+    constructed_bit_string,
+    held_not_bit_string,
+    held_constructed_bit_string,
+    length_disagrees,
+    in_octet_string,
+    after_bit_string,
+    // Content octets (content.h).
+    no_unused_bits_octet,
+    too_many_unused_bits,
+    unused_bit_without_octets,
+    unused_bits_without_octets,
+    padding_bit_not_zero,
+    padding_not_zero,
+    trailing_zero_octet,
+    unused_bits_not_der,
+    short_of_min_bits,
+    zero_bits_past_min_bits,
+    not_der,
+    // Names (names.h).
+    unknown_name,
+    no_name_at,
 
     // asn1/: bit tables from ASN.1 definitions.
     // The whole text: its strings, comments and brackets.
@@ -203,6 +232,38 @@ inline constexpr FailurePhrase failure_phrases[] = {
     {Failure::nested_too_deep, "elements nested too deeply"},
 
     // value/: values as hex text and DER, and names.
+    // Hex text (content.h).
+    {Failure::not_hex_digit, "'{}' is not a hex digit"},
+    {Failure::separator_in_octet, "a separator splits an octet"},
+    {Failure::odd_hex_digits, "an odd number of hex digits"},
+    {Failure::no_hex_digits, "no hex digits"},
+    // The DER of a value (content.h): its tags and lengths; a header that
+    // der/ refuses keeps der/'s failure.
+    {Failure::not_bit_string, "tag {}, not a BIT STRING (03)"},
+    {Failure::constructed_bit_string, "a constructed BIT STRING, which DER does not allow"},
+    {Failure::held_not_bit_string, "the OCTET STRING holds tag {}, not a BIT STRING (03)"},
+    {Failure::held_constructed_bit_string,
+     "the OCTET STRING holds a constructed BIT STRING, which DER does not allow"},
+    {Failure::length_disagrees, "the length says {}"},
+    {Failure::in_octet_string, "in the OCTET STRING: {}"},
+    {Failure::after_bit_string, "in the OCTET STRING: {} after the BIT STRING"},
+    // Content octets (content.h).
+    {Failure::no_unused_bits_octet, "empty: no unused-bits octet"},
+    {Failure::too_many_unused_bits, "{} unused bits (at most 7)"},
+    {Failure::unused_bit_without_octets, "1 unused bit but no bit octets"},
+    {Failure::unused_bits_without_octets, "{} unused bits but no bit octets"},
+    {Failure::padding_bit_not_zero, "the 1 unused bit is not zero"},
+    {Failure::padding_not_zero, "the {} unused bits are not zero"},
+    {Failure::trailing_zero_octet, "a trailing zero octet, which DER leaves out"},
+    {Failure::unused_bits_not_der, "{} where DER has {}"},
+    {Failure::short_of_min_bits, "{} where the type has at least {}"},
+    {Failure::zero_bits_past_min_bits,
+     "trailing zero bits past the type's first {}, which DER leaves out"},
+    {Failure::not_der, "not DER: {} (for content octets, use --content)"},
+    // Names (names.h): an item of a list that is no name and no words that
+    // split into names; with the word at which every split ends.
+    {Failure::unknown_name, "not a name of the table"},
+    {Failure::no_name_at, "no name of the table at {}"},
 
     // asn1/: bit tables from ASN.1 definitions. The details are tokens of
     // the text, quoted ('KeyUsage'), the reader's limits, and positions
@@ -339,23 +400,26 @@ class [[nodiscard]] Result {
   public:
     // Implicit, so that a reading returns its value or its problem as it is.
     // cppcheck-suppress noExplicitConstructor
-    Result(T value) : value_(std::move(value)) {}
+    Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     // cppcheck-suppress noExplicitConstructor
-    Result(Why problem) : problem_(std::move(problem)) {}
+    Result(Why problem) : state_(std::in_place_index<1>, std::move(problem)) {}
     // cppcheck-suppress noExplicitConstructor
-    Result(Failure why) : problem_{why, {}} {}
+    Result(Failure why) : state_(std::in_place_index<1>, Why{why, {}}) {}
 
-    explicit operator bool() const { return value_.has_value(); }
-    T &operator*() { return *value_; }
-    const T &operator*() const { return *value_; }
-    T *operator->() { return &*value_; }
-    const T *operator->() const { return &*value_; }
+    explicit operator bool() const { return state_.index() == 0; }
+    T &operator*() { return std::get<0>(state_); }
+    const T &operator*() const { return std::get<0>(state_); }
+    T *operator->() { return &std::get<0>(state_); }
+    const T *operator->() const { return &std::get<0>(state_); }
     // What stopped the value; meaningful only when there is none.
-    const Why &problem() const { return problem_; }
+    const Why &problem() const {
+        static const Why none{};
+        return state_.index() == 1 ? std::get<1>(state_) : none;
+    }
 
   private:
-    std::optional<T> value_;
-    Why problem_;
+    // The value or what stopped it, not both: a value read builds no Why.
+    std::variant<T, Why> state_;
 };
 
 }  // namespace bitnames

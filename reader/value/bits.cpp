@@ -1,100 +1,177 @@
-/* The reports of set bits declared in bits.h. */
+// The reports of set bits declared in bits.h.
 #include "value/bits.h"
 
-#include <string.h>
+#include <algorithm>
+#include <charconv>
+#include <new>
 
-enum { BITS_MAX = 8 * BITS_MASK_MAX };
+#include "text/text.h"
 
-int bits_named_mask(const BIT_STRING_BITNAME *tbl, unsigned char mask[BITS_MASK_MAX]) {
-    int length = 0;
-    for (int i = 0; i < BITS_MASK_MAX; i++) mask[i] = 0;
-    for (const BIT_STRING_BITNAME *entry = tbl; entry->lname != NULL; entry++) {
-        if (entry->bitnum < 0 || entry->bitnum >= BITS_MAX) return -1;
-        mask[entry->bitnum / 8] |= (unsigned char)(0x80u >> (entry->bitnum % 8));
-        if (entry->bitnum / 8 + 1 > length) length = entry->bitnum / 8 + 1;
-    }
-    return length;
+namespace bitnames::value {
+namespace {
+
+constexpr int max_bits = 8 * static_cast<int>(mask_octets);
+
+// Where a report goes: a std::string, or the text of the interface being
+// retired, which must see no allocation but its own (its memory running out
+// fails the text, not the report).
+struct StringOut {
+    std::string &out;
+    void put(std::string_view s) const { out.append(s); }
+    void put_json(std::string_view bytes) const { text::append_json_string(out, bytes); }
+};
+
+struct TextOut {
+    struct text *t;
+    void put(std::string_view s) const { text_append(t, s.data(), s.size()); }
+    void put_json(std::string_view bytes) const { text_json_string(t, bytes.data(), bytes.size()); }
+};
+
+template <class Out>
+void put_decimal(Out out, std::size_t number) {
+    char digits[24];
+    const char *const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.put({digits, static_cast<std::size_t>(end - digits)});
 }
 
-static unsigned count_bits(unsigned octet) {
+// Inline, where std::popcount without the processor's instruction is a call.
+unsigned count_bits(unsigned octet) {
     unsigned count = 0;
     for (; octet != 0; octet &= octet - 1) count++;
     return count;
 }
 
-/* The unnamed set bits of octet i. */
-static unsigned unnamed(const unsigned char *bits, size_t i, const unsigned char *named,
-                        size_t named_length) {
-    return bits[i] & (i < named_length ? ~(unsigned)named[i] : 0xffu) & 0xffu;
+// The unnamed set bits of octet i.
+unsigned unnamed(std::span<const unsigned char> bits, std::size_t i,
+                 std::span<const unsigned char> named) {
+    return bits[i] & (i < named.size() ? ~static_cast<unsigned>(named[i]) : 0xffu) & 0xffu;
 }
 
-static void append_range(struct text *t, size_t ranges, size_t first, size_t last) {
-    if (ranges > 0) text_puts(t, ", ");
-    if (first == last) {
-        text_printf(t, "%zu", first);
-    } else {
-        text_printf(t, "%zu-%zu", first, last);
+template <class Out>
+void put_range(Out out, std::size_t ranges, std::size_t first, std::size_t last) {
+    if (ranges > 0) out.put(", ");
+    put_decimal(out, first);
+    if (first != last) {
+        out.put("-");
+        put_decimal(out, last);
     }
 }
 
-size_t bits_describe_unnamed(struct text *t, const unsigned char *bits, size_t length,
-                             const unsigned char *named, size_t named_length, size_t max_ranges) {
-    size_t total = 0;
-    for (size_t i = 0; i < length; i++) total += count_bits(unnamed(bits, i, named, named_length));
+template <class Out>
+std::size_t put_unnamed(Out out, std::span<const unsigned char> bits,
+                        std::span<const unsigned char> named, std::size_t max_ranges) {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < bits.size(); i++) {
+        total += count_bits(unnamed(bits, i, named));
+    }
     if (total == 0) return 0;
-    text_puts(t, total == 1 ? "bit " : "bits ");
-    size_t ranges = 0, shown = 0, first = 0, last = 0;
-    int open = 0;
-    for (size_t i = 0; i < length && ranges < max_ranges; i++) {
-        const unsigned octet = unnamed(bits, i, named, named_length);
+    out.put(total == 1 ? "bit " : "bits ");
+    std::size_t ranges = 0, shown = 0, first = 0, last = 0;
+    bool open = false;
+    for (std::size_t i = 0; i < bits.size() && ranges < max_ranges; i++) {
+        const unsigned octet = unnamed(bits, i, named);
         if (octet == 0) continue;
         for (unsigned b = 0; b < 8; b++) {
             if ((octet & (0x80u >> b)) == 0) continue;
-            const size_t bit = 8 * i + b;
+            const std::size_t bit = 8 * i + b;
             if (open && bit == last + 1) {
                 last = bit;
             } else {
-                if (open) append_range(t, ranges++, first, last);
+                if (open) put_range(out, ranges++, first, last);
                 if (ranges == max_ranges) {
-                    open = 0;
+                    open = false;
                     break;
                 }
                 first = last = bit;
-                open = 1;
+                open = true;
             }
             shown++;
         }
     }
-    if (open) append_range(t, ranges++, first, last);
-    if (shown < total) text_printf(t, " and %zu more", total - shown);
-    text_puts(t, total == 1 ? " is set but has no name" : " are set but have no name");
+    if (open) put_range(out, ranges++, first, last);
+    if (shown < total) {
+        out.put(" and ");
+        put_decimal(out, total - shown);
+        out.put(" more");
+    }
+    out.put(total == 1 ? " is set but has no name" : " are set but have no name");
     return total;
 }
 
-void bits_append_numbers(struct text *t, const unsigned char *bits, size_t length) {
-    int first = 1;
-    for (size_t i = 0; i < length; i++) {
+template <class Out>
+void put_numbers(Out out, std::span<const unsigned char> bits) {
+    bool first = true;
+    for (std::size_t i = 0; i < bits.size(); i++) {
         if (bits[i] == 0) continue;
         for (unsigned b = 0; b < 8; b++) {
             if ((bits[i] & (0x80u >> b)) == 0) continue;
-            if (!first) text_puts(t, ",");
-            text_decimal(t, 8 * i + b);
-            first = 0;
+            if (!first) out.put(",");
+            put_decimal(out, 8 * i + b);
+            first = false;
         }
     }
+}
+
+template <class Out>
+void put_json_names(Out out, std::span<const unsigned char> bits, const BIT_STRING_BITNAME *tbl) {
+    bool first = true;
+    for (const BIT_STRING_BITNAME *e = tbl; e->lname != nullptr; e++) {
+        if (e->bitnum < 0) continue;
+        const auto bit = static_cast<std::size_t>(e->bitnum);
+        if (bit / 8 >= bits.size() || (bits[bit / 8] & (0x80u >> (bit % 8))) == 0) continue;
+        if (!first) out.put(",");
+        out.put_json(short_name(*e));
+        first = false;
+    }
+}
+
+}  // namespace
+
+std::optional<Mask> named_mask(const BIT_STRING_BITNAME *tbl) {
+    Mask mask;
+    for (const BIT_STRING_BITNAME *entry = tbl; entry->lname != nullptr; entry++) {
+        if (entry->bitnum < 0 || entry->bitnum >= max_bits) return std::nullopt;
+        const auto bit = static_cast<std::size_t>(entry->bitnum);
+        mask.octets[bit / 8] |= static_cast<unsigned char>(0x80u >> (bit % 8));
+        mask.length = std::max(mask.length, bit / 8 + 1);
+    }
+    return mask;
+}
+
+std::size_t describe_unnamed(std::string &out, std::span<const unsigned char> bits,
+                             std::span<const unsigned char> named, std::size_t max_ranges) {
+    return put_unnamed(StringOut{out}, bits, named, max_ranges);
+}
+
+void append_numbers(std::string &out, std::span<const unsigned char> bits) {
+    put_numbers(StringOut{out}, bits);
+}
+
+void append_json_names(std::string &out, std::span<const unsigned char> bits,
+                       const BIT_STRING_BITNAME *tbl) {
+    put_json_names(StringOut{out}, bits, tbl);
+}
+
+}  // namespace bitnames::value
+
+int bits_named_mask(const BIT_STRING_BITNAME *tbl, unsigned char mask[BITS_MASK_MAX]) {
+    const std::optional<bitnames::value::Mask> named = bitnames::value::named_mask(tbl);
+    if (!named) return -1;
+    std::copy(named->octets.begin(), named->octets.end(), mask);
+    return static_cast<int>(named->length);
+}
+
+size_t bits_describe_unnamed(struct text *t, const unsigned char *bits, size_t length,
+                             const unsigned char *named, size_t named_length, size_t max_ranges) {
+    return bitnames::value::put_unnamed(bitnames::value::TextOut{t}, {bits, length},
+                                        {named, named_length}, max_ranges);
+}
+
+void bits_append_numbers(struct text *t, const unsigned char *bits, size_t length) {
+    bitnames::value::put_numbers(bitnames::value::TextOut{t}, {bits, length});
 }
 
 void bits_append_json_names(struct text *t, const unsigned char *bits, size_t length,
                             const BIT_STRING_BITNAME *tbl) {
-    int first = 1;
-    for (const BIT_STRING_BITNAME *e = tbl; e->lname != NULL; e++) {
-        const size_t octet = (size_t)e->bitnum / 8;
-        if (e->bitnum < 0 || octet >= length || (bits[octet] & (0x80u >> (e->bitnum % 8))) == 0) {
-            continue;
-        }
-        const char *name = bits_short_name(e);
-        if (!first) text_puts(t, ",");
-        text_json_string(t, name, strlen(name));
-        first = 0;
-    }
+    bitnames::value::put_json_names(bitnames::value::TextOut{t}, {bits, length}, tbl);
 }

@@ -6,50 +6,94 @@
 #ifndef BITNAMES_READER_BITS_H
 #define BITNAMES_READER_BITS_H
 
-#include <stddef.h>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "asn1.h"
-#include "text/text.h"
+#include "text/legacy.h" /* struct text, of the interface being retired */
 
+namespace bitnames::value {
 
-/* The most octets a mask holds: tables name bits 0 to 255. */
-enum { BITS_MASK_MAX = 32 };
+// The most octets a mask holds: tables name bits 0 to 255.
+inline constexpr std::size_t mask_octets = 32;
+
+// The bits a table names, as bit octets.
+struct Mask {
+    std::array<unsigned char, mask_octets> octets{};
+    std::size_t length = 0;  // up to the last octet that is not zero
+
+    std::span<const unsigned char> bits() const { return {octets.data(), length}; }
+};
+
+// The mask of the bits that the entries of tbl name; none when an entry's
+// bit lies outside 0 to 255.
+std::optional<Mask> named_mask(const BIT_STRING_BITNAME *tbl);
+
+// The ranges the tool names in one phrase of describe_unnamed (its
+// max_ranges) before it counts the rest.
+inline constexpr std::size_t unnamed_ranges = 8;
 
 /*
- * Sets in mask[0..BITS_MASK_MAX) the bits that the entries of tbl name and
- * returns the number of octets up to the last one set (0 for no entries);
- * or -1 when an entry's bit lies outside 0 to 255.
+ * Appends to out what people read about the set bits of bits that are not set
+ * in named: "bit 9 is set but has no name" or "bits 9-15, 17 are set but have
+ * no name", with at most max_ranges ranges, past which the phrase says how
+ * many more bits are set. Returns how many such bits are set; with none,
+ * appends nothing.
  */
+std::size_t describe_unnamed(std::string &out, std::span<const unsigned char> bits,
+                             std::span<const unsigned char> named, std::size_t max_ranges);
+
+// Appends to out the numbers of the set bits, separated by commas.
+void append_numbers(std::string &out, std::span<const unsigned char> bits);
+
+// The short name of a table entry, or its long name when it has none.
+inline std::string_view short_name(const BIT_STRING_BITNAME &entry) {
+    return entry.sname != nullptr ? entry.sname : entry.lname;
+}
+
+// Appends to out, as JSON strings separated by commas, the short names
+// (short_name) of the entries of tbl whose bits are set in bits, in the
+// table's order.
+void append_json_names(std::string &out, std::span<const unsigned char> bits,
+                       const BIT_STRING_BITNAME *tbl);
+
+}  // namespace bitnames::value
+
+/*
+ * Being retired: the port of tool/ moves its callers off what follows, the
+ * C-style interface that the functions above replace. An append that runs
+ * out of memory shows in text_failed(t).
+ */
+
+// being retired: the port of tool/ moves its callers off it
+enum { BITS_MASK_MAX = bitnames::value::mask_octets };
+
+// being retired: the port of tool/ moves its callers off it. Returns the
+// length of the mask, or -1 when an entry's bit lies outside 0 to 255.
 int bits_named_mask(const BIT_STRING_BITNAME *tbl, unsigned char mask[BITS_MASK_MAX]);
 
-/* The ranges the tool names in one phrase of bits_describe_unnamed (its
- * max_ranges) before it counts the rest. */
-enum { BITS_UNNAMED_RANGES = 8 };
+// being retired: the port of tool/ moves its callers off it
+enum { BITS_UNNAMED_RANGES = bitnames::value::unnamed_ranges };
 
-/*
- * Appends to t what people read about the set bits of bits[0..length) that
- * are not set in named[0..named_length): "bit 9 is set but has no name" or
- * "bits 9-15, 17 are set but have no name", with at most max_ranges ranges,
- * past which the phrase says how many more bits are set. Returns how many
- * such bits are set; with none, appends nothing. A failed append shows in
- * text_failed(t).
- */
+// being retired: the port of tool/ moves its callers off it
 size_t bits_describe_unnamed(struct text *t, const unsigned char *bits, size_t length,
                              const unsigned char *named, size_t named_length, size_t max_ranges);
 
-/* Appends to t the numbers of the set bits, separated by commas. */
+// being retired: the port of tool/ moves its callers off it
 void bits_append_numbers(struct text *t, const unsigned char *bits, size_t length);
 
-/* The short name of a table entry, or its long name when it has none. */
-static inline const char *bits_short_name(const BIT_STRING_BITNAME *entry) {
-    return entry->sname != NULL ? entry->sname : entry->lname;
+// being retired: the port of tool/ moves its callers off it (the name is
+// one of the table's, ended by its NUL)
+inline const char *bits_short_name(const BIT_STRING_BITNAME *entry) {
+    return bitnames::value::short_name(*entry).data();
 }
 
-/* Appends to t, as JSON strings separated by commas, the short names
- * (bits_short_name) of the entries of tbl whose bits are set in
- * bits[0..length), in the table's order. */
+// being retired: the port of tool/ moves its callers off it
 void bits_append_json_names(struct text *t, const unsigned char *bits, size_t length,
                             const BIT_STRING_BITNAME *tbl);
-
 
 #endif /* BITNAMES_READER_BITS_H */

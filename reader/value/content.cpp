@@ -1,201 +1,386 @@
-/*
- * Reading and writing BIT STRING content octets and their DER encoding.
- */
+// Reading and writing BIT STRING content octets and their DER encoding.
 #include "value/content.h"
 
-#include <stdarg.h>
-#include <stdint.h>
-#include <stdio.h>
-#include <string.h>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <optional>
 
 #include "der/der.h"
-#include "text/text.h"
 
-enum { MAX_UNUSED_BITS = 7 };
+namespace bitnames::value {
+namespace {
 
-/* Counts read as English: "1 octet", "2 octets". */
-static const char *plural(size_t count) { return count == 1 ? "" : "s"; }
+constexpr unsigned max_unused_bits = 7;
 
-static enum bitnames_status refuse(char *why, size_t why_size, const char *format, ...)
-    PRINTF_FORMAT(3, 4);
-
-static enum bitnames_status refuse(char *why, size_t why_size, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    if (why_size > 0) vsnprintf(why, why_size, format, args);
-    va_end(args);
-    return BITNAMES_BAD_INPUT;
+std::string decimal(std::size_t number) {
+    char digits[24];
+    char *const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    return {digits, end};
 }
 
-static int hex_digit(char c) {
+// A count as English reads it: "1 octet", "2 octets".
+std::string count_of(std::size_t count, std::string_view noun) {
+    std::string counted = decimal(count);
+    counted.append(" ").append(noun);
+    if (count != 1) counted += 's';
+    return counted;
+}
+
+Problem problem(Failure why, std::string detail = {}) { return {why, std::move(detail)}; }
+
+// A phrase of two details ("6 unused bits where DER has 7").
+Problem problem(Failure why, std::string detail, std::string second) {
+    return {why, std::move(detail), {std::move(second)}};
+}
+
+int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-static int is_blank(char c) { return c == ' ' || c == '\t'; }
-static int is_separator(char c) { return is_blank(c) || c == ':'; }
+// Each octet's two hex digits, written as one.
+constexpr auto hex_pairs = [] {
+    constexpr char digits[] = "0123456789abcdef";
+    std::array<std::array<char, 2>, 256> table{};
+    for (unsigned octet = 0; octet < 256; octet++)
+        table[octet] = {digits[octet >> 4], digits[octet & 0x0f]};
+    return table;
+}();
 
-enum bitnames_status bitnames_read_hex(const char *text, size_t length, unsigned char *octets,
-                                       size_t *octets_length, char *why, size_t why_size) {
-    const char *p = text, *end = text + length;
-    *octets_length = 0;
-    while (p < end && is_blank(*p)) p++;
-    if (p + 1 < end && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) p += 2;
-    size_t n = 0;
-    int high = -1;
-    for (; p < end; p++) {
-        const int digit = hex_digit(*p);
-        if (digit >= 0) {
-            if (high < 0) {
-                high = digit;
-            } else {
-                octets[n++] = (unsigned char)(high << 4 | digit);
-                high = -1;
-            }
-        } else if (!is_separator(*p)) {
-            const unsigned char c = (unsigned char)*p;
-            if (c > ' ' && c < 0x7f && c != '\\') {
-                return refuse(why, why_size, "'%c' is not a hex digit", c);
-            }
-            return refuse(why, why_size, "'\\x%02x' is not a hex digit", c);
-        } else if (high >= 0) {
-            return refuse(why, why_size, "a separator splits an octet");
-        }
-    }
-    if (high >= 0) return refuse(why, why_size, "an odd number of hex digits");
-    if (n == 0) return refuse(why, why_size, "no hex digits");
-    *octets_length = n;
-    return BITNAMES_OK;
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_separator(char c) { return is_blank(c) || c == ':'; }
+
+// A byte that is no hex digit, as a message may show it: printable ASCII as
+// it is, any other byte (the backslash too) as \xHH.
+std::string shown_byte(unsigned char c) {
+    if (c > ' ' && c < 0x7f && c != '\\') return std::string(1, static_cast<char>(c));
+    return {'\\', 'x', hex_pairs[c][0], hex_pairs[c][1]};
 }
 
-/* The name of a tag that stands where a BIT STRING should. */
-static enum bitnames_status wrong_tag(unsigned identifier, const char *where, char *why,
-                                      size_t why_size) {
-    if (identifier == (DER_BIT_STRING | DER_CONSTRUCTED)) {
-        return refuse(why, why_size, "%sa constructed BIT STRING, which DER does not allow", where);
+// What is wrong with a value, if anything: the checks below return it, and
+// nothing when the value keeps their rules, so that reading a value that
+// does builds and copies no Result on its way.
+using Wrong = std::optional<Problem>;
+
+constexpr unsigned char bit_string = der::octet(der::Tag::bit_string),
+                        octet_string = der::octet(der::Tag::octet_string);
+
+// A tag that stands where a BIT STRING should, on its own or inside the
+// extension's OCTET STRING.
+Problem wrong_tag(unsigned identifier, bool held) {
+    if (identifier == (bit_string | der::constructed_bit)) {
+        return problem(held ? Failure::held_constructed_bit_string
+                            : Failure::constructed_bit_string);
     }
-    return refuse(why, why_size, "%stag %02x, not a BIT STRING (03)", where, identifier);
+    const auto &digits = hex_pairs[identifier & 0xff];
+    return problem(held ? Failure::held_not_bit_string : Failure::not_bit_string,
+                   {digits[0], digits[1]});
 }
 
-enum bitnames_status bitnames_unwrap_der(const unsigned char *der, size_t der_length,
-                                         const unsigned char **content, size_t *content_length,
-                                         char *why, size_t why_size) {
-    /* The tag first: what follows a wrong one is no length. */
-    if (der_length > 0 && der[0] != DER_BIT_STRING && der[0] != DER_OCTET_STRING) {
-        return wrong_tag(der[0], "", why, why_size);
+// The content octets of a BIT STRING encoding, or of one inside an OCTET
+// STRING (unwrap_der).
+Wrong unwrap(std::span<const unsigned char> der, std::span<const unsigned char> &content) {
+    // The tag first: what follows a wrong one is no length.
+    if (!der.empty() && der[0] != bit_string && der[0] != octet_string) {
+        return wrong_tag(der[0], false);
     }
-    /* No arithmetic on a NULL der, as an empty value may have. */
-    const unsigned char *at = der, *end = der_length > 0 ? der + der_length : der;
-    struct der_tlv tlv;
-    const char *error = der_read(&at, end, &tlv);
-    if (error != NULL) return refuse(why, why_size, "%s", error);
-    if (at != end) {
-        const size_t follow = (size_t)(end - tlv.content);
-        return refuse(why, why_size, "the length says %zu octet%s but %zu follow%s", tlv.length,
-                      plural(tlv.length), follow, follow == 1 ? "s" : "");
+    const der::Outcome<der::Tlv> outer = der::read(der);
+    if (!outer) return problem(outer.failure());
+    if (outer->element.size() != der.size()) {
+        const std::size_t length = outer->content.size();
+        const std::size_t follow = der.size() - outer->header_size();
+        return problem(Failure::length_disagrees, count_of(length, "octet") + " but " +
+                                                      decimal(follow) +
+                                                      (follow == 1 ? " follows" : " follow"));
     }
-    if (tlv.identifier == DER_OCTET_STRING) {
-        const unsigned char *inner = tlv.content, *inner_end = tlv.content + tlv.length;
-        error = der_read(&inner, inner_end, &tlv);
-        if (error != NULL) return refuse(why, why_size, "in the OCTET STRING: %s", error);
-        if (inner != inner_end) {
-            const size_t after = (size_t)(inner_end - inner);
-            return refuse(why, why_size, "in the OCTET STRING: %zu octet%s after the BIT STRING",
-                          after, plural(after));
-        }
-        if (tlv.identifier != DER_BIT_STRING) {
-            return wrong_tag(tlv.identifier, "the OCTET STRING holds ", why, why_size);
-        }
+    // The content as a part of der, not a copy of the Tlv's span: a copy of
+    // the element just read stalls on the stores that wrote it.
+    if (der::octet(outer->identifier) != octet_string) {
+        content = der.subspan(outer->header_size());
+        return {};
     }
-    *content = tlv.content;
-    *content_length = tlv.length;
-    return BITNAMES_OK;
+    const std::span<const unsigned char> held = outer->content;
+    const der::Outcome<der::Tlv> inner = der::read(held);
+    if (!inner) return problem(Failure::in_octet_string, std::string(phrase(inner.failure())));
+    if (inner->element.size() != held.size()) {
+        return problem(Failure::after_bit_string,
+                       count_of(held.size() - inner->element.size(), "octet"));
+    }
+    if (der::octet(inner->identifier) != bit_string) {
+        return wrong_tag(der::octet(inner->identifier), true);
+    }
+    content = held.subspan(inner->header_size());
+    return {};
 }
 
-/* The octets that hold min_bits bits. */
-static size_t octets_of(size_t min_bits) { return min_bits / 8 + (min_bits % 8 != 0); }
+// The octets that hold min_bits bits.
+std::size_t octets_of(std::size_t min_bits) { return min_bits / 8 + (min_bits % 8 != 0 ? 1 : 0); }
 
-static unsigned trailing_zero_bits(unsigned char octet) {
+unsigned trailing_zero_bits(unsigned char octet) {
     unsigned count = 0;
     while (count < 8 && (octet & (1u << count)) == 0) count++;
     return count;
 }
 
+// The rules every BIT STRING content keeps, and DER's rule of named bit
+// lists when strict: X.690 8.6.2 and 11.2.2.
+Wrong check_content(std::span<const unsigned char> content, bool strict) {
+    if (content.empty()) return problem(Failure::no_unused_bits_octet);
+    const unsigned unused = content[0];
+    if (unused > max_unused_bits) return problem(Failure::too_many_unused_bits, decimal(unused));
+    if (content.size() == 1 && unused != 0) {
+        if (unused == 1) return problem(Failure::unused_bit_without_octets);
+        return problem(Failure::unused_bits_without_octets, decimal(unused));
+    }
+    const unsigned char last = content.back();
+    if (content.size() > 1 && (last & ((1u << unused) - 1)) != 0) {
+        if (unused == 1) return problem(Failure::padding_bit_not_zero);
+        return problem(Failure::padding_not_zero, decimal(unused));
+    }
+    if (strict && content.size() > 1 && last == 0) return problem(Failure::trailing_zero_octet);
+    if (strict && content.size() > 1 && trailing_zero_bits(last) != unused) {
+        return problem(Failure::unused_bits_not_der, count_of(unused, "unused bit"),
+                       decimal(trailing_zero_bits(last)));
+    }
+    return {};
+}
+
+// The size rule of Rules::min_bits, over content that keeps the rules of
+// every BIT STRING.
+Wrong check_size(std::span<const unsigned char> content, std::size_t min_bits) {
+    const std::size_t bits = content.size() - 1;
+    const unsigned unused = content[0];
+    const std::size_t min_octets = octets_of(min_bits);
+    const std::size_t count = 8 * bits - unused;
+    if (bits <= min_octets && count < min_bits) {
+        return problem(Failure::short_of_min_bits, count_of(count, "bit"), decimal(min_bits));
+    }
+    const bool exactly_min_bits = bits == min_octets && count == min_bits;
+    const bool last_bit_set = (content.back() >> unused & 1) != 0;
+    if (!exactly_min_bits && !last_bit_set) {
+        return problem(Failure::zero_bits_past_min_bits, decimal(min_bits));
+    }
+    return {};
+}
+
+// content_bits' checks.
+Wrong check(std::span<const unsigned char> content, Rules rules) {
+    if (!rules.strict || rules.min_bits == 0) return check_content(content, rules.strict);
+    if (Wrong wrong = check_content(content, false)) return wrong;
+    return check_size(content, rules.min_bits);
+}
+
+// Whether every set bit of bits is set in named.
+bool all_named(Bits bits, Bits named) {
+    for (std::size_t i = 0; i < bits.size(); i++) {
+        const unsigned char mask = i < named.size() ? named[i] : 0;
+        if ((bits[i] & ~mask) != 0) return false;
+    }
+    return true;
+}
+
+// The size, NUL included, of the hex that write_digits writes.
+std::size_t hex_size(std::size_t bits_length, std::size_t min_bits) {
+    const std::size_t octets = std::max(bits_length, octets_of(min_bits));
+    return 2 * (octets + 1 + 2 + sizeof(std::size_t)) + 1;
+}
+
+// write_hex's digits into hex, which has room for hex_size of them and a
+// NUL; returns the number of digits.
+std::size_t write_digits(Bits bits, std::size_t min_bits, Encoding encoding, char *hex) {
+    std::size_t bits_length = bits.size();
+    while (bits_length > 0 && bits[bits_length - 1] == 0) bits_length--;
+    unsigned unused = bits_length > 0 ? trailing_zero_bits(bits[bits_length - 1]) : 0;
+    const std::size_t min_octets = octets_of(min_bits);
+    const std::size_t octets = std::max(bits_length, min_octets);
+    if (octets == min_octets && (bits_length < min_octets || 8 * octets - unused <= min_bits)) {
+        unused = static_cast<unsigned>(8 * min_octets - min_bits);  // exactly min_bits bits
+    }
+    const std::size_t content_length = octets + 1;
+
+    unsigned char header[2 + sizeof(std::size_t)];
+    std::size_t header_length = 0;
+    if (encoding == Encoding::der) {
+        header[header_length++] = bit_string;
+        if (content_length < der::long_form) {
+            header[header_length++] = static_cast<unsigned char>(content_length);
+        } else {
+            unsigned count = 0;
+            for (std::size_t rest = content_length; rest > 0; rest >>= 8) count++;
+            header[header_length++] = static_cast<unsigned char>(der::long_form | count);
+            for (unsigned i = count; i > 0; i--) {
+                header[header_length++] =
+                    static_cast<unsigned char>(content_length >> (8 * (i - 1)));
+            }
+        }
+    }
+    const std::size_t total = header_length + content_length;
+    char *p = hex;
+    for (std::size_t i = 0; i < total; i++) {
+        const std::size_t bit_octet = i - header_length - 1;
+        const unsigned char octet = i < header_length         ? header[i]
+                                    : i == header_length      ? static_cast<unsigned char>(unused)
+                                    : bit_octet < bits_length ? bits[bit_octet]
+                                                              : 0;
+        std::memcpy(p, hex_pairs[octet].data(), 2);
+        p += 2;
+    }
+    *p = '\0';
+    return static_cast<std::size_t>(p - hex);
+}
+
+// Octets that look like an encoding and are none, refused as DER: read as
+// content only when no mistyped encoding could be read that way.
+bool read_as_content(std::span<const unsigned char> octets, Rules rules, Bits named) {
+    return !check(octets, {true, rules.min_bits}) && all_named(octets.subspan(1), named);
+}
+
+}  // namespace
+
+Result<std::span<const unsigned char>> read_hex(std::string_view text,
+                                                std::span<unsigned char> octets) {
+    std::size_t at = 0;
+    while (at < text.size() && is_blank(text[at])) at++;
+    if (at + 1 < text.size() && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X')) {
+        at += 2;
+    }
+    std::size_t n = 0;
+    int high = -1;
+    for (; at < text.size(); at++) {
+        const int digit = hex_digit(text[at]);
+        if (digit >= 0) {
+            if (high < 0) {
+                high = digit;
+            } else {
+                octets[n++] = static_cast<unsigned char>(high << 4 | digit);
+                high = -1;
+            }
+        } else if (!is_separator(text[at])) {
+            return problem(Failure::not_hex_digit,
+                           shown_byte(static_cast<unsigned char>(text[at])));
+        } else if (high >= 0) {
+            return Failure::separator_in_octet;
+        }
+    }
+    if (high >= 0) return Failure::odd_hex_digits;
+    if (n == 0) return Failure::no_hex_digits;
+    return std::span<const unsigned char>(octets.first(n));
+}
+
+Result<std::span<const unsigned char>> unwrap_der(std::span<const unsigned char> der) {
+    std::span<const unsigned char> content;
+    if (Wrong wrong = unwrap(der, content)) return std::move(*wrong);
+    return content;
+}
+
+Result<Bits> content_bits(std::span<const unsigned char> content, Rules rules) {
+    if (Wrong wrong = check(content, rules)) return std::move(*wrong);
+    return content.subspan(1);
+}
+
+Result<Bits> read_value(std::span<const unsigned char> octets, Form form, Rules rules, Bits named) {
+    const bool looks_like_der =
+        !octets.empty() && (octets[0] == bit_string || octets[0] == octet_string);
+    if (form == Form::content || (form == Form::either && !looks_like_der)) {
+        return content_bits(octets, rules);
+    }
+    std::span<const unsigned char> content;
+    Wrong wrong = unwrap(octets, content);
+    // Valid DER it is, when its content keeps the rules of every BIT STRING:
+    // rules may ask more of it.
+    if (!wrong) wrong = check_content(content, false);
+    if (!wrong && rules.strict) return content_bits(content, rules);
+    if (!wrong) return content.subspan(1);
+    if (form == Form::der) return std::move(*wrong);
+    if (read_as_content(octets, rules, named)) return octets.subspan(1);
+    return problem(Failure::not_der, wrong->message());
+}
+
+void write_hex(std::string &out, Bits bits, std::size_t min_bits, Encoding encoding) {
+    const std::size_t start = out.size();
+    out.resize(start + hex_size(bits.size(), min_bits));
+    out.resize(start + write_digits(bits, min_bits, encoding, out.data() + start));
+}
+
+}  // namespace bitnames::value
+
+namespace {
+
+using bitnames::Problem;
+namespace value = bitnames::value;
+
+// The message of a problem into why[0..why_size), cut to fit, without the
+// allocation that Problem::message makes: the callers of the interface
+// being retired read on when memory runs out.
+void write_why(const Problem &refused, char *why, std::size_t why_size) {
+    if (why_size == 0) return;
+    std::size_t length = 0;
+    const auto put = [&](std::string_view part) {
+        const std::size_t n = std::min(part.size(), why_size - 1 - length);
+        std::copy_n(part.data(), n, why + length);
+        length += n;
+    };
+    std::string_view phrase = bitnames::phrase(refused.why);
+    for (std::size_t i = 0; i <= refused.more.size(); i++) {
+        const std::size_t at = phrase.find("{}");
+        if (at == std::string_view::npos) break;
+        put(phrase.substr(0, at));
+        put(i == 0 ? refused.detail : refused.more[i - 1]);
+        phrase.remove_prefix(at + 2);
+    }
+    put(phrase);
+    why[length] = '\0';
+}
+
+// A result for the callers of the interface being retired.
+template <class T>
+bitnames_status status_of(const bitnames::Result<T> &result, char *why, std::size_t why_size) {
+    if (result) return BITNAMES_OK;
+    write_why(result.problem(), why, why_size);
+    return BITNAMES_BAD_INPUT;
+}
+
+// Reading throws for want of memory only while it says why it refused.
+bitnames_status no_memory(char *why, std::size_t why_size) {
+    write_why(Problem{bitnames::Failure::no_memory, {}}, why, why_size);
+    return BITNAMES_NO_MEMORY;
+}
+
+constexpr value::Form forms[] = {value::Form::either, value::Form::der, value::Form::content};
+
+}  // namespace
+
+enum bitnames_status bitnames_read_hex(const char *text, size_t length, unsigned char *octets,
+                                       size_t *octets_length, char *why, size_t why_size) {
+    try {
+        const auto read = value::read_hex({text, length}, {octets, length / 2});
+        *octets_length = read ? read->size() : 0;
+        return status_of(read, why, why_size);
+    } catch (const std::bad_alloc &) {
+        *octets_length = 0;
+        return no_memory(why, why_size);
+    }
+}
+
 enum bitnames_status bitnames_content_bits(const unsigned char *content, size_t content_length,
                                            int strict, const unsigned char **bits,
                                            size_t *bits_length, char *why, size_t why_size) {
-    if (content_length == 0) return refuse(why, why_size, "empty: no unused-bits octet");
-    const unsigned unused = content[0];
-    if (unused > MAX_UNUSED_BITS) {
-        return refuse(why, why_size, "%u unused bits (at most 7)", unused);
+    try {
+        const auto read = value::content_bits({content, content_length}, {strict != 0, 0});
+        if (read) {
+            *bits = read->data();
+            *bits_length = read->size();
+        }
+        return status_of(read, why, why_size);
+    } catch (const std::bad_alloc &) {
+        return no_memory(why, why_size);
     }
-    if (content_length == 1 && unused != 0) {
-        return refuse(why, why_size, "%u unused bit%s but no bit octets", unused, plural(unused));
-    }
-    const unsigned char last = content[content_length - 1];
-    if (content_length > 1 && (last & ((1u << unused) - 1)) != 0) {
-        return refuse(why, why_size, "the %u unused bit%s %s not zero", unused, plural(unused),
-                      unused == 1 ? "is" : "are");
-    }
-    if (strict && content_length > 1 && last == 0) {
-        return refuse(why, why_size, "a trailing zero octet, which DER leaves out");
-    }
-    if (strict && content_length > 1 && trailing_zero_bits(last) != unused) {
-        return refuse(why, why_size, "%u unused bit%s where DER has %u", unused, plural(unused),
-                      trailing_zero_bits(last));
-    }
-    *bits = content + 1;
-    *bits_length = content_length - 1;
-    return BITNAMES_OK;
-}
-
-enum bitnames_status bitnames_content_bits_sized(const unsigned char *content,
-                                                 size_t content_length, int strict, size_t min_bits,
-                                                 const unsigned char **bits, size_t *bits_length,
-                                                 char *why, size_t why_size) {
-    if (min_bits == 0) {
-        return bitnames_content_bits(content, content_length, strict, bits, bits_length, why,
-                                     why_size);
-    }
-    const enum bitnames_status status =
-        bitnames_content_bits(content, content_length, 0, bits, bits_length, why, why_size);
-    if (status != BITNAMES_OK || !strict) return status;
-    const unsigned unused = content[0];
-    const size_t min_octets = octets_of(min_bits);
-    if (*bits_length <= min_octets && 8 * *bits_length - unused < min_bits) {
-        const size_t count = 8 * *bits_length - unused;
-        return refuse(why, why_size, "%zu bit%s where the type has at least %zu", count,
-                      count == 1 ? "" : "s", min_bits);
-    }
-    const int exactly_min_bits = *bits_length == min_octets && 8 * min_octets - unused == min_bits;
-    const int last_bit_set = (content[content_length - 1] >> unused & 1) != 0;
-    if (!exactly_min_bits && !last_bit_set) {
-        return refuse(why, why_size,
-                      "trailing zero bits past the type's first %zu, which DER leaves out",
-                      min_bits);
-    }
-    return BITNAMES_OK;
-}
-
-/* Whether every set bit of bits[0..length) is set in named. */
-static int all_named(const unsigned char *bits, size_t length, const unsigned char *named,
-                     size_t named_length) {
-    for (size_t i = 0; i < length; i++) {
-        const unsigned char mask = i < named_length ? named[i] : 0;
-        if ((bits[i] & ~mask) != 0) return 0;
-    }
-    return 1;
-}
-
-enum bitnames_status bitnames_read_value(const unsigned char *octets, size_t length,
-                                         enum bitnames_form form, int strict,
-                                         const unsigned char *named, size_t named_length,
-                                         const unsigned char **bits, size_t *bits_length, char *why,
-                                         size_t why_size) {
-    return bitnames_read_value_sized(octets, length, form, strict, 0, named, named_length, bits,
-                                     bits_length, why, why_size);
 }
 
 enum bitnames_status bitnames_read_value_sized(const unsigned char *octets, size_t length,
@@ -203,100 +388,21 @@ enum bitnames_status bitnames_read_value_sized(const unsigned char *octets, size
                                                const unsigned char *named, size_t named_length,
                                                const unsigned char **bits, size_t *bits_length,
                                                char *why, size_t why_size) {
-    if (form == BITNAMES_CONTENT) {
-        return bitnames_content_bits_sized(octets, length, strict, min_bits, bits, bits_length, why,
-                                           why_size);
-    }
-    const int looks_like_der =
-        length > 0 && (octets[0] == DER_BIT_STRING || octets[0] == DER_OCTET_STRING);
-    if (form == BITNAMES_EITHER && !looks_like_der) {
-        return bitnames_content_bits_sized(octets, length, strict, min_bits, bits, bits_length, why,
-                                           why_size);
-    }
-    const unsigned char *content = NULL;
-    size_t content_length = 0;
-    enum bitnames_status status =
-        bitnames_unwrap_der(octets, length, &content, &content_length, why, why_size);
-    if (status == BITNAMES_OK) {
-        status =
-            bitnames_content_bits(content, content_length, 0, bits, bits_length, why, why_size);
-        /* Valid DER it is: --strict asks more of its content. */
-        if (status == BITNAMES_OK && strict) {
-            return bitnames_content_bits_sized(content, content_length, 1, min_bits, bits,
-                                               bits_length, why, why_size);
+    try {
+        const auto read = value::read_value({octets, length}, forms[form], {strict != 0, min_bits},
+                                            {named, named_length});
+        if (read) {
+            *bits = read->data();
+            *bits_length = read->size();
         }
-        if (status == BITNAMES_OK) return status;
+        return status_of(read, why, why_size);
+    } catch (const std::bad_alloc &) {
+        return no_memory(why, why_size);
     }
-    if (form == BITNAMES_DER) return status;
-    /* It looks like an encoding: read it as content only when no mistyped
-     * encoding could be read that way. */
-    const unsigned char *as_content = NULL;
-    size_t as_content_length = 0;
-    char ignored[1];
-    if (bitnames_content_bits_sized(octets, length, 1, min_bits, &as_content, &as_content_length,
-                                    ignored, sizeof ignored) == BITNAMES_OK &&
-        all_named(as_content, as_content_length, named, named_length)) {
-        *bits = as_content;
-        *bits_length = as_content_length;
-        return BITNAMES_OK;
-    }
-    char reason[128];
-    snprintf(reason, sizeof reason, "%s", why);
-    return refuse(why, why_size, "not DER: %s (for content octets, use --content)", reason);
-}
-
-size_t bitnames_hex_size(size_t bits_length, int der) {
-    if (bits_length > (SIZE_MAX - 64) / 2) return 0;
-    return 2 * (bits_length + 1 + (der ? 2 + sizeof(size_t) : 0)) + 1;
-}
-
-size_t bitnames_hex_size_sized(size_t bits_length, size_t min_bits, int der) {
-    const size_t min_octets = octets_of(min_bits);
-    return bitnames_hex_size(bits_length > min_octets ? bits_length : min_octets, der);
-}
-
-size_t bitnames_write_hex(const unsigned char *bits, size_t bits_length, int der, char *hex) {
-    return bitnames_write_hex_sized(bits, bits_length, 0, der, hex);
 }
 
 size_t bitnames_write_hex_sized(const unsigned char *bits, size_t bits_length, size_t min_bits,
                                 int der, char *hex) {
-    while (bits_length > 0 && bits[bits_length - 1] == 0) bits_length--;
-    unsigned unused = bits_length > 0 ? trailing_zero_bits(bits[bits_length - 1]) : 0;
-    const size_t min_octets = octets_of(min_bits);
-    const size_t octets = bits_length > min_octets ? bits_length : min_octets;
-    if (octets == min_octets && (bits_length < min_octets || 8 * octets - unused <= min_bits)) {
-        unused = (unsigned)(8 * min_octets - min_bits); /* exactly min_bits bits */
-    }
-    const size_t content_length = octets + 1;
-
-    unsigned char header[2 + sizeof(size_t)];
-    size_t header_length = 0;
-    if (der) {
-        header[header_length++] = DER_BIT_STRING;
-        if (content_length < DER_LONG_FORM) {
-            header[header_length++] = (unsigned char)content_length;
-        } else {
-            size_t count = 0;
-            for (size_t rest = content_length; rest > 0; rest >>= 8) count++;
-            header[header_length++] = (unsigned char)(DER_LONG_FORM | count);
-            for (size_t i = count; i > 0; i--) {
-                header[header_length++] = (unsigned char)(content_length >> (8 * (i - 1)));
-            }
-        }
-    }
-    const size_t total = header_length + content_length;
-    static const char digits[] = "0123456789abcdef";
-    char *p = hex;
-    for (size_t i = 0; i < total; i++) {
-        const size_t bit_octet = i - header_length - 1;
-        const unsigned char octet = i < header_length         ? header[i]
-                                    : i == header_length      ? (unsigned char)unused
-                                    : bit_octet < bits_length ? bits[bit_octet]
-                                                              : 0;
-        *p++ = digits[octet >> 4];
-        *p++ = digits[octet & 0x0f];
-    }
-    *p = '\0';
-    return (size_t)(p - hex);
+    return value::write_digits({bits, bits_length}, min_bits,
+                               der != 0 ? value::Encoding::der : value::Encoding::content, hex);
 }

@@ -1,233 +1,226 @@
-/* The loose reading of names declared in names.h. */
+// The loose reading of names declared in names.h.
 #include "value/names.h"
 
-#include <stdlib.h>
-#include <string.h>
-
 #include <array>
+#include <cstring>
+#include <new>
 
-/* The bytes a name drops, looked up rather than compared: one load a byte,
- * which the loops below add without a branch. */
-static constexpr auto dropped = [] {
+namespace bitnames::value {
+namespace {
+
+// The bytes a name drops, looked up rather than compared: one load a byte,
+// which the loop below adds without a branch.
+constexpr auto dropped = [] {
     std::array<unsigned char, 256> table{};
     table[' '] = table['\t'] = table['_'] = table['-'] = 1;
     return table;
 }();
 
-static int is_dropped(char c) { return dropped[(unsigned char)c]; }
-
-int names_normalise(struct text *t, const char *name, size_t length) {
-    const size_t start = t->length;
-    if (!text_append(t, name, length)) return 0;
-    /* Then folded and squeezed over the copy, reading the name itself: the
-     * result is never longer. */
-    char *const begin = t->data + start;
-    char *out = begin;
-    for (const char *in = name, *end = name + length; in < end; in++) {
-        const unsigned char c = (unsigned char)*in;
-        /* Written every time and kept when not dropped, folded by setting
-         * the bit that tells ASCII's lower case from its upper case: no
-         * branch to mispredict on names that mix cases and separators. */
-        const unsigned upper = (unsigned)(c - 'A') <= 'Z' - 'A';
-        *out = (char)(c | upper << 5);
+// Writes name normalised at out, which has room for name.size() bytes, and
+// returns the end of what it wrote: never longer than name.
+char *normalised_at(char *out, std::string_view name) {
+    for (const char byte : name) {
+        const auto c = static_cast<unsigned char>(byte);
+        // Written every time and kept when not dropped, folded by setting
+        // the bit that tells ASCII's lower case from its upper case: no
+        // branch to mispredict on names that mix cases and separators.
+        const unsigned upper = static_cast<unsigned>(c - 'A') <= 'Z' - 'A' ? 1 : 0;
+        *out = static_cast<char>(c | upper << 5);
         out += 1 - dropped[c];
     }
-    *out = '\0';
-    t->length = start + (size_t)(out - begin);
-    return 1;
+    return out;
 }
 
-/* Normalises s into *at, moving *at past its NUL; returns the copy. */
-static char *normalised_copy(const char *s, char **at) {
-    char *copy = *at;
-    for (; *s != '\0'; s++) {
-        char c = *s;
-        if (is_dropped(c)) continue;
-        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-        *(*at)++ = c;
-    }
-    *(*at)++ = '\0';
-    return copy;
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The module's lookup only reads the name and the table (asn1.h).
+std::optional<int> lookup(const char *name, const BIT_STRING_BITNAME *entries) {
+    const int bit = ASN1_BIT_STRING_num_asc(const_cast<char *>(name),
+                                            const_cast<BIT_STRING_BITNAME *>(entries));
+    if (bit < 0) return std::nullopt;
+    return bit;
 }
 
-int name_table_build(struct name_table *normalised, const BIT_STRING_BITNAME *tbl) {
-    size_t entries = 0, bytes = 0;
-    for (const BIT_STRING_BITNAME *entry = tbl; entry->lname != NULL; entry++) {
+}  // namespace
+
+void normalise(std::string &out, std::string_view name) {
+    const std::size_t start = out.size();
+    out.resize(start + name.size());
+    char *const begin = out.data() + start;
+    out.resize(start + static_cast<std::size_t>(normalised_at(begin, name) - begin));
+}
+
+NameTable::NameTable(const BIT_STRING_BITNAME *tbl) {
+    std::size_t entries = 0, bytes = 0;
+    for (const BIT_STRING_BITNAME *entry = tbl; entry->lname != nullptr; entry++) {
         entries++;
-        bytes += strlen(entry->lname) + 1;
-        if (entry->sname != NULL) bytes += strlen(entry->sname) + 1;
+        bytes += std::strlen(entry->lname) + 1;
+        if (entry->sname != nullptr) bytes += std::strlen(entry->sname) + 1;
     }
-    normalised->entries = static_cast<BIT_STRING_BITNAME *>(calloc(entries + 1, sizeof *normalised->entries));
-    normalised->names = static_cast<char *>(malloc(bytes > 0 ? bytes : 1));
-    if (normalised->entries == NULL || normalised->names == NULL) {
-        name_table_free(normalised);
-        return 0;
+    // Sized once: the entries point into it.
+    names_.resize(bytes);
+    entries_.reserve(entries + 1);
+    char *at = names_.data();
+    const auto copy = [&](const char *name) -> const char * {
+        if (name == nullptr) return nullptr;
+        char *const start = at;
+        at = normalised_at(start, name);
+        longest_ = std::max(longest_, static_cast<std::size_t>(at - start));
+        *at++ = '\0';
+        return start;
+    };
+    for (std::size_t i = 0; i < entries; i++) {
+        const char *lname = copy(tbl[i].lname);
+        entries_.push_back({tbl[i].bitnum, lname, copy(tbl[i].sname)});
     }
-    char *at = normalised->names;
-    normalised->longest = 0;
-    for (size_t i = 0; i < entries; i++) {
-        normalised->entries[i].bitnum = tbl[i].bitnum;
-        const char *from = at;
-        normalised->entries[i].lname = normalised_copy(tbl[i].lname, &at);
-        normalised->entries[i].sname =
-            tbl[i].sname != NULL ? normalised_copy(tbl[i].sname, &at) : NULL;
-        /* The names of one entry stand one after the other, each ended. */
-        for (const char *name = from; name < at; name += strlen(name) + 1) {
-            if (strlen(name) > normalised->longest) normalised->longest = strlen(name);
-        }
-    }
-    normalised->entries[entries] = BIT_STRING_BITNAME{-1, NULL, NULL};
-    return 1;
+    entries_.push_back({-1, nullptr, nullptr});
 }
 
-void name_table_free(struct name_table *normalised) {
-    free(normalised->entries);
-    free(normalised->names);
-    normalised->entries = NULL;
-    normalised->names = NULL;
-    normalised->longest = 0;
-}
-
-int name_table_find(const struct name_table *normalised, const char *name, size_t length,
-                    struct text *scratch) {
-    text_clear(scratch);
-    if (!names_normalise(scratch, name, length)) return -2; /* which ends it with a NUL */
-    return ASN1_BIT_STRING_num_asc(scratch->data, normalised->entries);
+std::optional<int> NameTable::find(std::string_view name, std::string &scratch) const {
+    // Most names are short: normalised on the stack, which costs less than
+    // growing a string to hold them.
+    if (char local[64]; name.size() < sizeof local) {
+        *normalised_at(local, name) = '\0';
+        return lookup(local, entries());
+    }
+    scratch.clear();
+    normalise(scratch, name);
+    return lookup(scratch.c_str(), entries());
 }
 
 /* A word of the item being split, and the step of the search that starts a
  * name at it: one slot serves both, as a search never has more steps than
  * the item has words. */
-struct name_split_word {
-    size_t start;       /* in the item */
-    size_t end;         /* in the normalised item: where the word ends */
-    size_t from, next;  /* the step: the word its name starts at, the next end to try */
-    unsigned char dead; /* no split of the rest starts at this word */
+struct NameSplit::Word {
+    std::size_t start;       // in the item
+    std::size_t end;         // in the normalised item: where the word ends
+    std::size_t from, next;  // the step: the word its name starts at, the next end to try
+    bool dead;               // no split of the rest starts at this word
 };
 
-/* Room for count words and bits. */
-static int reserve_words(struct name_split *s, size_t count) {
-    if (count <= s->capacity) return 1;
-    size_t capacity = s->capacity < 8 ? 8 : s->capacity;
-    while (capacity < count) capacity *= 2;
-    struct name_split_word *words = static_cast<name_split_word *>(realloc(s->words, capacity * sizeof *words));
-    if (words == NULL) return 0;
-    s->words = words;
-    int *bits = static_cast<int *>(realloc(s->bits, capacity * sizeof *bits));
-    if (bits == NULL) return 0;
-    s->bits = bits;
-    s->capacity = capacity;
-    return 1;
-}
+NameSplit::NameSplit() = default;
+NameSplit::~NameSplit() = default;
+NameSplit::NameSplit(NameSplit &&) noexcept = default;
+NameSplit &NameSplit::operator=(NameSplit &&) noexcept = default;
 
-static int is_blank(char c) { return c == ' ' || c == '\t'; }
-
-/* Cuts the item into its words, normalised into s->normal; returns how
- * many, or -1 when memory ran out. */
-static long split_words(struct name_split *s, const char *item, size_t length) {
-    text_clear(&s->normal);
-    size_t count = 0;
-    for (size_t at = 0; at < length;) {
-        while (at < length && is_blank(item[at])) at++;
-        const size_t start = at;
-        while (at < length && !is_blank(item[at])) at++;
+// Cuts the item into its words, normalised into normal_; returns how many.
+std::size_t NameSplit::split_words(std::string_view item) {
+    normal_.clear();
+    words_.clear();
+    for (std::size_t at = 0; at < item.size();) {
+        while (at < item.size() && is_blank(item[at])) at++;
+        const std::size_t start = at;
+        while (at < item.size() && !is_blank(item[at])) at++;
         if (at == start) break;
-        if (!names_normalise(&s->normal, item + start, at - start)) return -1;
-        if (count > 0 && s->normal.length == s->words[count - 1].end) continue;
-        if (count == 0 && s->normal.length == 0) continue;
-        if (!reserve_words(s, count + 1)) return -1;
-        s->words[count].start = start;
-        s->words[count].end = s->normal.length;
-        s->words[count].dead = 0;
-        count++;
+        normalise(normal_, item.substr(start, at - start));
+        if (!words_.empty() && normal_.size() == words_.back().end) continue;
+        if (words_.empty() && normal_.empty()) continue;
+        words_.push_back({start, normal_.size(), 0, 0, false});
     }
-    return (long)count;
+    return words_.size();
 }
 
-/* The bit of the name made of words [first, last), or -1. */
-static int bit_of_words(const struct name_table *normalised, struct name_split *s, size_t first,
-                        size_t last) {
-    char *const normal = s->normal.data;
-    const size_t from = first > 0 ? s->words[first - 1].end : 0, to = s->words[last - 1].end;
+// The bit of the name made of words [first, last).
+std::optional<int> NameSplit::bit_of_words(const NameTable &table, std::size_t first,
+                                           std::size_t last) {
+    char *const normal = normal_.data();
+    const std::size_t from = first > 0 ? words_[first - 1].end : 0, to = words_[last - 1].end;
     const char kept = normal[to];
     normal[to] = '\0';
-    const int bit = ASN1_BIT_STRING_num_asc(normal + from, normalised->entries);
+    const std::optional<int> bit = lookup(normal + from, table.entries());
     normal[to] = kept;
     return bit;
 }
 
-/* Past the last word that a name starting at word first can end with: no
- * name is longer than the longest. */
-static size_t last_end(const struct name_table *normalised, const struct name_split *s,
-                       size_t first, size_t count) {
-    const size_t from = first > 0 ? s->words[first - 1].end : 0;
-    size_t last = first;
-    while (last < count && s->words[last].end - from <= normalised->longest) last++;
+// Past the last word that a name starting at word first can end with: no
+// name is longer than the longest.
+std::size_t NameSplit::last_end(const NameTable &table, std::size_t first,
+                                std::size_t count) const {
+    const std::size_t from = first > 0 ? words_[first - 1].end : 0;
+    std::size_t last = first;
+    while (last < count && words_[last].end - from <= table.longest()) last++;
     return last;
 }
 
-int name_table_split(const struct name_table *normalised, const char *item, size_t length,
-                     struct name_split *s) {
-    s->count = 0;
-    s->stuck = 0;
-    /* Most items are one name: looked up whole before they are cut into
-     * words, and not tried whole again. */
-    if (!reserve_words(s, 1)) return -2;
-    const int whole = name_table_find(normalised, item, length, &s->normal);
-    if (whole == -2) return -2;
-    if (whole >= 0) {
-        s->bits[0] = whole;
-        s->count = 1;
-        return 1;
-    }
-    const long counted = split_words(s, item, length);
-    if (counted < 0) return -2;
-    const size_t count = (size_t)counted;
-    if (count == 0) return 0;
-    if (!reserve_words(s, count + 1)) return -2; /* a step past the last word ends the search */
-    /* The steps of the search stand in words[0..depth]: step k tries as a
-     * name the words from words[k].from up to, not including, words[k].next,
-     * then one word fewer each time; a step that finds none marks its word
-     * dead and gives way to the step before it, which tries its next shorter
-     * name. */
-    struct name_split_word *step = s->words;
-    size_t depth = 0, furthest = 0;
-    step[0].from = 0;
-    const size_t first_end = last_end(normalised, s, 0, count);
-    step[0].next = first_end < count ? first_end : count - 1;
+Result<std::span<const int>> NameSplit::read_words(const NameTable &table, std::string_view item) {
+    const std::size_t count = split_words(item);
+    if (count == 0) return Failure::unknown_name;
+    // The steps of the search stand in words_[0..depth]: step k tries as a
+    // name the words from words_[k].from up to, not including,
+    // words_[k].next, then one word fewer each time; a step that finds none
+    // marks its word dead and gives way to the step before it, which tries
+    // its next shorter name. A step past the last word ends the search.
+    const std::size_t first_end = last_end(table, 0, count);
+    words_.push_back({item.size(), normal_.size(), 0, 0, false});
+    bits_.resize(count);
+    std::size_t depth = 0, furthest = 0;
+    words_[0].from = 0;
+    words_[0].next = first_end < count ? first_end : count - 1;
     for (;;) {
-        const size_t first = step[depth].from;
+        const std::size_t first = words_[depth].from;
         if (first == count) break;
-        int bit = -1;
-        size_t end = step[depth].next;
+        std::optional<int> bit;
+        std::size_t end = words_[depth].next;
         for (; end > first; end--) {
-            if (end < count && s->words[end].dead) continue;
-            bit = bit_of_words(normalised, s, first, end);
-            if (bit >= 0) break;
+            if (end < count && words_[end].dead) continue;
+            bit = bit_of_words(table, first, end);
+            if (bit) break;
         }
-        if (bit >= 0) {
-            s->bits[depth] = bit;
-            step[depth].next = end - 1;
+        if (bit) {
+            bits_[depth] = *bit;
+            words_[depth].next = end - 1;
             depth++;
-            step[depth].from = end;
-            step[depth].next = last_end(normalised, s, end, count);
-            if (end > furthest) furthest = end;
+            words_[depth].from = end;
+            words_[depth].next = last_end(table, end, count);
+            furthest = std::max(furthest, end);
             continue;
         }
-        s->words[first].dead = 1;
+        words_[first].dead = true;
         if (depth == 0) {
-            s->stuck = s->words[furthest].start;
-            return 0;
+            stuck_ = words_[furthest].start;
+            if (furthest == 0) return Failure::unknown_name;
+            const std::size_t word = stuck_;
+            std::size_t word_end = word;
+            while (word_end < item.size() && !is_blank(item[word_end])) word_end++;
+            return Problem{Failure::no_name_at, std::string(item.substr(word, word_end - word))};
         }
         depth--;
     }
-    s->count = depth;
-    return 1;
+    bits_.resize(depth);
+    return std::span<const int>(bits_);
 }
 
-void name_split_free(struct name_split *s) {
-    free(s->words);
-    free(s->bits);
-    text_free(&s->normal);
-    *s = name_split{};
+}  // namespace bitnames::value
+
+namespace value = bitnames::value;
+
+int name_table_build(struct name_table *normalised, const BIT_STRING_BITNAME *tbl) {
+    try {
+        normalised->table = std::make_unique<value::NameTable>(tbl);
+        return 1;
+    } catch (const std::bad_alloc &) {
+        return 0;
+    }
 }
+
+void name_table_free(struct name_table *normalised) { normalised->table.reset(); }
+
+int name_table_split(const struct name_table *normalised, const char *item, size_t length,
+                     struct name_split *s) {
+    s->bits = nullptr;
+    s->count = 0;
+    s->stuck = 0;
+    try {
+        if (s->split == nullptr) s->split = std::make_unique<value::NameSplit>();
+        const auto found = s->split->read(*normalised->table, {item, length});
+        s->stuck = s->split->stuck();
+        if (!found) return 0;
+        s->bits = found->data();
+        s->count = found->size();
+        return 1;
+    } catch (const std::bad_alloc &) {
+        return -2;
+    }
+}
+
+void name_split_free(struct name_split *s) { *s = name_split{}; }

@@ -5,68 +5,140 @@
  * spaces, tabs, '_' and '-'; a lookup normalises the name and finds it with
  * ASN1_BIT_STRING_num_asc in a copy of the table whose names are normalised
  * the same way. Only reading is loose: printing keeps the table's names.
+ *
+ * Memory that runs out throws std::bad_alloc.
  */
 #ifndef BITNAMES_READER_NAMES_H
 #define BITNAMES_READER_NAMES_H
 
-#include <stddef.h>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "asn1.h"
-#include "text/text.h"
+#include "failure/failure.h"
 
+namespace bitnames::value {
 
-/* Appends name[0..length) to t, normalised. Returns 0 when memory ran out. */
-int names_normalise(struct text *t, const char *name, size_t length);
+// Appends name to out, normalised.
+void normalise(std::string &out, std::string_view name);
 
-/* A table's entries, in its order, with normalised names. */
-struct name_table {
-    BIT_STRING_BITNAME *entries; /* ended as the table is */
-    char *names;                 /* the normalised names, one block */
-    size_t longest;              /* the length of the longest normalised name */
+// A table's entries, in its order, with normalised names.
+class NameTable {
+  public:
+    explicit NameTable(const BIT_STRING_BITNAME *tbl);
+    // The entries point into names_: a copy would point into the original's.
+    NameTable(const NameTable &) = delete;
+    NameTable &operator=(const NameTable &) = delete;
+
+    // The entries, ended as the table is.
+    const BIT_STRING_BITNAME *entries() const { return entries_.data(); }
+    // The length of the longest normalised name.
+    std::size_t longest() const { return longest_; }
+
+    // The bit of name, when an entry has it; scratch is room for the
+    // normalised name when it is long.
+    std::optional<int> find(std::string_view name, std::string &scratch) const;
+
+  private:
+    std::string names_;  // the normalised names, each ended by a NUL
+    std::vector<BIT_STRING_BITNAME> entries_;
+    std::size_t longest_ = 0;
 };
 
-/* Builds normalised from tbl; returns 0 when memory ran out (normalised is
- * then empty, and name_table_free may still be called). */
+/*
+ * The names an item of a list stands for. Its buffers are reused from item to
+ * item.
+ */
+class NameSplit {
+  public:
+    NameSplit();
+    ~NameSplit();
+    NameSplit(NameSplit &&) noexcept;
+    NameSplit &operator=(NameSplit &&) noexcept;
+
+    /*
+     * Reads item, one item of a comma-separated list, as the names of table:
+     * the whole item as one name, or else its blank-separated words split
+     * into names, each name one or more whole words, the longest name first
+     * at each word with backtracking, the first complete split winning
+     * ("Certificate Sign crl_sign" is keyCertSign and cRLSign). A word that
+     * normalising leaves empty ("-") stands for nothing. Gives the names'
+     * bits, in the item's order (valid until the next read); or, when no
+     * split exists, Failure::unknown_name when no name starts at the first
+     * word, else Failure::no_name_at with the word (as it is in item) at
+     * which the splits of what stands before it all end; stuck() is then
+     * that word's offset in item. Each word is tried as the start of a name
+     * at most once, so the work grows with the number of words times the
+     * length of the longest name.
+     */
+    Result<std::span<const int>> read(const NameTable &table, std::string_view item);
+
+    // Where, in the item last read and split into no names, the word starts
+    // at which every split ends.
+    std::size_t stuck() const { return stuck_; }
+
+  private:
+    struct Word;
+    std::vector<Word> words_;
+    std::vector<int> bits_;
+    int whole_ = 0;       // the bit of an item that is one name
+    std::string normal_;  // the item's words, normalised and joined
+    std::size_t stuck_ = 0;
+
+    Result<std::span<const int>> read_words(const NameTable &table, std::string_view item);
+    std::size_t split_words(std::string_view item);
+    std::optional<int> bit_of_words(const NameTable &table, std::size_t first, std::size_t last);
+    std::size_t last_end(const NameTable &table, std::size_t first, std::size_t count) const;
+};
+
+// Inline: most items are one name, looked up whole (and not tried whole
+// again) before they are cut into words.
+inline Result<std::span<const int>> NameSplit::read(const NameTable &table, std::string_view item) {
+    stuck_ = 0;
+    if (const std::optional<int> whole = table.find(item, normal_)) {
+        whole_ = *whole;
+        return std::span<const int>(&whole_, 1);
+    }
+    return read_words(table, item);
+}
+
+}  // namespace bitnames::value
+
+/*
+ * Being retired: the port of tool/ moves its callers off what follows, the
+ * C-style interface that the classes above replace. Each returns 0 when
+ * memory ran out.
+ */
+
+// being retired: the port of tool/ moves its callers off it. Starts zeroed.
+struct name_table {
+    std::unique_ptr<bitnames::value::NameTable> table;
+};
+
+// being retired: the port of tool/ moves its callers off it
 int name_table_build(struct name_table *normalised, const BIT_STRING_BITNAME *tbl);
+// being retired: the port of tool/ moves its callers off it
 void name_table_free(struct name_table *normalised);
 
-/*
- * The bit of name[0..length) in normalised, or -1 when no entry has it;
- * -2 when memory ran out. scratch holds the normalised name afterwards.
- */
-int name_table_find(const struct name_table *normalised, const char *name, size_t length,
-                    struct text *scratch);
-
-/*
- * The names an item of a list stands for: the bits found, or where no split
- * could go on. Starts zeroed; its buffers are reused from item to item and
- * released with name_split_free.
- */
+// being retired: the port of tool/ moves its callers off it. Starts zeroed.
 struct name_split {
-    int *bits; /* bits[0..count): the names' bits, in the item's order */
+    const int *bits; /* bits[0..count): the names' bits, in the item's order */
     size_t count;
-    size_t stuck; /* no split: the offset in the item of the word at which
-                   * the splits of what stands before it all end */
-    /* private */
-    struct name_split_word *words;
-    size_t capacity;
-    struct text normal; /* the item's words, normalised and joined */
+    size_t stuck; /* no split: NameSplit::stuck() */
+    std::unique_ptr<bitnames::value::NameSplit> split;
 };
 
-/*
- * Reads item[0..length), one item of a comma-separated list, as the names of
- * normalised: the whole item as one name, or else its blank-separated words
- * split into names, each name one or more whole words, the longest name
- * first at each word with backtracking, the first complete split winning
- * ("Certificate Sign crl_sign" is keyCertSign and cRLSign). A word that
- * normalising leaves empty ("-") stands for nothing. Returns 1 with the
- * bits in s, 0 when no split exists (s->stuck set), -2 when memory ran out.
- * Each word is tried as the start of a name at most once, so the work grows
- * with the number of words times the length of the longest name.
- */
+// being retired: the port of tool/ moves its callers off it. Returns 1 with
+// the bits in s, 0 when no split exists (s->stuck set), -2 when memory ran
+// out.
 int name_table_split(const struct name_table *normalised, const char *item, size_t length,
                      struct name_split *s);
+// being retired: the port of tool/ moves its callers off it
 void name_split_free(struct name_split *s);
-
 
 #endif /* BITNAMES_READER_NAMES_H */
