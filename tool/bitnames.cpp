@@ -414,10 +414,8 @@ bool usage_refused(Report &r, const Parsed &p, const Command *command,
 /* Whether every bit of the type's tables lies in 0 to 255, and its size
  * rule asks for at most 256 bits, as the commands need; reported when not. */
 bool type_fits(Report &r, const bitnames_type &type) {
-    unsigned char mask[BITS_MASK_MAX];
-    const bool named =
-        bits_named_mask(type.printing, mask) >= 0 && bits_named_mask(type.lookup, mask) >= 0;
-    if (named && type.min_bits <= std::size_t{8} * BITS_MASK_MAX) return true;
+    const bool named = value::named_mask(type.printing) && value::named_mask(type.lookup);
+    if (named && type.min_bits <= 8 * value::mask_octets) return true;
     r.message({}, Status::failed, [&](std::string &m) {
         m += "the ";
         m += type.name;
@@ -443,13 +441,13 @@ void run(Report &report, int argc, char **argv) {
         TableFile table;
         const bitnames_type *type = p.table != nullptr ? table.read(report, p.table) : p.type;
         if (type != nullptr && type_fits(report, *type)) {
-            const bitnames_form form = p.given.has(Option::der)       ? BITNAMES_DER
-                                       : p.given.has(Option::content) ? BITNAMES_CONTENT
-                                                                      : BITNAMES_EITHER;
+            const bool der = p.given.has(Option::der);
             const RunOptions options{
                 .type = type,
-                .form = form,
-                .der = p.given.has(Option::der),
+                .form = der                            ? value::Form::der
+                        : p.given.has(Option::content) ? value::Form::content
+                                                       : value::Form::either,
+                .encoding = der ? value::Encoding::der : value::Encoding::content,
                 .strict = p.given.has(Option::strict),
                 .json = p.given.has(Option::json),
             };

@@ -21,8 +21,8 @@ struct RunOptions {
     // one of bitnames_types, or the one --table read (table_file.h); its
     // name is the word messages call its bits by ("not a key-usage bit")
     const bitnames_type *type;
-    bitnames_form form;  // how names reads values
-    bool der;            // value writes the whole encoding
+    value::Form form;          // how names reads values
+    value::Encoding encoding;  // what value writes
     bool strict;
     bool json;
 };

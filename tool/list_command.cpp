@@ -12,7 +12,7 @@ namespace {
 
 bool has_short_name(const BIT_STRING_BITNAME *table, std::string_view name) {
     for (const BIT_STRING_BITNAME *entry = table; entry->lname != nullptr; entry++) {
-        if (bits_short_name(entry) == name) return true;
+        if (value::short_name(*entry) == name) return true;
     }
     return false;
 }
@@ -41,10 +41,10 @@ void run_list(const RunOptions &o, Report &report, Operands /* main refuses any 
         // The long names line up past the longest short name.
         std::size_t width = 22;
         for (const BIT_STRING_BITNAME *e = o.type->lookup; e->lname != nullptr; e++) {
-            width = std::max(width, std::strlen(bits_short_name(e)));
+            width = std::max(width, value::short_name(*e).size());
         }
         for (const BIT_STRING_BITNAME *e = o.type->lookup; e->lname != nullptr; e++) {
-            const std::string_view name = bits_short_name(e);
+            const std::string_view name = value::short_name(*e);
             const std::string number = std::to_string(e->bitnum);  // 0 to 255, as main saw
             out.append(3 - number.size(), ' ');
             out += number;

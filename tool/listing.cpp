@@ -7,8 +7,7 @@ namespace bitnames::tool {
 
 Listing::Listing(BIT_STRING_BITNAME *table)
     : table_(table),
-      // bits below 256, as said
-      named_length_(static_cast<std::size_t>(bits_named_mask(table, named_.data()))),
+      named_(*value::named_mask(table)),  // bits below 256, as said
       out_(BIO_new_mem()),
       bits_(ASN1_BIT_STRING_new()) {
     std::size_t entries = 0;
@@ -20,7 +19,7 @@ Listing::Listing(BIT_STRING_BITNAME *table)
     /* The bits of each value are written into one bit string, which a bit
      * that no table names keeps at its full length: no listing allocates. */
     if (out_ == nullptr || bits_ == nullptr ||
-        ASN1_BIT_STRING_set_bit(bits_.get(), 8 * BITS_MASK_MAX - 1, 1) == 0) {
+        ASN1_BIT_STRING_set_bit(bits_.get(), 8 * value::mask_octets - 1, 1) == 0) {
         throw std::bad_alloc();
     }
 }
@@ -28,8 +27,9 @@ Listing::Listing(BIT_STRING_BITNAME *table)
 bool Listing::keep(std::span<const unsigned char> bits) {
     /* Only the named bits that differ from the last value's are written:
      * most values share most of their octets with the one before. */
-    for (std::size_t i = 0; i < named_length_; i++) {
-        const unsigned wanted = (i < bits.size() ? bits[i] : 0u) & named_[i];
+    const std::span<const unsigned char> named = named_.bits();
+    for (std::size_t i = 0; i < named.size(); i++) {
+        const unsigned wanted = (i < bits.size() ? bits[i] : 0u) & named[i];
         for (unsigned b = 0; wanted != listed_[i] && b < 8; b++) {
             const unsigned mask = 0x80u >> b;
             if (((wanted ^ listed_[i]) & mask) == 0) continue;

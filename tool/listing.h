@@ -31,9 +31,9 @@ class Listing {
     // The table listed.
     BIT_STRING_BITNAME *table() const { return table_; }
 
-    // The bits the table names, as a mask (bits_named_mask), up to its last
-    // octet that is set.
-    std::span<const unsigned char> named() const { return {named_.data(), named_length_}; }
+    // The bits the table names, as a mask (value::named_mask), up to its
+    // last octet that is set.
+    std::span<const unsigned char> named() const { return named_.bits(); }
 
     /*
      * Lists the named set bits of bits: the module's line, its line feed
@@ -55,12 +55,11 @@ class Listing {
     };
 
     BIT_STRING_BITNAME *table_;
-    std::array<unsigned char, BITS_MASK_MAX> named_{};
-    std::size_t named_length_;
-    std::vector<std::size_t> name_lengths_;              // of the table's long names
-    std::unique_ptr<BIO, FreeStream> out_;               // the memory stream listed into
-    std::unique_ptr<ASN1_BIT_STRING, FreeBits> bits_;    // the named bits of the value last listed
-    std::array<unsigned char, BITS_MASK_MAX> listed_{};  // the bits that bits_ holds
+    value::Mask named_;
+    std::vector<std::size_t> name_lengths_;            // of the table's long names
+    std::unique_ptr<BIO, FreeStream> out_;             // the memory stream listed into
+    std::unique_ptr<ASN1_BIT_STRING, FreeBits> bits_;  // the named bits of the value last listed
+    std::array<unsigned char, value::mask_octets> listed_{};  // the bits that bits_ holds
 };
 
 }  // namespace bitnames::tool

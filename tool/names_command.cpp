@@ -6,8 +6,8 @@
 #include "lines.h"
 #include "listing.h"
 #include "text/text.h"
-#include "text_bridge.h"
 #include "value/bits.h"
+#include "value/content.h"
 
 namespace bitnames::tool {
 
@@ -78,42 +78,32 @@ void NamesRun::answer(const Where &at, std::string_view text) {
         return;
     }
     if (text.size() / 2 > octets_.size()) octets_.resize(text.size() / 2);
-    char why[BITNAMES_WHY_SIZE];
-    std::size_t octets_length = 0;
-    const unsigned char *bits = nullptr;
-    std::size_t bits_length = 0;
-    const std::span<const unsigned char> named = listing_.named();
-    bitnames_status status = bitnames_read_hex(text.data(), text.size(), octets_.data(),
-                                               &octets_length, why, sizeof why);
-    if (status == BITNAMES_OK) {
-        status = bitnames_read_value_sized(octets_.data(), octets_length, o_.form,
-                                           o_.strict ? 1 : 0, o_.type->min_bits, named.data(),
-                                           named.size(), &bits, &bits_length, why, sizeof why);
+    const Result<std::span<const unsigned char>> octets = value::read_hex(text, octets_);
+    if (!octets) {
+        refuse(at, text, octets.problem().message());
+        return;
     }
-    if (status != BITNAMES_OK) {
-        refuse(at, text, why);
+    const Result<value::Bits> bits = value::read_value(
+        *octets, o_.form, {.strict = o_.strict, .min_bits = o_.type->min_bits}, listing_.named());
+    if (!bits) {
+        refuse(at, text, bits.problem().message());
         return;
     }
     if (o_.json) {
         start_json(at, text);
         line_ += ",\"bits\":[";
-        append_through_text(line_,
-                            [&](struct text *t) { bits_append_numbers(t, bits, bits_length); });
+        value::append_numbers(line_, *bits);
         line_ += "],\"names\":[";
-        append_through_text(line_, [&](struct text *t) {
-            bits_append_json_names(t, bits, bits_length, o_.type->printing);
-        });
+        value::append_json_names(line_, *bits, o_.type->printing);
         line_ += "]}\n";
         report_.write(stdout, line_);
         return;
     }
-    if (!report_.write(stdout, listing_.print({bits, bits_length}))) return;
+    if (!report_.write(stdout, listing_.print(*bits))) return;
     line_.clear();
-    append_through_text(line_, [&](struct text *t) {
-        bits_describe_unnamed(t, bits, bits_length, named.data(), named.size(),
-                              BITS_UNNAMED_RANGES);
-    });
-    if (!line_.empty()) report_.say(at, Status::done, line_);
+    if (value::describe_unnamed(line_, *bits, listing_.named(), value::unnamed_ranges) > 0) {
+        report_.say(at, Status::done, line_);
+    }
 }
 
 }  // namespace

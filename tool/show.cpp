@@ -17,7 +17,6 @@
 #include "commands.h"
 #include "listing.h"
 #include "text/text.h"
-#include "text_bridge.h"
 #include "value/bits.h"
 #include "x509/display.h"
 #include "x509/name_string.h"
@@ -419,12 +418,9 @@ void ShowRun::append_json_field(const Where &at, const x509_field &f) {
     } else {
         const std::span<const unsigned char> bits = bits_of(f);
         line_ += ",\"bits\":[";
-        append_through_text(
-            line_, [&](struct text *t) { bits_append_numbers(t, bits.data(), bits.size()); });
+        value::append_numbers(line_, bits);
         line_ += "],\"names\":[";
-        append_through_text(line_, [&](struct text *t) {
-            bits_append_json_names(t, bits.data(), bits.size(), listing(table_of(f.name)).table());
-        });
+        value::append_json_names(line_, bits, listing(table_of(f.name)).table());
         line_ += ']';
     }
     append_json_notes(line_, {{f.notes, f.note_count}, f.notes_lost});
@@ -444,11 +440,7 @@ void ShowRun::append_bit_names(const x509_field &f) {
         line_ += names.substr(0, names.size() - 1);
     }
     what_.clear();
-    append_through_text(what_, [&](struct text *t) {
-        bits_describe_unnamed(t, f.bits, f.bits_length, l.named().data(), l.named().size(),
-                              BITS_UNNAMED_RANGES);
-    });
-    if (!what_.empty()) {
+    if (value::describe_unnamed(what_, bits_of(f), l.named(), value::unnamed_ranges) > 0) {
         line_ += " (";
         line_ += what_;
         line_ += ')';

@@ -1,38 +1,25 @@
 // The value command declared in commands.h: the value that names set.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
 #include "commands.h"
 #include "lines.h"
 #include "value/bits.h"
+#include "value/content.h"
 #include "value/names.h"
 
 namespace bitnames::tool {
 
 namespace {
 
-// being retired: the port of reader/value gives the name table its own
-// destructor
-struct NameTable {
-    NameTable() = default;
-    NameTable(const NameTable &) = delete;
-    NameTable &operator=(const NameTable &) = delete;
-    ~NameTable() {
-        name_table_free(&names);
-        name_split_free(&split);
-    }
-    name_table names{};
-    name_split split{};
-};
-
 // A run of value: its options, the type's names, and where each operand
 // starts in the list they are joined into.
 class ValueRun {
   public:
-    ValueRun(const RunOptions &o, Report &report) : o_(o), report_(report) {
-        if (name_table_build(&table_.names, o.type->lookup) == 0) throw std::bad_alloc();
-    }
+    ValueRun(const RunOptions &o, Report &report)
+        : o_(o), report_(report), names_(o.type->lookup) {}
 
     // One list of names, at its place; a lack of memory is reported there.
     void read(const Where &at, std::string_view list);
@@ -43,13 +30,22 @@ class ValueRun {
     void read_operands(Operands operands);
 
   private:
+    // The bits set by a list, and the octets up to the last one set.
+    struct Bits {
+        std::array<unsigned char, value::mask_octets> octets{};
+        std::size_t used = 0;
+    };
+
     void answer(const Where &at, std::string_view list);
+    bool add_item(const Where &at, std::string_view item, Bits &bits);
     Where where_of(const Where &at, std::size_t offset) const;
     void refuse_item(const Where &at, std::string_view item);
 
     const RunOptions &o_;
     Report &report_;
-    NameTable table_;
+    value::NameTable names_;  // the type's
+    value::NameSplit split_;
+    std::string line_;                     // the value written
     std::vector<std::size_t> arg_starts_;  // of the operands in the joined list
 };
 
@@ -66,7 +62,7 @@ Where ValueRun::where_of(const Where &at, std::size_t offset) const {
 
 // An item of the list that is no name and splits into none.
 void ValueRun::refuse_item(const Where &at, std::string_view item) {
-    const std::size_t stuck = table_.split.stuck;
+    const std::size_t stuck = split_.stuck();
     report_.message(at, Status::bad_input, [&](std::string &m) {
         m += stuck == 0 ? "name " : "names ";
         append_quoted(m, item);
@@ -86,6 +82,27 @@ void ValueRun::refuse_item(const Where &at, std::string_view item) {
     });
 }
 
+/* Sets in bits the bits of an item of a list; false when the item is
+ * refused, or memory ran out, at its place. */
+bool ValueRun::add_item(const Where &at, std::string_view item, Bits &bits) {
+    try {
+        const Result<std::span<const int>> found = split_.read(names_, item);
+        if (!found) {
+            refuse_item(at, item);
+            return false;
+        }
+        for (const int bit : *found) {  // below 256, as main saw
+            const auto octet = static_cast<std::size_t>(bit) / 8;
+            bits.octets[octet] |= static_cast<unsigned char>(0x80u >> (bit % 8));
+            bits.used = std::max(bits.used, octet + 1);
+        }
+        return true;
+    } catch (const std::bad_alloc &) {
+        report_.no_memory(at);
+        return false;
+    }
+}
+
 void ValueRun::read(const Where &at, std::string_view list) {
     try {
         answer(at, list);
@@ -99,8 +116,7 @@ void ValueRun::answer(const Where &at, std::string_view list) {
         report_.bad(at, "names", list, "a NUL byte among the names");
         return;
     }
-    unsigned char bits[BITS_MASK_MAX] = {};
-    std::size_t used = 0;
+    Bits bits;
     const bool no_names = blank(list);
     for (std::size_t start = 0; !no_names && start <= list.size();) {
         const std::size_t end = std::min(list.find(',', start), list.size());
@@ -112,30 +128,13 @@ void ValueRun::answer(const Where &at, std::string_view list) {
             report_.bad(name_at, "names", list, "an empty name between commas");
             return;
         }
-        const std::string_view item = list.substr(first, last - first);
-        const int found = name_table_split(&table_.names, item.data(), item.size(), &table_.split);
-        if (found < 0) {
-            report_.no_memory(name_at);
-            return;
-        }
-        if (found == 0) {
-            refuse_item(name_at, item);
-            return;
-        }
-        for (std::size_t i = 0; i < table_.split.count; i++) {
-            const int bit = table_.split.bits[i];  // below 256, as main saw
-            bits[bit / 8] |= static_cast<unsigned char>(0x80u >> (bit % 8));
-            used = std::max(used, static_cast<std::size_t>(bit) / 8 + 1);
-        }
+        if (!add_item(name_at, list.substr(first, last - first), bits)) return;
         start = end + 1;
     }
-    /* Room for the most bits a type names or asks for (main saw both at
-     * most 256), their header and the line end. */
-    char hex[2 * (BITS_MASK_MAX + 2 + sizeof(std::size_t)) + 2];
-    const std::size_t digits =
-        bitnames_write_hex_sized(bits, used, o_.type->min_bits, o_.der ? 1 : 0, hex);
-    hex[digits] = '\n';
-    report_.write(stdout, {hex, digits + 1});
+    line_.clear();
+    value::write_hex(line_, {bits.octets.data(), bits.used}, o_.type->min_bits, o_.encoding);
+    line_ += '\n';
+    report_.write(stdout, line_);
 }
 
 void ValueRun::read_operands(Operands operands) {
