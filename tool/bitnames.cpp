@@ -8,9 +8,11 @@
  */
 #include <getopt.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -264,10 +266,9 @@ const bitnames_type *type_named(std::string_view name) {
 }
 
 const Command *command_named(std::string_view name) {
-    for (const Command &command : commands) {
-        if (command.name == name) return &command;
-    }
-    return nullptr;
+    const auto named = [&](const Command &command) { return command.name == name; };
+    const Command *found = std::find_if(std::begin(commands), std::end(commands), named);
+    return found != std::end(commands) ? found : nullptr;
 }
 
 // The usage errors found while reading the options.

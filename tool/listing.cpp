@@ -27,9 +27,9 @@ Listing::Listing(BIT_STRING_BITNAME *table)
 bool Listing::keep(std::span<const unsigned char> bits) {
     /* Only the named bits that differ from the last value's are written:
      * most values share most of their octets with the one before. */
-    const std::span<const unsigned char> named = named_.bits();
-    for (std::size_t i = 0; i < named.size(); i++) {
-        const unsigned wanted = (i < bits.size() ? bits[i] : 0u) & named[i];
+    const std::span<const unsigned char> named_bits = named_.bits();
+    for (std::size_t i = 0; i < named_bits.size(); i++) {
+        const unsigned wanted = (i < bits.size() ? bits[i] : 0u) & named_bits[i];
         for (unsigned b = 0; wanted != listed_[i] && b < 8; b++) {
             const unsigned mask = 0x80u >> b;
             if (((wanted ^ listed_[i]) & mask) == 0) continue;

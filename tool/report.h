@@ -28,7 +28,9 @@
 #ifndef BITNAMES_TOOL_REPORT_H
 #define BITNAMES_TOOL_REPORT_H
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <string>
@@ -44,10 +46,8 @@ enum class Status { done = 0, failed = 1, bad_input = 2 };
 inline constexpr Status worst_first[] = {Status::failed, Status::bad_input, Status::done};
 
 constexpr Status worse(Status a, Status b) {
-    for (const Status status : worst_first) {
-        if (a == status || b == status) return status;
-    }
-    return a;
+    return *std::find_if(std::begin(worst_first), std::end(worst_first),
+                         [&](Status status) { return status == a || status == b; });
 }
 static_assert(worse(Status::bad_input, Status::failed) == Status::failed);
 static_assert(worse(Status::done, Status::bad_input) == Status::bad_input);
