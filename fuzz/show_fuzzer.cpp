@@ -37,10 +37,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
+#include <utility>
 
 #include "der/der.h"
 #include "der_builder.h"
@@ -53,6 +54,10 @@
 #include "x509/tsp.h"
 
 namespace {
+
+using namespace bitnames::x509;
+using bitnames::der::Fault;
+using bitnames::der::Record;
 
 // Every element of at[0..end), written again from what der_read_ber made of
 // it, its length in DER's form; *ber is set when a length was in one of
@@ -77,10 +82,9 @@ void reencode(const unsigned char *at, const unsigned char *end, std::string &ou
 }
 
 // Whether a phrase is one of a BER length's.
-bool is_ber_note(const char *why) {
-    return strncmp(why, "a length below 128 in the long form", 35) == 0 ||
-           strncmp(why, "a length with a leading zero octet", 34) == 0 ||
-           strncmp(why, "an indefinite length (", 22) == 0;
+bool is_ber_note(bitnames::Failure why) {
+    using enum bitnames::Failure;
+    return why == ber_long_form || why == ber_leading_zero || why == ber_indefinite;
 }
 
 // Returns whether a length was in a BER form.
@@ -150,149 +154,159 @@ std::string body_after_line(const std::string &input, unsigned long line) {
 
 bool out_of_memory = false;
 
-bool inside(const x509_item &item, size_t offset) {
-    return offset >= item.offset && offset < item.offset + item.length;
+bool inside(const Item &item, size_t offset) {
+    return offset >= item.offset && offset < item.offset + item.der.size();
 }
 
-// Whether the record holds a note that starts so.
-bool has_note_starting(const der_record &record, const char *start) {
-    for (size_t i = 0; i < record.note_count; i++) {
-        if (strncmp(record.notes[i].why, start, strlen(start)) == 0) return true;
+// Whether the record holds a note of the failure given, or lost notes.
+bool has_note(const Record &record, bitnames::Failure why) {
+    for (const Fault &n : record.notes()) {
+        if (n.why == why) return true;
     }
-    return record.notes_lost > 0;
+    return record.notes_lost() > 0;
 }
 
-bool lies_inside(const x509_item &item, const unsigned char *octets, size_t length) {
-    return octets >= item.der && length <= item.length &&
-           static_cast<size_t>(octets - item.der) <= item.length - length;
+bool lies_inside(const Item &item, Octets octets) {
+    return octets.data() >= item.der.data() && octets.size() <= item.der.size() &&
+           static_cast<size_t>(octets.data() - item.der.data()) <= item.der.size() - octets.size();
 }
 
-bool is_utf8(const text &t) {
-    for (size_t at = 0; at < t.length;) {
-        unsigned long code_point = 0;
-        size_t bad = 0;
-        const size_t n = text_utf8_char(reinterpret_cast<const unsigned char *>(t.data) + at,
-                                        t.length - at, &code_point, &bad);
-        if (n == 0 || code_point < 0x20 || (code_point >= 0x7f && code_point < 0xa0)) return false;
-        at += n;
+bool is_utf8(const std::string &written) {
+    Octets rest(reinterpret_cast<const unsigned char *>(written.data()), written.size());
+    while (!rest.empty()) {
+        const std::optional<bitnames::text::Char> c = bitnames::text::utf8_char(rest);
+        if (!c || c->code_point < 0x20 || (c->code_point >= 0x7f && c->code_point < 0xa0)) {
+            return false;
+        }
+        rest = rest.subspan(c->size);
     }
     return true;
 }
 
-// Whether a writer of name_string.h writes der[0..length); memory that ran
-// out is no refusal. What it writes goes to a terminal as it is (show), so
-// it is UTF-8 without a control character.
-bool written(const char *(*writer)(text *, const unsigned char *, size_t), const unsigned char *der,
-             size_t length) {
-    text t{};
-    const char *why = nullptr;
-    {
+// Whether a writer of name_string.h writes der; memory that ran out is no
+// refusal. What it writes goes to a terminal as it is (show), so it is UTF-8
+// without a control character.
+bool written(std::optional<bitnames::Failure> (*writer)(std::string &, Octets), Octets der) {
+    std::string out;
+    std::optional<bitnames::Failure> why;
+    bool ran_out = false;
+    try {
         const TestedAllocations tested;
-        why = writer(&t, der, length);
+        why = writer(out, der);
+    } catch (const std::bad_alloc &) {
+        ran_out = true;
     }
-    expect(why != nullptr || text_failed(&t) != 0 || is_utf8(t),
+    expect(why || ran_out || is_utf8(out),
            "a name is written as UTF-8 without a control character");
-    text_free(&t);
-    return why == nullptr;
+    return !why;
 }
 
-void check_location(const x509_item &item, const x509_field &f) {
-    const bool given = f.location_form != X509_NO_LOCATION;
-    expect(given == (f.location != nullptr), "a location is given with its form");
-    expect(!given || f.has_distribution_point != 0, "a location comes from a distributionPoint");
+void check_location(const Item &item, const Field &f) {
+    const bool given = f.location.has_value();
+    expect(!given || f.has_distribution_point, "a location comes from a distributionPoint");
     if (!given) return;
-    expect(lies_inside(item, f.location, f.location_length), "a location lies inside its object");
-    if (f.location_form == X509_RELATIVE_NAME) {
-        expect(written(relative_name_append, f.location, f.location_length),
+    if (const RelativeName *relative = std::get_if<RelativeName>(&*f.location)) {
+        expect(relative->element.data() != nullptr, "a location is given with its form");
+        expect(lies_inside(item, relative->element), "a location lies inside its object");
+        expect(written(append_relative_name, relative->element),
                "a relative name given is written");
         return;
     }
-    const unsigned char *at = f.location, *end = at + f.location_length, *name = nullptr;
-    size_t length = 0, names = 0;
-    while (general_names_next(&at, end, &name, &length) != 0) {
-        expect(written(general_name_append, name, length), "a general name given is written");
+    const Octets general_names = std::get<FullName>(*f.location).general_names;
+    expect(general_names.data() != nullptr, "a location is given with its form");
+    expect(lies_inside(item, general_names), "a location lies inside its object");
+    Octets rest = general_names;
+    size_t names = 0;
+    while (const std::optional<Octets> name = take_general_name(rest)) {
+        expect(written(append_general_name, *name), "a general name given is written");
         names++;
     }
-    expect(at == end && names > 0, "a fullName given is one or more general names");
+    expect(rest.empty() && names > 0, "a fullName given is one or more general names");
 }
 
-void check_field_notes(const x509_item &item, const x509_field &f, const std::set<size_t> &starts) {
-    expect(f.note_count <= X509_FIELD_NOTES, "a field keeps the notes it has room for");
-    for (size_t i = 0; i < f.note_count; i++) {
-        const der_problem &n = f.notes[i];
-        expect(n.why != nullptr && n.why[0] != '\0', "a field's note says what");
+void check_field_notes(const Item &item, const Field &f, const std::set<size_t> &starts) {
+    expect(f.notes().size() <= Field::kept_notes, "a field keeps the notes it has room for");
+    for (const Fault &n : f.notes()) {
+        expect(!bitnames::phrase(n.why).empty(), "a field's note says what");
         expect(starts.count(n.offset) == 1 && inside(item, n.offset),
                "a field's note points at an element of its object");
     }
-    const bool location_noted =
-        f.has_distribution_point != 0 && f.location_form == X509_NO_LOCATION;
-    expect(!location_noted || f.note_count > 0, "a location not given is noted");
-    if (item.object.kind != X509_CERTIFICATE) {
-        expect(f.note_count + f.notes_lost == (location_noted ? 1u : 0u),
+    const bool location_noted = f.has_distribution_point && !f.location;
+    expect(!location_noted || !f.notes().empty(), "a location not given is noted");
+    if (item.object.kind != Kind::certificate) {
+        expect(f.notes().size() + f.notes_lost() == (location_noted ? 1u : 0u),
                "only a certificate's fields have notes of RFC 5280's rules");
     }
 }
 
-void check_fields(const x509_item &item, const std::set<size_t> &starts) {
-    const x509_object &o = item.object;
+void check_fields(const Item &item, const std::set<size_t> &starts) {
+    const Object &o = item.object;
     unsigned long last_point = 0;
-    if (o.kind == X509_TIMESTAMP) {
-        expect(o.count <= 1 && (o.count == 0 || o.fields[0].name == X509_FAIL_INFO),
-               "a timestamp response's one field is its failInfo");
-        expect(tsp_status_name(o.status) != nullptr ||
-                   has_note_starting(*item.record, "a status that RFC 3161 does not define"),
+    if (o.kind == Kind::timestamp) {
+        expect(
+            o.fields.size() <= 1 && (o.fields.empty() || o.fields[0].name == FieldName::fail_info),
+            "a timestamp response's one field is its failInfo");
+        expect(status_name(o.status).has_value() ||
+                   has_note(*item.record, bitnames::Failure::status_undefined),
                "a status RFC 3161 does not define is noted");
     }
-    for (size_t i = 0; i < o.count; i++) {
-        const x509_field &f = o.fields[i];
-        expect(strcmp(x509_field_label(f.name), "?") != 0, "every field has its label");
-        expect((f.name == X509_FAIL_INFO) == (f.critical == X509_NO_CRITICALITY) &&
-                   (o.kind == X509_TIMESTAMP) == (f.name == X509_FAIL_INFO),
+    for (size_t i = 0; i < o.fields.size(); i++) {
+        const Field &f = o.fields[i];
+        const Fault *error = f.error();
+        expect(field_label(f.name) != "?", "every field has its label");
+        expect((f.name == FieldName::fail_info) == !f.critical.has_value() &&
+                   (o.kind == Kind::timestamp) == (f.name == FieldName::fail_info),
                "failInfo, a timestamp response's, is the one field without criticality");
-        if (f.all_reasons != 0) {
-            expect(f.error.why == nullptr && f.content == nullptr && f.bits == nullptr &&
-                       (f.name == X509_ISSUING_DISTRIBUTION_POINT || f.point > 0),
+        expect(f.point.value_or(1) > 0, "points count from 1");
+        if (f.all_reasons()) {
+            expect(f.name == FieldName::issuing_distribution_point || f.point.has_value(),
                    "a field of every reason is a point's, without bits");
-        } else if (f.error.why == nullptr) {
-            expect(f.content >= item.der && f.content + f.length <= item.der + item.length,
-                   "a field lies inside its object");
+        } else if (const BitString *b = f.bit_string()) {
+            expect(lies_inside(item, b->content), "a field lies inside its object");
+            expect((b->named_bits() == nullptr) != (b->value_error() == nullptr) &&
+                       (b->value_error() == nullptr || !b->value_error()->empty()),
+                   "a field's bits are read, or why not is said");
         }
-        if (f.error.why == nullptr) {
+        if (error == nullptr) {
             check_location(item, f);
             check_field_notes(item, f, starts);
         } else {
-            expect(f.note_count == 0 && f.location == nullptr, "a field error is all of it");
+            expect(!bitnames::phrase(error->why).empty() && f.notes().empty() &&
+                       f.notes_lost() == 0 && !f.location,
+                   "a field error is all of it");
         }
-        expect(inside(item, f.offset) && (f.error.why == nullptr || f.error.offset == f.offset),
+        expect(inside(item, f.offset) && (error == nullptr || error->offset == f.offset),
                "a field's offset lies inside its object");
-        if (f.point > 0) {
-            const bool same = i > 0 && o.fields[i - 1].name == f.name && o.fields[i - 1].point > 0;
-            expect(!same || f.point > last_point, "distribution points come in order");
-            last_point = f.point;
+        if (f.point) {
+            const bool same = i > 0 && o.fields[i - 1].name == f.name && o.fields[i - 1].point;
+            expect(!same || *f.point > last_point, "distribution points come in order");
+            last_point = *f.point;
         }
     }
 }
 
 // The names of an object, as its kind has them, and what it read of
 // basicConstraints and extendedKeyUsage: what is lost is noted.
-void check_object(const x509_item &item) {
-    const x509_object &o = item.object;
-    const bool noted = item.record->note_count + item.record->notes_lost > 0;
-    for (const auto &[name, length, has] :
-         {std::tuple{o.subject, o.subject_length,
-                     o.kind == X509_CERTIFICATE || o.kind == X509_REQUEST},
-          std::tuple{o.issuer, o.issuer_length,
-                     o.kind == X509_CERTIFICATE || o.kind == X509_CRL}}) {
-        if (name == nullptr) {
+void check_object(const Item &item) {
+    const Object &o = item.object;
+    const bool noted = item.record->notes().size() + item.record->notes_lost() > 0;
+    for (const auto &[name, has] :
+         {std::pair{o.subject, o.kind == Kind::certificate || o.kind == Kind::request},
+          std::pair{o.issuer, o.kind == Kind::certificate || o.kind == Kind::crl}}) {
+        if (!name) {
             expect(!has || noted, "a name the kind has is given, or noted");
         } else {
-            expect(has && lies_inside(item, name, length), "a name lies inside its object");
-            expect(written(dn_append, name, length), "a name given is written");
+            expect(has && lies_inside(item, *name), "a name lies inside its object");
+            expect(written(append_distinguished_name, *name), "a name given is written");
         }
     }
-    expect(o.ca != X509_CA_UNKNOWN || noted, "a cA lost is noted");
-    expect(o.extended_key_usage != -1 || noted, "key purposes lost are noted");
-    expect(o.extended_key_usage == 1 || o.key_purposes == 0,
+    expect(!std::holds_alternative<Unknown>(o.ca) || noted, "a cA lost is noted");
+    expect(!std::holds_alternative<Unknown>(o.key_purposes) || noted,
+           "key purposes lost are noted");
+    // a purpose is read only as a Purposes of a read extension (the type
+    // says so); a timestamp response has no extension to read it from
+    expect(o.kind != Kind::timestamp || (std::holds_alternative<Absent>(o.key_purposes) &&
+                                         std::holds_alternative<Absent>(o.ca)),
            "key purposes come from the extension");
 }
 
@@ -300,58 +314,58 @@ void check_object(const x509_item &item) {
 // returns whether one is a BER length's.
 // (A BER length inside an extension's value is noted too, though the
 // re-encoding leaves the value as it is.)
-bool check_notes(const x509_item &item, const std::set<size_t> &starts) {
+bool check_notes(const Item &item, const std::set<size_t> &starts) {
     bool ber = false;
-    for (size_t i = 0; i < item.record->note_count; i++) {
-        const der_problem &n = item.record->notes[i];
-        expect(n.why != nullptr && n.why[0] != '\0', "a note says what");
-        expect(n.offset < item.block_length && starts.count(n.offset) == 1,
+    for (size_t i = 0; i < item.record->notes().size(); i++) {
+        const Fault &n = item.record->notes()[i];
+        expect(!bitnames::phrase(n.why).empty(), "a note says what");
+        expect(n.offset < item.block.size() && starts.count(n.offset) == 1,
                "a note points at the first octet of an element of its block");
         ber = ber || is_ber_note(n.why);
     }
     return ber;
 }
 
-void check_item(const std::string &input, x509_found found, const x509_item &item,
-                unsigned long &last_line) {
-    if (found == X509_FOUND_BAD_BLOCK || found == X509_FOUND_NOTE) {
-        expect(item.why != nullptr && item.why[0] != '\0', "a bad block or a note says why");
-        expect(found == X509_FOUND_BAD_BLOCK || item.index == 0, "a note has no index");
+void check_item(const std::string &input, Found found, const Item &item, unsigned long &last_line) {
+    if (found == Found::bad_block || found == Found::note) {
+        expect(!item.why.empty(), "a bad block or a note says why");
+        expect(found == Found::bad_block || item.index == 0, "a note has no index");
         return;
     }
-    if (item.label != PEM_DER && item.line != last_line) {
+    if (item.label != PemLabel::der && item.line != last_line) {
         expect(body_after_line(input, item.line) ==
-                   der_builder::base64(
-                       std::string(reinterpret_cast<const char *>(item.block), item.block_length)),
+                   der_builder::base64(std::string(
+                       reinterpret_cast<const char *>(item.block.data()), item.block.size())),
                "an accepted PEM body is its DER's base64");
     }
-    if (item.der != item.block && item.line != last_line) {
-        expect_reencodes(item.block, item.block_length);
+    if (item.der.data() != item.block.data() && item.line != last_line) {
+        expect_reencodes(item.block.data(), item.block.size());
     }
     last_line = item.line;
     std::set<size_t> starts;
-    add_element_starts(item.block, item.block, item.block + item.block_length, starts);
+    add_element_starts(item.block.data(), item.block.data(), item.block.data() + item.block.size(),
+                       starts);
     const bool noted_ber = check_notes(item, starts);
     switch (found) {
-        case X509_FOUND_REFUSED:
-            expect(item.record->failure.why != nullptr &&
-                       (inside(item, item.record->failure.offset) ||
-                        item.record->failure.offset < item.block_length),
+        case Found::refused:
+            expect(item.record->failure().has_value() &&
+                       !bitnames::phrase(item.record->failure()->why).empty() &&
+                       (inside(item, item.record->failure()->offset) ||
+                        item.record->failure()->offset < item.block.size()),
                    "a refusal says why, inside the object or its PKCS #7");
-            expect(starts.count(item.record->failure.offset) == 1,
+            expect(starts.count(item.record->failure().value_or(Fault{}).offset) == 1,
                    "a refusal points at the first octet of an element");
             break;
-        case X509_FOUND_OBJECT: {
-            expect(strcmp(x509_kind_label(item.object.kind), "?") != 0 &&
-                       item.object.kind == item.kind,
+        case Found::object: {
+            expect(kind_label(item.object.kind) != "?" && item.kind == item.object.kind,
                    "an object has its kind");
-            const bool ber = expect_reencodes(item.der, item.length);
-            expect(!ber || noted_ber || item.record->notes_lost > 0, "a BER length is noted");
+            const bool ber = expect_reencodes(item.der.data(), item.der.size());
+            expect(!ber || noted_ber || item.record->notes_lost() > 0, "a BER length is noted");
             check_fields(item, starts);
             check_object(item);
             break;
         }
-        default: expect_reencodes(item.der, item.length); break;
+        default: expect_reencodes(item.der.data(), item.der.size()); break;
     }
 }
 
@@ -361,24 +375,21 @@ void check_item(const std::string &input, x509_found found, const x509_item &ite
 std::pair<size_t, size_t> read_input(const std::string &input, bool strict) {
     FILE *in = fmemopen(const_cast<char *>(input.data()), input.size(), "rb");
     if (in == nullptr) return {0, 0};
-    x509_objects objects;
-    x509_objects_open(&objects, in);
-    objects.strict = strict ? 1 : 0;
+    Objects objects(in, strict);
     unsigned long last_line = 0;
     size_t given = 0, unnoted = 0;
-    x509_found found;
-    while (x509_objects_ended(found = x509_objects_next(&objects)) == 0) {
+    Found found;
+    while (!ended(found = objects.next())) {
         const HarnessAllocations checking;
-        check_item(input, found, objects.item, last_line);
-        if (found == X509_FOUND_OBJECT) {
+        check_item(input, found, objects.item(), last_line);
+        if (found == Found::object) {
             given++;
-            const der_record *r = objects.item.record;
-            if (r->note_count == 0 && r->notes_lost == 0) unnoted++;
+            const Record *r = objects.item().record;
+            if (r->notes().empty() && r->notes_lost() == 0) unnoted++;
         }
     }
-    expect(found != X509_FILE_NO_MEMORY || out_of_memory, "no memory only when it ran out");
-    expect(found != X509_FILE_READ_ERROR, "a string reads without error");
-    x509_objects_close(&objects);
+    expect(found != Found::file_no_memory || out_of_memory, "no memory only when it ran out");
+    expect(found != Found::file_read_error, "a string reads without error");
     fclose(in);
     if (out_of_memory) return {0, 0};
     return {given, unnoted};

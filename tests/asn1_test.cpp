@@ -182,6 +182,14 @@ TEST(BitTable, ReadsDefinitionsAsRfcsWriteThem) {
          "0 first First;255 last Last;", 256},
         {"an unchosen definition is not read", "A ::= BIT STRING { x(0) }\nB ::= BIT STRING { ! }",
          "A", "A", "0 x X;", 0},
+        {"a '--' comment ended by CR, VT or FF as by LF",
+         "A ::= BIT STRING { a(0), -- w\rb(1), -- x\vc(2), -- y\fd(3) -- z\n}", nullptr, "A",
+         "0 a A;1 b B;2 c C;3 d D;", 0},
+        {"a name that begins another", "A ::= BIT STRING { read(0), readOnly(1), r(2) }", nullptr,
+         "A", "0 read Read;1 readOnly Read Only;2 r R;", 0},
+        {"the name whole, not a reference it begins",
+         "KeyUsageExt ::= BIT STRING { x(0) }\nKeyUsage ::= BIT STRING { a(0) }", "KeyUsage",
+         "KeyUsage", "0 a A;", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,7 +254,7 @@ TEST(BitTable, RefusesEachFaultWithItsPlace) {
         std::string text;
         const char *name;
         size_t line, column;
-        const char *message;
+        std::string message;
     } cases[] = {
         // Syntax, in the definition read.
         {"no '('", "A ::= BIT STRING { a 0 }", nullptr, 1, 22,
@@ -269,6 +277,14 @@ TEST(BitTable, RefusesEachFaultWithItsPlace) {
          "expected a bit's name (an identifier that starts in lower case), found '\\x01'"},
         {"a string", "A ::= BIT STRING { \"a\"(0) }", nullptr, 1, 20,
          "expected a bit's name (an identifier that starts in lower case), found a string"},
+        {"a token of 40 bytes quoted whole",
+         "A ::= BIT STRING { a(0) " + std::string(40, 'x') + " }", nullptr, 1, 25,
+         "expected ',' or '}', found '" + std::string(40, 'x') + "'"},
+        {"a token of 41 bytes cut", "A ::= BIT STRING { a(0) " + std::string(41, 'x') + " }",
+         nullptr, 1, 25, "expected ',' or '}', found '" + std::string(40, 'x') + "...'"},
+        {"a line feed in a string counts as a line",
+         "Note ::= \"two\nlines\"\nA ::= BIT STRING { a(0), b(x) }", nullptr, 3, 28,
+         "expected bit number, found 'x'"},
         // Numbers.
         {"a leading zero", "A ::= BIT STRING { a(01) }", nullptr, 1, 22,
          "a number with a leading zero, '01'"},
@@ -279,6 +295,8 @@ TEST(BitTable, RefusesEachFaultWithItsPlace) {
         // Twice.
         {"a bit twice", "A ::= BIT STRING {\n a(3),\n b(3) }", nullptr, 3, 2,
          "bit 3 is named twice: 'a' (at 2:2) and 'b'"},
+        {"a bit twice, not side by side", "A ::= BIT STRING { a(0), b(1), c(0) }", nullptr, 1, 32,
+         "bit 0 is named twice: 'a' (at 1:20) and 'c'"},
         {"a name twice", "A ::= BIT STRING { a(0), a(1) }", nullptr, 1, 26,
          "'a' is used twice (first at 1:20)"},
         {"names alike", "A ::= BIT STRING { top-secret(0), topSecret(1) }", nullptr, 1, 35,
@@ -286,8 +304,12 @@ TEST(BitTable, RefusesEachFaultWithItsPlace) {
         // The constraint.
         {"another constraint", "A ::= BIT STRING { a(0) } (CONSTRAINED BY {})", nullptr, 1, 28,
          "expected SIZE, the one constraint read, found 'CONSTRAINED'"},
+        {"a word that begins with SIZE", "A ::= BIT STRING { a(0) } (SIZES (1..MAX))", nullptr, 1,
+         28, "expected SIZE, the one constraint read, found 'SIZES'"},
         {"a size range", "A ::= BIT STRING { a(0) } (SIZE (1..4))", nullptr, 1, 37,
          "expected MAX: a size of n..MAX bits, found '4'"},
+        {"a word that begins with MAX", "A ::= BIT STRING { a(0) } (SIZE (1..MAXIMUM))", nullptr, 1,
+         37, "expected MAX: a size of n..MAX bits, found 'MAXIMUM'"},
         {"a fixed size", "A ::= BIT STRING { a(0) } (SIZE (32))", nullptr, 1, 36,
          "expected '..' and MAX, found ')'"},
         {"an extensible size", "A ::= BIT STRING { a(0) } (SIZE (32..MAX, ...))", nullptr, 1, 41,
@@ -324,8 +346,13 @@ TEST(BitTable, RefusesEachFaultWithItsPlace) {
          "the one to read"},
         {"no type of the name", kModule, "Nothing", 0, 0, "no BIT STRING type named 'Nothing'"},
         {"a name compared exactly", kModule, "flags", 0, 0, "no BIT STRING type named 'flags'"},
+        {"a name compared whole", kModule, "Flag", 0, 0, "no BIT STRING type named 'Flag'"},
+        {"a name missing beside a BIT STRING naming none", kKerberos, "Missing", 0, 0,
+         "no BIT STRING type named 'Missing'"},
         {"a component is not a type", kModule, "Holder", 6, 1,
          "'Holder' is not a BIT STRING type with named bits"},
+        {"of the name's two other types, the first", "X ::= INTEGER\nX ::= BOOLEAN", "X", 1, 1,
+         "'X' is not a BIT STRING type with named bits"},
         {"two of the name", "A ::= BIT STRING { a(0) }\nA ::= BIT STRING { b(0) }", "A", 2, 1,
          "a second definition of 'A' (the first at 1:1)"},
         {"a fault after the definition", "A ::= BIT STRING { a(0) }\nB ::= SEQUENCE { ) }", "A", 2,

@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace bitnames::x509;
+
 using der_builder::crl_points_oid;
 using der_builder::ext;
 using der_builder::hex;
@@ -55,10 +57,8 @@ std::string crl_points(const std::string &a, const std::string &b = "") {
 }
 
 // What a note is, without the rule it names.
-std::string kind_of(const char *why) {
-    const std::string phrase = why;
-    return phrase.substr(0, phrase.find(" ("));
-}
+std::string kind_of(std::string_view why) { return std::string(why.substr(0, why.find(" ("))); }
+std::string kind_of(bitnames::Failure why) { return kind_of(bitnames::phrase(why)); }
 
 // The notes of the first object of `der`, field by field: "FIELD[ POINT]:
 // kind; kind", one line a field that has notes; the object's own notes
@@ -66,30 +66,26 @@ std::string kind_of(const char *why) {
 std::string notes_of(const std::string &der, bool strict = false) {
     FILE *in = fmemopen(const_cast<char *>(der.data()), der.size(), "rb");
     if (in == nullptr) return "no file";
-    x509_objects objects;
-    x509_objects_open(&objects, in);
-    objects.strict = strict ? 1 : 0;
+    Objects objects(in, strict);
     std::string out;
-    if (x509_objects_next(&objects) != X509_FOUND_OBJECT) {
+    if (objects.next() != Found::object) {
         out = "refused";
     } else {
-        const x509_object &o = objects.item.object;
-        for (size_t i = 0; i < o.count; i++) {
-            const x509_field &f = o.fields[i];
-            if (f.note_count == 0) continue;
-            out += x509_field_label(f.name);
-            if (f.point > 0) out += " " + std::to_string(f.point);
-            for (size_t n = 0; n < f.note_count; n++) {
-                out += (n == 0 ? ": " : "; ") + kind_of(f.notes[n].why);
+        const Object &o = objects.item().object;
+        for (const Field &f : o.fields) {
+            if (f.notes().empty()) continue;
+            out += field_label(f.name);
+            if (f.point) out += " " + std::to_string(*f.point);
+            for (size_t n = 0; n < f.notes().size(); n++) {
+                out += (n == 0 ? ": " : "; ") + kind_of(f.notes()[n].why);
             }
-            if (f.notes_lost > 0) out += "; and " + std::to_string(f.notes_lost) + " more";
+            if (f.notes_lost() > 0) out += "; and " + std::to_string(f.notes_lost()) + " more";
             out += "\n";
         }
-        for (size_t n = 0; n < objects.item.record->note_count; n++) {
-            out += "object: " + kind_of(objects.item.record->notes[n].why) + "\n";
+        for (size_t n = 0; n < objects.item().record->notes().size(); n++) {
+            out += "object: " + kind_of(objects.item().record->notes()[n].why) + "\n";
         }
     }
-    x509_objects_close(&objects);
     fclose(in);
     return out;
 }
@@ -161,6 +157,8 @@ TEST(Rfc5280, EachRuleAndItsAbsence) {
          "keyUsage: extendedKeyUsage emailProtection with none of its key usages\n"},
         {"emailProtection with keyAgreement alone",
          key_usage("0308") + extended_key_usage(purpose(4)), ""},
+        {"emailProtection with nonRepudiation alone",
+         key_usage("0640") + extended_key_usage(purpose(4)), ""},
         {"timeStamping with keyEncipherment alone",
          key_usage("0520") + extended_key_usage(purpose(8)),
          "keyUsage: extendedKeyUsage timeStamping with none of its key usages\n"},
@@ -262,28 +260,30 @@ TEST(Rfc5280, TheWordsOfEachNote) {
         const std::string der = der_builder::certificate(c.extensions);
         FILE *in = fmemopen(const_cast<char *>(der.data()), der.size(), "rb");
         ASSERT_NE(in, nullptr);
-        x509_objects objects;
-        x509_objects_open(&objects, in);
-        ASSERT_EQ(x509_objects_next(&objects), X509_FOUND_OBJECT);
-        const x509_object &o = objects.item.object;
-        const x509_field *noted = nullptr;
-        for (size_t i = 0; i < o.count; i++) {
-            if (o.fields[i].note_count > 0) noted = &o.fields[i];
+        Objects objects(in, false);
+        ASSERT_EQ(objects.next(), Found::object);
+        const Object &o = objects.item().object;
+        const Field *noted = nullptr;
+        for (const Field &f : o.fields) {
+            if (!f.notes().empty()) noted = &f;
         }
         ASSERT_NE(noted, nullptr) << c.note;
-        ASSERT_EQ(noted->note_count, size_t{1}) << c.note;
-        EXPECT_STREQ(noted->notes[0].why, c.note);
+        ASSERT_EQ(noted->notes().size(), size_t{1}) << c.note;
+        EXPECT_EQ(bitnames::phrase(noted->notes()[0].why), c.note);
         // at the field (its BIT STRING, or the SEQUENCE of a point of every reason), in its
         // part
-        const std::string bits(reinterpret_cast<const char *>(noted->content), noted->length);
-        const std::string field = noted->all_reasons != 0 ? seq("")
-                                  : noted->point > 0      ? tlv(0x81, bits)
-                                                          : tlv(0x03, bits);
-        EXPECT_EQ(noted->notes[0].offset, der.find(field, der.find(hex("551d")))) << c.note;
-        EXPECT_STREQ(noted->notes[0].part,
-                     noted->point > 0 ? "distribution point 1" : "extension keyUsage");
-        EXPECT_EQ(objects.item.record->note_count, size_t{0}) << "no note on the object";
-        x509_objects_close(&objects);
+        const BitString *b = noted->bit_string();
+        const std::string bits =
+            b == nullptr
+                ? ""
+                : std::string(reinterpret_cast<const char *>(b->content.data()), b->content.size());
+        const std::string field = noted->all_reasons() ? seq("")
+                                  : noted->point       ? tlv(0x81, bits)
+                                                       : tlv(0x03, bits);
+        EXPECT_EQ(noted->notes()[0].offset, der.find(field, der.find(hex("551d")))) << c.note;
+        EXPECT_EQ(noted->notes()[0].part(),
+                  noted->point ? "distribution point 1" : "extension keyUsage");
+        EXPECT_EQ(objects.item().record->notes().size(), size_t{0}) << "no note on the object";
         fclose(in);
     }
 }

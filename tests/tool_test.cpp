@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1247,6 +1248,39 @@ TEST(Tool, ATableThatCannotBeReadExitsWithOne) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "bitnames: " + secret + ": Permission denied\n");
+}
+
+// Waits until the reader of the pipe has taken all that was written into it,
+// or is gone.
+void wait_until_taken(int pipe_in) {
+    for (;;) {
+        int waiting = 0;
+        pollfd reader_gone = {pipe_in, 0, 0};
+        if (ioctl(pipe_in, FIONREAD, &waiting) != 0 || waiting == 0 ||
+            poll(&reader_gone, 1, 0) != 0) {
+            return;
+        }
+        usleep(1000);
+    }
+}
+
+// A table piped in comes in parts, each read short of the room asked for:
+// it is read to its end, not to the end of the first part. The second part
+// is written only once the tool has taken the first.
+TEST(Tool, ATableFromAPipeIsReadToItsEnd) {
+    Invocation how;
+    how.args = {"list", "--table", "/dev/stdin"};
+    how.feed = [](int pipe_in) {
+        for (const std::string part : {"T ::= BIT STRING {\n", "  a(0) }\n"}) {
+            wait_until_taken(pipe_in);
+            const auto size = static_cast<ssize_t>(part.size());
+            if (write(pipe_in, part.data(), part.size()) != size) return;  // the tool is gone
+        }
+    };
+    const Result r = run_as(how);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "T (/dev/stdin)\n  0  a                      A\n");
+    EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

@@ -22,6 +22,9 @@
 
 namespace {
 
+using namespace bitnames::x509;
+using bitnames::der::Fault;
+
 using namespace std::string_literals;
 using der_builder::algorithm;
 using der_builder::hex;
@@ -70,54 +73,57 @@ std::string indefinite(unsigned char identifier, const std::string &content) {
 // ---- what is read ----
 
 // What a note or failure is, without the rule it names.
-std::string kind_of(const char *why) {
-    const std::string phrase = why;
-    return phrase.substr(0, phrase.find(" ("));
-}
+std::string kind_of(std::string_view why) { return std::string(why.substr(0, why.find(" ("))); }
+std::string kind_of(bitnames::Failure why) { return kind_of(bitnames::phrase(why)); }
 
 // One line an item: "#N offset O: " and what it is, then its notes. A
 // timestamp response is "timestamp STATUS[/IDENTIFIER]", then its failInfo
 // as "failInfo@OFFSET=CONTENT", "-" standing for no criticality, and the
 // bits' hex or why they cannot be read; a certificate is "certificate
 // SERIAL".
-std::string describe(x509_found found, const x509_item &item) {
+std::string describe(Found found, const Item &item) {
     std::string line =
         "#" + std::to_string(item.index) + " offset " + std::to_string(item.offset) + ": ";
-    const x509_object &o = item.object;
+    const Object &o = item.object;
     switch (found) {
-        case X509_FOUND_OBJECT:
-            line += x509_kind_label(o.kind);
-            if (o.kind == X509_TIMESTAMP) {
-                const char *identifier = tsp_status_name(o.status);
+        case Found::object:
+            line += std::string(kind_label(o.kind));
+            if (o.kind == Kind::timestamp) {
+                const std::optional<std::string_view> identifier = status_name(o.status);
                 line += " " + std::to_string(o.status) +
-                        (identifier != nullptr ? "/"s + identifier : "");
-            } else if (o.serial != nullptr) {
-                line += " " + hex_of(o.serial, o.serial_length);
+                        (identifier ? "/"s + std::string(*identifier) : "");
+            } else if (o.serial) {
+                line += " " + hex_of(o.serial->data(), o.serial->size());
             }
-            for (size_t i = 0; i < o.count; i++) {
-                const x509_field &f = o.fields[i];
-                line += " "s + x509_field_label(f.name) + "@" + std::to_string(f.offset) + "=" +
-                        (f.critical == X509_NO_CRITICALITY ? "-" : std::to_string(f.critical)) +
-                        hex_of(f.content, f.length);
-                line += f.value_error[0] != '\0' ? " ("s + f.value_error + ")"
-                                                 : " bits " + hex_of(f.bits, f.bits_length);
+            for (const Field &f : o.fields) {
+                // a field of no BIT STRING (every reason, or an error) shows none
+                const BitString b = f.bit_string() != nullptr ? *f.bit_string() : BitString{};
+                line += " "s + std::string(field_label(f.name)) + "@" + std::to_string(f.offset) +
+                        "=" + (f.critical ? std::to_string(*f.critical ? 1 : 0) : "-") +
+                        hex_of(b.content.data(), b.content.size());
+                if (const std::string *why = b.value_error()) {
+                    line += " (" + *why + ")";
+                } else {
+                    const Octets bits = std::get<Octets>(b.bits);
+                    line += " bits " + hex_of(bits.data(), bits.size());
+                }
             }
             break;
-        case X509_FOUND_REFUSED:
-            line += "refused: "s + item.record->failure.why + " at " +
-                    std::to_string(item.record->failure.offset) + " in '" +
-                    item.record->failure.part + "'";
+        case Found::refused:
+            line += "refused: "s + std::string(bitnames::phrase(item.record->failure()->why)) +
+                    " at " + std::to_string(item.record->failure()->offset) + " in '" +
+                    item.record->failure()->part() + "'";
             break;
-        case X509_FOUND_MISLABELED: line += "mislabeled "s + x509_kind_label(item.kind); break;
-        case X509_FOUND_EMPTY_PKCS7: line += "empty PKCS #7"; break;
-        case X509_FOUND_NOTE: return "note: "s + item.why + "\n";
+        case Found::mislabeled: line += "mislabeled "s + std::string(kind_label(*item.kind)); break;
+        case Found::empty_pkcs7: line += "empty PKCS #7"; break;
+        case Found::note: return "note: "s + std::string(item.why) + "\n";
         default: line += "?"; break;
     }
     if (item.record != nullptr) {
-        for (size_t i = 0; i < item.record->note_count; i++) {
-            const der_problem &n = item.record->notes[i];
-            line +=
-                " [" + kind_of(n.why) + " at " + std::to_string(n.offset) + " in '" + n.part + "']";
+        for (size_t i = 0; i < item.record->notes().size(); i++) {
+            const Fault &n = item.record->notes()[i];
+            line += " [" + kind_of(n.why) + " at " + std::to_string(n.offset) + " in '" + n.part() +
+                    "']";
         }
     }
     return line + "\n";
@@ -126,19 +132,18 @@ std::string describe(x509_found found, const x509_item &item) {
 std::string read_all(const std::string &file, bool strict = false) {
     FILE *in = fmemopen(const_cast<char *>(file.data()), file.size(), "rb");
     if (in == nullptr) return "fmemopen failed";
-    x509_objects objects;
-    x509_objects_open(&objects, in);
-    objects.strict = strict ? 1 : 0;
+    Objects objects(in, strict);
     std::string transcript;
-    x509_found found;
-    while (x509_objects_ended(found = x509_objects_next(&objects)) == 0) {
+    Found found;
+    while (!ended(found = objects.next())) {
         const HarnessAllocations transcribing;
-        transcript += describe(found, objects.item);
+        transcript += describe(found, objects.item());
     }
-    x509_objects_close(&objects);
     fclose(in);
     const HarnessAllocations transcribing;
-    if (found != X509_FILE_END) transcript += "end " + std::to_string(found) + "\n";
+    if (found != Found::file_end) {
+        transcript += "end " + std::to_string(static_cast<int>(found)) + "\n";
+    }
     return transcript;
 }
 
@@ -207,9 +212,10 @@ TEST(TimestampResponses, EachStatusWithItsIdentifier) {
               "#1 offset 0: timestamp 6 [" + kind_of(kUnknownStatus) +
                   " at 4 in 'status'] [a token in a response that is not granted at 7 in "
                   "'timeStampToken']\n");
-    EXPECT_EQ(tsp_status_name(-1), nullptr);
-    EXPECT_EQ(tsp_status_name(6), nullptr);
-    EXPECT_STREQ(tsp_status_name(TSP_REVOCATION_NOTIFICATION), "revocationNotification");
+    EXPECT_EQ(status_name(-1), std::nullopt);
+    EXPECT_EQ(status_name(6), std::nullopt);
+    EXPECT_EQ(status_name(static_cast<long>(Status::revocation_notification)),
+              "revocationNotification");
 }
 
 // ---- failInfo ----
@@ -404,6 +410,12 @@ TEST(TimestampResponses, WhatRefusesAResponse) {
         seq(tlv(0x02, hex("03")) + tlv(0x31, "") + seq(tlv(0x06, hex("2a"))) + tlv(0xa0, one));
     const std::string unsigned_token =
         seq(tlv(0x06, hex("2a864886f70d010702")) + tlv(0xa0, unsigned_data));
+    // the token's CRLs too are the token's, given only when it opens
+    const std::string unsigned_data_of_crls =
+        seq(tlv(0x02, hex("03")) + tlv(0x31, "") + seq(tlv(0x06, hex("2a"))) + tlv(0xa0, one) +
+            tlv(0xa1, der_builder::crl("")));
+    const std::string unsigned_token_of_crls =
+        seq(tlv(0x06, hex("2a864886f70d010702")) + tlv(0xa0, unsigned_data_of_crls));
     const std::string extra = tlv(0x02, hex("09"));
     const struct {
         const char *what;
@@ -416,6 +428,9 @@ TEST(TimestampResponses, WhatRefusesAResponse) {
          "refused: a PKCS #7 content other than SignedData at @ in 'timeStampToken'"},
         {"a token without its signer infos", response(status_info("00"), unsigned_token),
          unsigned_data, "refused: no signer infos at @ in 'SignedData'"},
+        {"a token without its signer infos, with crls [1]: none of its members is given",
+         response(status_info("00"), unsigned_token_of_crls), unsigned_data_of_crls,
+         "refused: no signer infos at @ in 'SignedData'"},
         {"an element after the token: the token's members are still given",
          response(status_info("00"), token(one) + extra), extra,
          "refused: more than a TimeStampResp holds at @ in ''\n#2 offset %: certificate 11"},
@@ -503,7 +518,7 @@ TEST(TimestampResponses, WhereAResponseIsRead) {
     EXPECT_EQ(read_all(pem("CERTIFICATE", rejection) + pem("PKCS7", rejection)),
               "#1 offset 0: mislabeled timestamp\n#2 offset 0: mislabeled timestamp\n");
     EXPECT_EQ(read_all(pem("TIMESTAMP RESPONSE", rejection)),
-              "end " + std::to_string(X509_FILE_NOTHING) + "\n")
+              "end " + std::to_string(static_cast<int>(Found::file_nothing)) + "\n")
         << "a label the tool does not read is passed over";
     const std::string bundle = token(rejection + one);
     EXPECT_EQ(read_all(bundle), "#1 offset " + at(bundle.find(rejection)) +
@@ -540,7 +555,8 @@ TEST(TimestampResponses, RunningOutOfMemoryStopsCleanly) {
                 if (read_whole) {
                     EXPECT_EQ(reading, whole);
                 } else {
-                    const std::string end = "end " + std::to_string(X509_FILE_NO_MEMORY) + "\n";
+                    const std::string end =
+                        "end " + std::to_string(static_cast<int>(Found::file_no_memory)) + "\n";
                     ASSERT_GE(reading.size(), end.size());
                     EXPECT_EQ(reading.substr(reading.size() - end.size()), end);
                     EXPECT_EQ(whole.compare(0, reading.size() - end.size(), reading, 0,

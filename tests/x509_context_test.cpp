@@ -18,6 +18,9 @@
 
 namespace {
 
+using namespace bitnames::x509;
+using bitnames::der::Fault;
+
 using der_builder::crl_points_oid;
 using der_builder::ext;
 using der_builder::hex;
@@ -30,102 +33,107 @@ std::string fixture(const std::string &name) {
     return bitnames_test::slurp(std::string(BITNAMES_SHOW_FIXTURES) + "/" + name);
 }
 
-std::string kind_of(const char *why) {
-    const std::string phrase = why;
-    return phrase.substr(0, phrase.find(" ("));
+std::string kind_of(std::string_view why) { return std::string(why.substr(0, why.find(" ("))); }
+std::string kind_of(bitnames::Failure why) { return kind_of(bitnames::phrase(why)); }
+
+std::string problem(const Fault &p) {
+    return "note at " + std::to_string(p.offset) + " in '" + p.part() + "': " + kind_of(p.why);
 }
 
-std::string problem(const der_problem &p) {
-    return "note at " + std::to_string(p.offset) + " in '" + p.part + "': " + kind_of(p.why);
-}
-
-// A Name as dn_append writes it, "" for the empty one; "-" for none.
-std::string dn(const unsigned char *der, size_t length) {
-    if (der == nullptr) return "-";
-    text t{};
-    const char *why = dn_append(&t, der, length);
-    std::string written = why != nullptr  ? std::string("refused: ") + why
-                          : t.length == 0 ? "\"\""
-                                          : std::string(t.data, t.length);
-    text_free(&t);
-    return written;
+// A Name as append_distinguished_name writes it, "" for the empty one; "-"
+// for none.
+std::string dn(const std::optional<Octets> &name) {
+    if (!name) return "-";
+    std::string written;
+    if (const std::optional<bitnames::Failure> why = append_distinguished_name(written, *name)) {
+        return "refused: " + std::string(bitnames::phrase(*why));
+    }
+    return written.empty() ? "\"\"" : written;
 }
 
 // A field's location as name_string.h writes it, its names joined by " ".
-std::string location(const x509_field &f) {
-    text t{};
-    if (f.location_form == X509_RELATIVE_NAME) {
-        relative_name_append(&t, f.location, f.location_length);
-    } else if (f.location_form == X509_FULL_NAME) {
-        const unsigned char *at = f.location, *end = at + f.location_length, *name = nullptr;
-        size_t length = 0;
-        while (general_names_next(&at, end, &name, &length) != 0) {
-            if (t.length > 0) text_puts(&t, " ");
-            general_name_append(&t, name, length);
+std::string location(const Field &f) {
+    std::string written;
+    if (!f.location) {
+        // none
+    } else if (const RelativeName *relative = std::get_if<RelativeName>(&*f.location)) {
+        (void)append_relative_name(written, relative->element);
+    } else {
+        Octets names = std::get<FullName>(*f.location).general_names;
+        while (const std::optional<Octets> name = take_general_name(names)) {
+            if (!written.empty()) written += " ";
+            (void)append_general_name(written, *name);
         }
     }
-    std::string written = t.length > 0 ? " " + std::string(t.data, t.length) : "";
-    text_free(&t);
-    return written;
+    return written.empty() ? "" : " " + written;
 }
 
-const char *ca_of(x509_ca ca) {
-    switch (ca) {
-        case X509_CA_ABSENT: return "absent";
-        case X509_CA_FALSE: return "false";
-        case X509_CA_TRUE: return "true";
-        case X509_CA_UNKNOWN: return "unknown";
-    }
-    return "?";
+const char *ca_of(const Said<bool> &ca) {
+    if (std::holds_alternative<Absent>(ca)) return "absent";
+    if (std::holds_alternative<Unknown>(ca)) return "unknown";
+    return std::get<bool>(ca) ? "true" : "false";
+}
+
+std::string purposes_of(const Said<Purposes> &purposes) {
+    if (std::holds_alternative<Absent>(purposes)) return "-";
+    if (std::holds_alternative<Unknown>(purposes)) return "?";
+    return std::to_string(std::get<Purposes>(purposes).to_ulong());
 }
 
 // An object as lines: its kind, names, cA and key purposes (a mask of
-// X509_PURPOSE_ bits, "-" absent, "?" lost), each field (its point, its
+// Purpose bits, 1 << Purpose, "-" absent, "?" lost), each field (its point, its
 // value's hex or "all reasons", its location), the field's notes under it,
 // then the object's notes.
-std::string describe(const x509_item &item) {
-    const x509_object &o = item.object;
-    std::string out = std::string(x509_kind_label(o.kind)) + " subject " +
-                      dn(o.subject, o.subject_length) + " issuer " + dn(o.issuer, o.issuer_length) +
-                      " ca " + ca_of(o.ca) + " purposes " +
-                      (o.extended_key_usage == 0    ? "-"
-                       : o.extended_key_usage == -1 ? "?"
-                                                    : std::to_string(o.key_purposes)) +
-                      "\n";
-    for (size_t i = 0; i < o.count; i++) {
-        const x509_field &f = o.fields[i];
-        out += std::string("  ") + x509_field_label(f.name);
-        if (f.point > 0) out += " " + std::to_string(f.point);
-        if (f.error.why != nullptr) {
-            out += ": error " + kind_of(f.error.why);
+std::string describe(const Item &item) {
+    const Object &o = item.object;
+    std::string out = std::string(kind_label(o.kind)) + " subject " + dn(o.subject) + " issuer " +
+                      dn(o.issuer) + " ca " + ca_of(o.ca) + " purposes " +
+                      purposes_of(o.key_purposes) + "\n";
+    for (const Field &f : o.fields) {
+        out += "  ";
+        out += field_label(f.name);
+        if (f.point) out += " " + std::to_string(*f.point);
+        if (const Fault *error = f.error()) {
+            out += ": error " + kind_of(error->why);
+        } else if (f.all_reasons()) {
+            out += ": all reasons";
         } else {
-            out += f.all_reasons != 0 ? ": all reasons" : ": " + hex_of(f.content, f.length);
+            const Octets content = std::get<BitString>(f.value).content;
+            out += ": " + hex_of(content.data(), content.size());
         }
         out += location(f) + "\n";
-        for (size_t n = 0; n < f.note_count; n++) out += "    " + problem(f.notes[n]) + "\n";
+        for (const Fault &n : f.notes()) out += "    " + problem(n) + "\n";
     }
-    for (size_t n = 0; n < item.record->note_count; n++) {
-        out += "  " + problem(item.record->notes[n]) + "\n";
+    for (size_t n = 0; n < item.record->notes().size(); n++) {
+        out += "  " + problem(item.record->notes()[n]) + "\n";
     }
     return out;
+}
+
+// Whether the first item of the DER given is an object that is a CA's
+// certificate.
+bool first_object_is_ca_certificate(const std::string &der) {
+    FILE *in = fmemopen(const_cast<char *>(der.data()), der.size(), "rb");
+    if (in == nullptr) return false;
+    Objects objects(in, false);
+    const bool ca = objects.next() == Found::object && objects.item().object.is_ca_certificate();
+    fclose(in);
+    return ca;
 }
 
 // Every object of a file described, or "refused: why" for each refusal.
 std::string read_all(const std::string &file, bool strict = false) {
     FILE *in = fmemopen(const_cast<char *>(file.data()), file.size(), "rb");
     if (in == nullptr) return "no file";
-    x509_objects objects;
-    x509_objects_open(&objects, in);
-    objects.strict = strict ? 1 : 0;
+    Objects objects(in, strict);
     std::string out;
-    for (x509_found found; x509_objects_ended(found = x509_objects_next(&objects)) == 0;) {
-        if (found == X509_FOUND_OBJECT) {
-            out += describe(objects.item);
-        } else if (found == X509_FOUND_REFUSED) {
-            out += "refused: " + kind_of(objects.item.record->failure.why) + "\n";
+    for (Found found; !ended(found = objects.next());) {
+        if (found == Found::object) {
+            out += describe(objects.item());
+        } else if (found == Found::refused) {
+            out += "refused: " + kind_of(objects.item().record->failure()->why) + "\n";
         }
     }
-    x509_objects_close(&objects);
     fclose(in);
     return out;
 }
@@ -366,6 +374,10 @@ TEST(X509Context, BasicConstraints) {
     // a request's too
     EXPECT_NE(read_all(der_builder::request(basic_constraints(seq(ff)))).find(" ca true "),
               std::string::npos);
+    // but only a certificate is a CA's: a request asks for cA
+    EXPECT_TRUE(
+        first_object_is_ca_certificate(der_builder::certificate(basic_constraints(seq(ff)))));
+    EXPECT_FALSE(first_object_is_ca_certificate(der_builder::request(basic_constraints(seq(ff)))));
     // three times: each repetition noted
     const std::string thrice = der_builder::certificate(twice + basic_constraints(seq("")));
     EXPECT_EQ(read_all(thrice).substr(read_all(thrice).find('\n') + 1),

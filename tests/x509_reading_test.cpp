@@ -21,6 +21,9 @@
 
 namespace {
 
+using namespace bitnames::x509;
+using bitnames::der::Fault;
+
 using namespace std::string_literals;
 using der_builder::algorithm;
 using der_builder::base64;
@@ -45,57 +48,63 @@ std::string fixture(const std::string &name) {
 }
 
 // What a note or failure is, without the rule it names: "an empty RDN".
-std::string kind_of(const char *why) {
-    const std::string phrase = why;
-    return phrase.substr(0, phrase.find(" ("));
-}
+std::string kind_of(std::string_view why) { return std::string(why.substr(0, why.find(" ("))); }
+std::string kind_of(bitnames::Failure why) { return kind_of(bitnames::phrase(why)); }
 
 // The notes of an item's record, each " [kind at OFFSET in 'PART']".
-std::string notes_of(const x509_item &item) {
+std::string notes_of(const Item &item) {
     std::string out;
     if (item.record == nullptr) return out;
-    for (size_t i = 0; i < item.record->note_count; i++) {
-        const der_problem &n = item.record->notes[i];
-        out += " [" + kind_of(n.why) + " at " + std::to_string(n.offset) + " in '" + n.part + "']";
+    for (size_t i = 0; i < item.record->notes().size(); i++) {
+        const Fault &n = item.record->notes()[i];
+        out +=
+            " [" + kind_of(n.why) + " at " + std::to_string(n.offset) + " in '" + n.part() + "']";
     }
-    if (item.record->notes_lost > 0) {
-        out += " [and " + std::to_string(item.record->notes_lost) + " more]";
+    if (item.record->notes_lost() > 0) {
+        out += " [and " + std::to_string(item.record->notes_lost()) + " more]";
     }
     return out;
 }
 
+// An enumerator as its number, as the transcripts write kinds and fields.
+template <class Enum>
+std::string number(Enum e) {
+    return std::to_string(static_cast<int>(e));
+}
+
 // One line an item: its position, then what it is or why it was refused,
 // then its notes. A note about the file is "note line L: why".
-std::string describe(x509_found found, const x509_item &item) {
-    if (found == X509_FOUND_NOTE) {
-        return "note line " + std::to_string(item.line) + ": " + item.why + "\n";
+std::string describe(Found found, const Item &item) {
+    if (found == Found::note) {
+        return "note line " + std::to_string(item.line) + ": " + std::string(item.why) + "\n";
     }
     std::string line = "#" + std::to_string(item.index) + " line " + std::to_string(item.line) +
                        " offset " + std::to_string(item.offset) + ": ";
-    const der_problem &failure = item.record != nullptr ? item.record->failure : der_problem{};
+    const Fault failure =
+        item.record != nullptr ? item.record->failure().value_or(Fault{}) : Fault{};
     switch (found) {
-        case X509_FOUND_OBJECT:
-            line += std::to_string(item.object.kind);
-            for (size_t i = 0; i < item.object.count; i++) {
-                const x509_field &f = item.object.fields[i];
-                line += " " + std::to_string(f.name) + "/" + std::to_string(f.point) +
-                        (f.critical != 0 ? "!" : "") + "=";
-                if (f.error.why != nullptr) {
-                    line += std::string("error ") + kind_of(f.error.why) + " at " +
-                            std::to_string(f.error.offset) + " in '" + f.error.part + "'";
-                } else {
-                    line.append(reinterpret_cast<const char *>(f.content), f.length);
-                    if (f.value_error[0] != '\0') line += std::string(" (") + f.value_error + ")";
+        case Found::object:
+            line += number(item.object.kind);
+            for (const Field &f : item.object.fields) {
+                line += " " + number(f.name) + "/" + std::to_string(f.point.value_or(0)) +
+                        (f.critical.value_or(false) ? "!" : "") + "=";
+                if (const Fault *error = f.error()) {
+                    line += std::string("error ") + kind_of(error->why) + " at " +
+                            std::to_string(error->offset) + " in '" + error->part() + "'";
+                } else if (const BitString *b = f.bit_string()) {
+                    line.append(reinterpret_cast<const char *>(b->content.data()),
+                                b->content.size());
+                    if (b->value_error() != nullptr) line += " (" + *b->value_error() + ")";
                 }
             }
             break;
-        case X509_FOUND_REFUSED:
-            line += std::string("refused: ") + failure.why + " at " +
-                    std::to_string(failure.offset) + " in '" + failure.part + "'";
+        case Found::refused:
+            line += "refused: " + std::string(bitnames::phrase(failure.why)) + " at " +
+                    std::to_string(failure.offset) + " in '" + failure.part() + "'";
             break;
-        case X509_FOUND_MISLABELED: line += "mislabeled " + std::to_string(item.kind); break;
-        case X509_FOUND_EMPTY_PKCS7: line += "empty PKCS #7"; break;
-        case X509_FOUND_BAD_BLOCK: line += std::string("bad block: ") + item.why; break;
+        case Found::mislabeled: line += "mislabeled " + number(*item.kind); break;
+        case Found::empty_pkcs7: line += "empty PKCS #7"; break;
+        case Found::bad_block: line += "bad block: " + std::string(item.why); break;
         default: line += "?"; break;
     }
     return line + notes_of(item) + "\n";
@@ -103,7 +112,7 @@ std::string describe(x509_found found, const x509_item &item) {
 
 struct Reading {
     std::string transcript;  // what was read, item by item
-    x509_found end = X509_FILE_END;
+    Found end = Found::file_end;
     bool end_lasts = false;  // a call after the end gives the end again
 };
 
@@ -111,15 +120,12 @@ Reading read_all(const std::string &file, bool strict = false) {
     Reading reading;
     FILE *in = fmemopen(const_cast<char *>(file.data()), file.size(), "rb");
     if (in == nullptr) return reading;
-    x509_objects objects;
-    x509_objects_open(&objects, in);
-    objects.strict = strict ? 1 : 0;
-    while (x509_objects_ended(reading.end = x509_objects_next(&objects)) == 0) {
+    Objects objects(in, strict);
+    while (!ended(reading.end = objects.next())) {
         const HarnessAllocations transcribing;
-        reading.transcript += describe(reading.end, objects.item);
+        reading.transcript += describe(reading.end, objects.item());
     }
-    reading.end_lasts = x509_objects_next(&objects) == reading.end;
-    x509_objects_close(&objects);
+    reading.end_lasts = objects.next() == reading.end;
     fclose(in);
     return reading;
 }
@@ -145,7 +151,7 @@ TEST(X509Objects, EachItemWithItsPositionKindAndOffset) {
     const size_t bad_line = 2 + lines(pem("PKCS7", bundle));
     const size_t crl_line = bad_line + lines(bad_block);
     const Reading r = read_all(file);
-    EXPECT_EQ(r.end, X509_FILE_END);
+    EXPECT_EQ(r.end, Found::file_end);
     EXPECT_EQ(
         r.transcript,
         "#1 line 2 offset " + std::to_string(bundle.find(first)) + ": 0\n" + "#2 line 2 offset " +
@@ -184,14 +190,12 @@ TEST(X509Objects, KindsFromTheirStructure) {
         SCOPED_TRACE(c.what);
         FILE *in = fmemopen(const_cast<char *>(c.der.data()), c.der.size(), "rb");
         ASSERT_NE(in, nullptr);
-        x509_objects objects;
-        x509_objects_open(&objects, in);
+        Objects objects(in, false);
         std::string kinds;
-        for (x509_found found; x509_objects_ended(found = x509_objects_next(&objects)) == 0;) {
-            kinds += found == X509_FOUND_REFUSED ? "-" : std::to_string(objects.item.kind);
+        for (Found found; !ended(found = objects.next());) {
+            kinds += found == Found::refused ? "-" : number(*objects.item().kind);
         }
         EXPECT_EQ(kinds, c.kinds);
-        x509_objects_close(&objects);
         fclose(in);
     }
 }
@@ -200,30 +204,28 @@ TEST(X509Objects, TheFileItselfLast) {
     const struct {
         const char *what;
         std::string file;
-        x509_found end;
+        Found end;
     } cases[] = {
-        {"an empty file", "", X509_FILE_EMPTY},
-        {"text alone", "text\n", X509_FILE_NOTHING},
+        {"an empty file", "", Found::file_empty},
+        {"text alone", "text\n", Found::file_nothing},
         {"another label alone", "-----BEGIN KEY-----\nAAAA\n-----END KEY-----\n",
-         X509_FILE_NOTHING},
-        {"a bad block is an item", "-----BEGIN CERTIFICATE-----\n", X509_FILE_END},
+         Found::file_nothing},
+        {"a bad block is an item", "-----BEGIN CERTIFICATE-----\n", Found::file_end},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         FILE *in = fmemopen(const_cast<char *>(c.file.data()), c.file.size(), "rb");
         if (c.file.empty()) in = fopen("/dev/null", "rb");
         ASSERT_NE(in, nullptr);
-        x509_objects objects;
-        x509_objects_open(&objects, in);
-        x509_found found;
-        while (x509_objects_ended(found = x509_objects_next(&objects)) == 0) {
+        Objects objects(in, false);
+        Found found;
+        while (!ended(found = objects.next())) {
         }
         EXPECT_EQ(found, c.end);
-        EXPECT_EQ(x509_objects_next(&objects), c.end) << "what ended the file lasts";
-        if (found == X509_FILE_NOTHING) {
-            EXPECT_STREQ(objects.item.passed, c.file == "text\n" ? "" : "KEY");
+        EXPECT_EQ(objects.next(), c.end) << "what ended the file lasts";
+        if (found == Found::file_nothing) {
+            EXPECT_EQ(objects.item().passed, c.file == "text\n" ? "" : "KEY");
         }
-        x509_objects_close(&objects);
         fclose(in);
     }
 }
@@ -329,7 +331,7 @@ TEST(X509Objects, NothingIsLost) {
         const char *what;
         std::string file;
         std::string transcript;
-        x509_found end = X509_FILE_END;
+        Found end = Found::file_end;
     } cases[] = {
         {"text before a BEGIN line on its line", "junk" + p1, "#1 line 1 offset 0: 0\n"},
         {"two blocks catted without the first's last line feed", p1.substr(0, p1.size() - 1) + p2,
@@ -344,11 +346,11 @@ TEST(X509Objects, NothingIsLost) {
         {"a byte-order mark before DER", "\xef\xbb\xbf" + one, "#1 line 0 offset 0: 0\n"},
         {"a PEM file that starts with a blank line", "\n" + p1, "#1 line 2 offset 0: 0\n"},
         {"a first line 0 is text", "0\n" + p1, "#1 line 2 offset 0: 0\n"},
-        {"a first line 0 and nothing else", "0\n", "", X509_FILE_NOTHING},
+        {"a first line 0 and nothing else", "0\n", "", Found::file_nothing},
         {"one element to the file's end is DER, though its first line is text", short_der,
          "#1 line 0 offset 0: 4\n"},
         {"the same and one octet more is text", short_der + "\n", "note line 2: " + not_text + "\n",
-         X509_FILE_NOTHING},
+         Found::file_nothing},
         {"a DER object, then one element to the file's end whose first line is text",
          one + short_der, "#1 line 0 offset 0: 0\n#2 line 0 offset 0: 4\n"},
         {"CRLF, blanks after the boundaries, no last line feed",
@@ -357,7 +359,7 @@ TEST(X509Objects, NothingIsLost) {
         {"an END line with no BEGIN line", "text\n" + end_line + "\n" + p1,
          "note line 2: " + stray_end + "\n#1 line 3 offset 0: 0\n"},
         {"an END line with no BEGIN line alone", end_line + "\n",
-         "note line 1: " + stray_end + "\n", X509_FILE_NOTHING},
+         "note line 1: " + stray_end + "\n", Found::file_nothing},
         {"bytes that are not text, noted once between two blocks",
          "a\x01"
          "b\n\x02\n" +
@@ -411,9 +413,9 @@ TEST(X509Objects, NothingIsLost) {
          "#1 line 1 offset 0: bad block: the BEGIN line goes on after its dashes\n"},
         {"a BEGIN line without its closing dashes is text",
          "-----BEGIN CERTIFICATE----X\n" + body + end_line + "\n",
-         "note line 3: " + stray_end + "\n", X509_FILE_NOTHING},
+         "note line 3: " + stray_end + "\n", Found::file_nothing},
         {"a label that only starts like a known one is passed over",
-         "-----BEGIN CERT-----\n" + body + "-----END CERT-----\n", "", X509_FILE_NOTHING},
+         "-----BEGIN CERT-----\n" + body + "-----END CERT-----\n", "", Found::file_nothing},
         {"an END label that only starts like the BEGIN label's",
          "-----BEGIN CERTIFICATE-----\n" + body + "-----END CERTIFICATE REQUEST-----\n",
          "#1 line 1 offset 0: bad block: the END line's label is \"CERTIFICATE REQUEST\", not "
@@ -518,17 +520,15 @@ TEST(X509Objects, TheLabelsPassedOverEachOnceEightAtMost) {
         SCOPED_TRACE(c.what);
         FILE *in = fmemopen(const_cast<char *>(c.file.data()), c.file.size(), "rb");
         ASSERT_NE(in, nullptr);
-        x509_objects objects;
-        x509_objects_open(&objects, in);
-        x509_found found;
+        Objects objects(in, false);
+        Found found;
         std::string transcript;
-        while (x509_objects_ended(found = x509_objects_next(&objects)) == 0) {
-            transcript += describe(found, objects.item);
+        while (!ended(found = objects.next())) {
+            transcript += describe(found, objects.item());
         }
         EXPECT_EQ(transcript, "");
-        ASSERT_EQ(found, X509_FILE_NOTHING);
-        EXPECT_EQ(objects.item.passed, c.passed);
-        x509_objects_close(&objects);
+        ASSERT_EQ(found, Found::file_nothing);
+        EXPECT_EQ(objects.item().passed, c.passed);
         fclose(in);
     }
 }
@@ -737,13 +737,12 @@ TEST(X509Objects, EachNoteItsWordingElementAndPart) {
             " [" + kind_of(c.note) + " at " + offset + " in '" + c.part + "']" + c.more;
         EXPECT_EQ(read_all(c.der).transcript,
                   "#1 line 0 offset 0: " + std::string(c.read) + notes + "\n");
-        x509_objects objects;
         FILE *in = fmemopen(const_cast<char *>(c.der.data()), c.der.size(), "rb");
         ASSERT_NE(in, nullptr);
-        x509_objects_open(&objects, in);
-        ASSERT_EQ(x509_objects_next(&objects), X509_FOUND_OBJECT);
-        EXPECT_STREQ(objects.item.record->notes[0].why, c.note) << "the note's words";
-        x509_objects_close(&objects);
+        Objects objects(in, false);
+        ASSERT_EQ(objects.next(), Found::object);
+        EXPECT_EQ(bitnames::phrase(objects.item().record->notes()[0].why), c.note)
+            << "the note's words";
         fclose(in);
         std::string refused = "#1 line 0 offset 0: refused: ";
         refused += std::string(c.note) + " at " + offset + " in '" + c.part + "'";
@@ -759,6 +758,7 @@ TEST(X509Objects, NotesAtTheEdgesOfTheirForms) {
     const std::string this_update = tlv(0x17, "250101000000Z");
     const std::string padded_version = tlv(0x02, hex("0002")), empty_version = tlv(0x02, "");
     const std::string utc_after_z = tlv(0x17, "250101000000Z0");
+    const std::string utc_twelfth_x = tlv(0x17, "25010100000xZ");
     const std::string no_fraction = tlv(0x18, "20500101000000.Z");
     const std::string one_digit = tlv(0x18, "20500101000000.5Z");
     const auto crl_version = [&](const std::string &version) {
@@ -767,6 +767,11 @@ TEST(X509Objects, NotesAtTheEdgesOfTheirForms) {
     const auto not_after = [&](const std::string &time) {
         return with_validity(seq(this_update + time)).der();
     };
+    const std::string version_2 = [] {
+        Tbs t;  // only v1 is the DEFAULT
+        t.version = tlv(0xa0, tlv(0x02, hex("01")));
+        return t.der();
+    }();
     const struct {
         const char *what;
         std::string der;
@@ -781,6 +786,9 @@ TEST(X509Objects, NotesAtTheEdgesOfTheirForms) {
          kEmptyInteger, "", "2"},
         {"a UTCTime that goes on after its Z", not_after(utc_after_z), utc_after_z, kUtcTime,
          "validity", "0"},
+        {"a UTCTime whose twelfth character is no digit", not_after(utc_twelfth_x), utc_twelfth_x,
+         kUtcTime, "validity", "0"},
+        {"version v2 written out: no DEFAULT", version_2, "", nullptr, "", "0"},
         {"a GeneralizedTime with a dot and no fraction", not_after(no_fraction), no_fraction,
          kGeneralizedTime, "validity", "0"},
         {"a GeneralizedTime with a fraction of one digit", not_after(one_digit), one_digit, nullptr,
@@ -904,16 +912,17 @@ TEST(X509Objects, StrictReadsNamedBitsByDersRule) {
     EXPECT_EQ(strict, "#1 line 0 offset 0: 0 0/0!=\x07\x80"s + std::string(1, '\0') +
                           " (a trailing zero octet, which DER leaves out) 1/0=\x06\x80 (6 unused "
                           "bits where DER has 7)\n");
-    x509_objects objects;
     FILE *in = fmemopen(const_cast<char *>(der.data()), der.size(), "rb");
     ASSERT_NE(in, nullptr);
-    x509_objects_open(&objects, in);
-    ASSERT_EQ(x509_objects_next(&objects), X509_FOUND_OBJECT);
-    const x509_field &f = objects.item.object.fields[0];
-    EXPECT_STREQ(f.value_error, "");
-    ASSERT_EQ(f.bits_length, size_t{2}) << "read as it is, leniently";
-    EXPECT_EQ(f.bits[0], 0x80);
-    x509_objects_close(&objects);
+    Objects objects(in, false);
+    ASSERT_EQ(objects.next(), Found::object);
+    const BitString *b = objects.item().object.fields[0].bit_string();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->value_error(), nullptr);
+    ASSERT_NE(b->named_bits(), nullptr);
+    const Octets bits = *b->named_bits();
+    ASSERT_EQ(bits.size(), size_t{2}) << "read as it is, leniently";
+    EXPECT_EQ(bits[0], 0x80);
     fclose(in);
 }
 
@@ -1006,6 +1015,15 @@ TEST(X509Objects, WhatTheWalksTakeAndRefuse) {
         ext(issuing_point_oid(), true,
             seq(tlv(0x83, hex("0560")) + tlv(0x84, hex("ff")) + tlv(0x85, hex("ff"))));
     const std::string end_of_contents_inside = with_extensions(hex("0000")).der();
+    const std::string after = tlv(0x04, "after");
+    const std::string signed_data_oid = tlv(0x06, hex("2a864886f70d010702"));
+    const std::string signed_data_content = tlv(0x02, hex("01")) + tlv(0x31, "") +
+                                            seq(tlv(0x06, hex("2a864886f70d010701"))) +
+                                            tlv(0xa0, one) + tlv(0x31, "");
+    const std::string after_signer_infos =
+        seq(signed_data_oid + tlv(0xa0, seq(signed_data_content + after)));
+    const std::string after_content =
+        seq(signed_data_oid + tlv(0xa0, seq(signed_data_content)) + after);
     const struct {
         const char *what;
         std::string der;
@@ -1025,6 +1043,10 @@ TEST(X509Objects, WhatTheWalksTakeAndRefuse) {
         {"a PKCS #7 of content data", data,
          "refused: a PKCS #7 content other than SignedData at @ in ''",
          tlv(0x06, hex("2a864886f70d010701"))},
+        {"a SignedData with an element after its signerInfos", after_signer_infos,
+         "refused: more than a SignedData holds at @ in 'SignedData'", after},
+        {"a ContentInfo with an element after its [0]", after_content,
+         "refused: more than a ContentInfo holds at @ in ''", after},
         {"a certificate inside a SET", tlv(0x31, one), "refused: not a SEQUENCE at 0 in ''"},
         {"an end-of-contents marker inside a definite length", end_of_contents_inside,
          "refused: an end-of-contents marker at @ in ''", hex("0000")},
@@ -1057,7 +1079,7 @@ TEST(X509Reading, RunningOutOfMemoryAnywhereStopsCleanlyAfterWhatWasRead) {
                              "-----BEGIN X509 CRL-----\nMII!\n-----END X509 CRL-----\n" +
                              fixture("good/random.pem").substr(0, 20000);
     const Reading whole = read_all(file);
-    ASSERT_EQ(whole.end, X509_FILE_END);
+    ASSERT_EQ(whole.end, Found::file_end);
     ASSERT_NE(whole.transcript.find("bad block"), std::string::npos);
     for (const auto mode :
          {FailingAllocations::Mode::kFromThenOn, FailingAllocations::Mode::kOnlyThatOne}) {
@@ -1073,10 +1095,10 @@ TEST(X509Reading, RunningOutOfMemoryAnywhereStopsCleanlyAfterWhatWasRead) {
                     read_whole = FailingAllocations::count() <= allowed;
                 }
                 if (read_whole) {
-                    EXPECT_EQ(reading.end, X509_FILE_END);
+                    EXPECT_EQ(reading.end, Found::file_end);
                     EXPECT_EQ(reading.transcript, whole.transcript);
                 } else {
-                    EXPECT_EQ(reading.end, X509_FILE_NO_MEMORY);
+                    EXPECT_EQ(reading.end, Found::file_no_memory);
                     EXPECT_TRUE(reading.end_lasts) << "no reading on past memory running out";
                     EXPECT_EQ(
                         whole.transcript.compare(0, reading.transcript.size(), reading.transcript),

@@ -11,7 +11,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <tuple>
+#include <variant>
 
 #include "bitnames/x509_tables.h"
 #include "commands.h"
@@ -27,17 +29,25 @@ namespace bitnames::tool {
 
 namespace {
 
+using x509::Field;
+using x509::FieldName;
+using x509::Found;
+using x509::Item;
+using x509::Kind;
+using x509::Object;
+using x509::Octets;
+
 // The tables of the fields' bits, in the order of field_tables.
 enum class Table { key_usage, cert_type, reasons, fail_info };
 
 constexpr std::array<BIT_STRING_BITNAME *, 4> field_tables = {
     bitnames_key_usage, bitnames_cert_type, bitnames_crl_reasons, bitnames_pki_failure_info};
 
-Table table_of(x509_field_name name) {
+Table table_of(FieldName name) {
     switch (name) {
-        case X509_KEY_USAGE: return Table::key_usage;
-        case X509_NS_CERT_TYPE: return Table::cert_type;
-        case X509_FAIL_INFO: return Table::fail_info;
+        case FieldName::key_usage: return Table::key_usage;
+        case FieldName::ns_cert_type: return Table::cert_type;
+        case FieldName::fail_info: return Table::fail_info;
         default: return Table::reasons;
     }
 }
@@ -47,54 +57,58 @@ std::optional<unsigned long> counted(unsigned long n) {
     return n > 0 ? std::optional<unsigned long>(n) : std::nullopt;
 }
 
-// A problem of a walk, and the part of the object it is in ("subject",
-// "distribution point 2"; empty outside every part).
-using Problem = der_problem;
-std::string_view part_of(const Problem &problem) { return problem.part; }
-std::string_view why_of(const Problem &problem) { return problem.why; }
+// Whether a problem of a walk is in a part of the object.
+bool has_part(const der::Fault &problem) { return !problem.part_name.empty(); }
+
+// The part of the object a problem is in: "subject", "distribution point 2".
+void append_part(std::string &out, const der::Fault &problem) {
+    out += problem.part_name;
+    if (problem.part_number > 0) {
+        out += ' ';
+        text::append_decimal(out, problem.part_number);
+    }
+}
 
 // The notes of a record or field, and how many more did not fit.
 struct Notes {
-    std::span<const Problem> kept;
+    std::span<const der::Fault> kept;
     std::size_t lost = 0;
 };
 
-Notes notes_of(const der_record &record) {
-    return {{record.notes, record.note_count}, record.notes_lost};
-}
+Notes notes_of(const der::Record &record) { return {record.notes(), record.notes_lost()}; }
+Notes notes_of(const Field &f) { return {f.notes(), f.notes_lost()}; }
 
 // Whether the field is marked critical; failInfo has no criticality, and
 // no "critical" in JSON.
-bool is_critical(const x509_field &f) {
-    return f.critical != X509_NO_CRITICALITY && f.critical != 0;
-}
+bool is_critical(const Field &f) { return f.critical.value_or(false); }
 
-std::span<const unsigned char> bits_of(const x509_field &f) { return {f.bits, f.bits_length}; }
+// The named bits of a field whose value was read.
+Octets bits_of(const Field &f) { return std::get<Octets>(std::get<x509::BitString>(f.value).bits); }
 
 /* A timestamp response's status, after its kind in the heading and the
  * JSON: RFC 3161's identifier, quoted for JSON, or the number of a status
  * it does not define. */
 void append_status(std::string &out, long status, bool quoted) {
-    const char *identifier = tsp_status_name(status);
-    if (identifier == nullptr) {
+    const std::optional<std::string_view> identifier = x509::status_name(status);
+    if (!identifier) {
         out += std::to_string(status);
     } else {
         if (quoted) out += '"';
-        out += identifier;
+        out += *identifier;
         if (quoted) out += '"';
     }
 }
 
 /* "at offset 131 in the subject: an empty RDN (...)". */
-void describe_problem(std::string &out, const Problem &problem) {
+void describe_problem(std::string &out, const der::Fault &problem) {
     out += "at offset ";
     text::append_decimal(out, problem.offset);
-    if (!part_of(problem).empty()) {
+    if (has_part(problem)) {
         out += " in the ";
-        out += part_of(problem);
+        append_part(out, problem);
     }
     out += ": ";
-    out += why_of(problem);
+    out += phrase(problem.why);
 }
 
 /* "and 1 more note", "and 3 more notes". */
@@ -109,15 +123,15 @@ void describe_lost_notes(std::string &out, std::size_t lost) {
 void append_json_notes(std::string &out, const Notes &notes) {
     if (notes.kept.empty()) return;
     out += ",\"notes\":[";
-    for (const Problem &note : notes.kept) {
+    for (const der::Fault &note : notes.kept) {
         out += &note == notes.kept.data() ? "{\"offset\":" : ",{\"offset\":";
         text::append_decimal(out, note.offset);
-        if (!part_of(note).empty()) {
+        if (has_part(note)) {
             out += ",\"part\":";
-            text::append_json_string(out, part_of(note));
+            text::append_json_string(out, note.part());
         }
         out += ",\"note\":";
-        text::append_json_string(out, why_of(note));
+        text::append_json_string(out, phrase(note.why));
         out += '}';
     }
     out += ']';
@@ -129,7 +143,7 @@ void append_json_notes(std::string &out, const Notes &notes) {
 
 /* A line "INDENTnote: WHAT" a note, and "INDENTnote: and N more notes". */
 void append_text_notes(std::string &out, std::string_view indent, const Notes &notes) {
-    for (const Problem &note : notes.kept) {
+    for (const der::Fault &note : notes.kept) {
         out += indent;
         out += "note: ";
         describe_problem(out, note);
@@ -144,30 +158,34 @@ void append_text_notes(std::string &out, std::string_view indent, const Notes &n
 }
 
 /* "keyUsage", "cRLDistributionPoints, point 2". */
-void append_field_name(std::string &out, const x509_field &f) {
+void append_field_name(std::string &out, const Field &f) {
     out += x509::field_label(f.name);
-    if (f.point > 0) {
+    if (f.point) {
         out += ", point ";
-        text::append_decimal(out, f.point);
+        text::append_decimal(out, *f.point);
     }
 }
 
 /* Why a field's bits cannot be shown, or nothing: its value cannot be read
  * (the walk's error, at its element, or the value's, read by the rule the
  * walk was asked for), or holds more bits than the module's ints count. */
-std::optional<std::string_view> field_error(const x509_field &f) {
-    if (f.error.why != nullptr) return f.error.why;
-    if (f.value_error[0] != '\0') return f.value_error;
-    if (f.bits_length > std::size_t{INT_MAX} / 8) return "more bits than a bit number can count";
+std::optional<std::string_view> field_error(const Field &f) {
+    if (const der::Fault *error = f.error()) return phrase(error->why);
+    const x509::BitString *b = f.bit_string();
+    if (b == nullptr) return std::nullopt;
+    if (const std::string *why = b->value_error()) return *why;
+    if (std::get<Octets>(b->bits).size() > std::size_t{INT_MAX} / 8) {
+        return "more bits than a bit number can count";
+    }
     return std::nullopt;
 }
 
 /* "WHY", with " (at offset O)" for the walk's error. */
-void append_field_error(std::string &out, const x509_field &f, std::string_view error) {
+void append_field_error(std::string &out, const Field &f, std::string_view error) {
     out += error;
-    if (f.error.why != nullptr) {
+    if (const der::Fault *walk_error = f.error()) {
         out += " (at offset ";
-        text::append_decimal(out, f.error.offset);
+        text::append_decimal(out, walk_error->offset);
         out += ')';
     }
 }
@@ -175,10 +193,8 @@ void append_field_error(std::string &out, const x509_field &f, std::string_view 
 /* The name of a certificate or request (the subject) or a CRL (the
  * issuer), as RFC 4514 writes it, or nothing when it cannot be written (the
  * object's note says why). */
-std::optional<std::span<const unsigned char>> heading_name(const x509_object &o) {
-    const unsigned char *der = o.kind == X509_CRL ? o.issuer : o.subject;
-    if (der == nullptr) return std::nullopt;
-    return std::span(der, o.kind == X509_CRL ? o.issuer_length : o.subject_length);
+const std::optional<Octets> &heading_name(const Object &o) {
+    return o.kind == Kind::crl ? o.issuer : o.subject;
 }
 
 /* The names of an object and of a location were written once by the walk,
@@ -195,22 +211,23 @@ void append_dn(std::string &out, std::span<const unsigned char> der) {
 }
 
 /* Whether the object is a certificate or request whose cA is known. */
-bool has_ca(const x509_object &o) {
-    return (o.kind == X509_CERTIFICATE || o.kind == X509_REQUEST) && o.ca != X509_CA_UNKNOWN;
+bool has_ca(const Object &o) {
+    return (o.kind == Kind::certificate || o.kind == Kind::request) &&
+           !std::holds_alternative<x509::Unknown>(o.ca);
 }
 
 /* Why an item that is no object cannot be shown. */
-void describe_refusal(std::string &out, x509_found found, const x509_item &item) {
+void describe_refusal(std::string &out, Found found, const Item &item) {
     switch (found) {
-        case X509_FOUND_REFUSED: describe_problem(out, item.record->failure); break;
-        case X509_FOUND_MISLABELED:
+        case Found::refused: describe_problem(out, *item.record->failure()); break;
+        case Found::mislabeled:
             out += "the label says ";
             out += item.label_text;
             out += " but this is ";
-            out += item.kind == X509_PKCS7 ? "PKCS #7" : x509::kind_label(item.kind);
+            out += item.kind == Kind::pkcs7 ? "PKCS #7" : x509::kind_label(*item.kind);
             break;
-        case X509_FOUND_EMPTY_PKCS7: out += "a PKCS #7 structure with no certificate or CRL"; break;
-        default: out += item.why; break; /* X509_FOUND_BAD_BLOCK */
+        case Found::empty_pkcs7: out += "a PKCS #7 structure with no certificate or CRL"; break;
+        default: out += item.why; break; /* a bad block */
     }
 }
 
@@ -234,18 +251,18 @@ class ShowRun {
     void say_notes(const Where &at, const Notes *notes);
     void refuse(const Where &at, const Notes *notes);
     void note_file(const Where &at, std::string_view why);
-    std::optional<std::string_view> report_field_error(const Where &at, const x509_field &f);
+    std::optional<std::string_view> report_field_error(const Where &at, const Field &f);
     void append_location_name(bool json, std::span<const unsigned char> der, bool relative);
-    void append_location(bool json, const x509_field &f);
-    void append_json_dn(std::string_view role, const unsigned char *der, std::size_t length);
-    void append_json_field(const Where &at, const x509_field &f);
-    void append_bit_names(const x509_field &f);
-    void append_field_line(const Where &at, const x509_field &f);
-    void append_json_object(const Where &at, const x509_object &o, const Notes *notes);
-    void append_text_object(const Where &at, const x509_object &o, const Notes *notes);
-    void show_object(const Where &at, const x509_object &o, const Notes *notes);
-    void show_item(const char *file, x509_found found, const x509_item &item);
-    void show_file_end(const Where &at, x509_found found, const x509_item &item);
+    void append_location(bool json, const Field &f);
+    void append_json_dn(std::string_view role, const std::optional<Octets> &name);
+    void append_json_field(const Where &at, const Field &f);
+    void append_bit_names(const Field &f);
+    void append_field_line(const Where &at, const Field &f);
+    void append_json_object(const Where &at, const Object &o, const Notes *notes);
+    void append_text_object(const Where &at, const Object &o, const Notes *notes);
+    void show_object(const Where &at, const Object &o, const Notes *notes);
+    void show_item(const char *file, Found found, const Item &item);
+    void show_file_end(const Where &at, Found found, const Item &item);
     void read_file(const Where &at, std::FILE *in);
 
     const RunOptions &o_;
@@ -279,7 +296,7 @@ void ShowRun::json_error(const Where &at, std::string_view why, const Notes *not
  * object refused at `at`, and for the notes lost; the status stays. */
 void ShowRun::say_notes(const Where &at, const Notes *notes) {
     if (notes == nullptr) return;
-    for (const Problem &note : notes->kept) {
+    for (const der::Fault &note : notes->kept) {
         if (report_.stopped()) return;
         report_.message(at, Status::done, [&](std::string &m) {
             m += "note: ";
@@ -327,7 +344,7 @@ void ShowRun::note_file(const Where &at, std::string_view why) {
 
 /* The message "keyUsage: WHY" of a field whose bits cannot be shown.
  * Returns the error, or nothing. */
-std::optional<std::string_view> ShowRun::report_field_error(const Where &at, const x509_field &f) {
+std::optional<std::string_view> ShowRun::report_field_error(const Where &at, const Field &f) {
     const std::optional<std::string_view> error = field_error(f);
     if (!error) return std::nullopt;
     report_.message(at, Status::bad_input, [&](std::string &m) {
@@ -355,13 +372,13 @@ void ShowRun::append_location_name(bool json, std::span<const unsigned char> der
 
 /* Where the CRL of a distribution point is: in JSON ,"location":[NAME,...],
  * in text " NAME, NAME"; nothing for a point without its name. */
-void ShowRun::append_location(bool json, const x509_field &f) {
-    if (f.location_form == X509_NO_LOCATION) return;
+void ShowRun::append_location(bool json, const Field &f) {
+    if (!f.location) return;
     line_ += json ? ",\"location\":[" : " ";
-    std::span<const unsigned char> names(f.location, f.location_length);
-    if (f.location_form == X509_RELATIVE_NAME) {
-        append_location_name(json, names, true);
+    if (const auto *relative = std::get_if<x509::RelativeName>(&*f.location)) {
+        append_location_name(json, relative->element, true);
     } else {
+        Octets names = std::get<x509::FullName>(*f.location).general_names;
         for (bool first = true; const auto name = x509::take_general_name(names); first = false) {
             if (!first) line_ += json ? "," : ", ";
             append_location_name(json, *name, false);
@@ -371,10 +388,10 @@ void ShowRun::append_location(bool json, const x509_field &f) {
 }
 
 /* ,"ROLE":"NAME" for a name the object has and that can be written. */
-void ShowRun::append_json_dn(std::string_view role, const unsigned char *der, std::size_t length) {
-    if (der == nullptr) return;
+void ShowRun::append_json_dn(std::string_view role, const std::optional<Octets> &name) {
+    if (!name) return;
     value_.clear();
-    append_name(value_, {der, length});
+    append_name(value_, *name);
     line_ += ",\"";
     line_ += role;
     line_ += "\":";
@@ -386,34 +403,35 @@ void ShowRun::append_json_dn(std::string_view role, const unsigned char *der, st
  * "error":WHY,"offset":O[,"part":P] in place of the bits (the element the
  * walk's error is at, or the BIT STRING whose value cannot be read); then
  * the field's notes. */
-void ShowRun::append_json_field(const Where &at, const x509_field &f) {
+void ShowRun::append_json_field(const Where &at, const Field &f) {
     const std::optional<std::string_view> error = report_field_error(at, f);
     line_ += "{\"field\":\"";
     line_ += x509::field_label(f.name);
     line_ += '"';
-    if (f.point > 0) {
+    if (f.point) {
         line_ += ",\"point\":";
-        text::append_decimal(line_, f.point);
+        text::append_decimal(line_, *f.point);
     }
-    if (f.critical != X509_NO_CRITICALITY) {
+    if (f.critical) {
         line_ += is_critical(f) ? ",\"critical\":true" : ",\"critical\":false";
     }
     append_location(true, f);
-    if (f.content != nullptr) {
+    if (const x509::BitString *b = f.bit_string()) {
         line_ += ",\"value\":\"";
-        x509::append_hex(line_, {f.content, f.length});
+        x509::append_hex(line_, b->content);
         line_ += '"';
     }
     if (error) {
         line_ += ",\"error\":";
         text::append_json_string(line_, *error);
         line_ += ",\"offset\":";
-        text::append_decimal(line_, f.error.why != nullptr ? f.error.offset : f.offset);
-        if (!part_of(f.error).empty()) {
+        const der::Fault *walk_error = f.error();
+        text::append_decimal(line_, walk_error != nullptr ? walk_error->offset : f.offset);
+        if (walk_error != nullptr && has_part(*walk_error)) {
             line_ += ",\"part\":";
-            text::append_json_string(line_, part_of(f.error));
+            text::append_json_string(line_, walk_error->part());
         }
-    } else if (f.all_reasons != 0) {
+    } else if (f.all_reasons()) {
         line_ += ",\"all_reasons\":true";
     } else {
         const std::span<const unsigned char> bits = bits_of(f);
@@ -423,13 +441,13 @@ void ShowRun::append_json_field(const Where &at, const x509_field &f) {
         value::append_json_names(line_, bits, listing(table_of(f.name)).table());
         line_ += ']';
     }
-    append_json_notes(line_, {{f.notes, f.note_count}, f.notes_lost});
+    append_json_notes(line_, notes_of(f));
     line_ += '}';
 }
 
 /* The names of the bits set, "no named bits set", and the bits set that
  * have no name in parentheses. */
-void ShowRun::append_bit_names(const x509_field &f) {
+void ShowRun::append_bit_names(const Field &f) {
     Listing &l = listing(table_of(f.name));
     const std::string_view names = l.print(bits_of(f));
     /* The listing ends with its line feed, and is nothing else when no
@@ -451,7 +469,7 @@ void ShowRun::append_bit_names(const x509_field &f) {
  * (critical): Key Compromise (value 0560)": the field, its location, the
  * names of its bits (or "all reasons", or why it cannot be read) and the
  * hex of its value; then a line a note of the field ("    note: ..."). */
-void ShowRun::append_field_line(const Where &at, const x509_field &f) {
+void ShowRun::append_field_line(const Where &at, const Field &f) {
     const std::optional<std::string_view> error = report_field_error(at, f);
     line_ += "  ";
     append_field_name(line_, f);
@@ -460,22 +478,22 @@ void ShowRun::append_field_line(const Where &at, const x509_field &f) {
     if (error) {
         line_ += "cannot be read: ";
         append_field_error(line_, f, *error);
-    } else if (f.all_reasons != 0) {
+    } else if (f.all_reasons()) {
         line_ += "all reasons";
     } else {
         append_bit_names(f);
     }
-    if (f.content != nullptr) {
+    if (const x509::BitString *b = f.bit_string()) {
         line_ += " (value ";
-        x509::append_hex(line_, {f.content, f.length});
+        x509::append_hex(line_, b->content);
         line_ += ')';
     }
     line_ += '\n';
-    append_text_notes(line_, "    ", {{f.notes, f.note_count}, f.notes_lost});
+    append_text_notes(line_, "    ", notes_of(f));
 }
 
 /* One line of JSON for the object, with its notes. */
-void ShowRun::append_json_object(const Where &at, const x509_object &o, const Notes *notes) {
+void ShowRun::append_json_object(const Where &at, const Object &o, const Notes *notes) {
     line_ += "{\"file\":";
     line_ += file_json_;
     if (at.line) {
@@ -487,20 +505,20 @@ void ShowRun::append_json_object(const Where &at, const x509_object &o, const No
     line_ += ",\"kind\":\"";
     line_ += x509::kind_label(o.kind);
     line_ += '"';
-    if (o.kind == X509_TIMESTAMP) {
+    if (o.kind == Kind::timestamp) {
         line_ += ",\"status\":";
         append_status(line_, o.status, true);
     }
-    if (o.serial != nullptr) {
+    if (o.serial) {
         line_ += ",\"serial\":\"";
-        x509::append_hex(line_, {o.serial, o.serial_length});
+        x509::append_hex(line_, *o.serial);
         line_ += '"';
     }
-    if (o.kind != X509_CRL) append_json_dn("subject", o.subject, o.subject_length);
-    if (o.kind != X509_REQUEST) append_json_dn("issuer", o.issuer, o.issuer_length);
-    if (has_ca(o)) line_ += o.ca == X509_CA_TRUE ? ",\"ca\":true" : ",\"ca\":false";
+    if (o.kind != Kind::crl) append_json_dn("subject", o.subject);
+    if (o.kind != Kind::request) append_json_dn("issuer", o.issuer);
+    if (has_ca(o)) line_ += o.asserts_ca() ? ",\"ca\":true" : ",\"ca\":false";
     line_ += ",\"fields\":[";
-    for (std::size_t i = 0; i < o.count && !report_.stopped(); i++) {
+    for (std::size_t i = 0; i < o.fields.size() && !report_.stopped(); i++) {
         if (i > 0) line_ += ',';
         append_json_field(at, o.fields[i]);
     }
@@ -514,7 +532,7 @@ void ShowRun::append_json_object(const Where &at, const x509_object &o, const No
  * then a certificate's "  issuer: NAME", a line a field, and a line a note
  * ("  note: at offset O in the PART: WHY", and "  note: and N more
  * notes"). */
-void ShowRun::append_text_object(const Where &at, const x509_object &o, const Notes *notes) {
+void ShowRun::append_text_object(const Where &at, const Object &o, const Notes *notes) {
     text::append_escaped(line_, at.file.value_or(""));
     line_ += " #";
     text::append_decimal(line_, at.object.value_or(0));
@@ -526,36 +544,36 @@ void ShowRun::append_text_object(const Where &at, const x509_object &o, const No
     line_ += ": ";
     line_ += x509::kind_label(o.kind);
     /* before the name, whose last characters may be anything */
-    if (o.kind == X509_CERTIFICATE && o.ca == X509_CA_TRUE) line_ += " (CA)";
-    if (o.serial != nullptr) {
+    if (o.is_ca_certificate()) line_ += " (CA)";
+    if (o.serial) {
         line_ += ", serial ";
-        if (o.serial_length == 0) line_ += "(empty)"; /* read with its note */
-        x509::append_hex(line_, {o.serial, o.serial_length});
+        if (o.serial->empty()) line_ += "(empty)"; /* read with its note */
+        x509::append_hex(line_, *o.serial);
     }
-    if (o.kind == X509_TIMESTAMP) {
+    if (o.kind == Kind::timestamp) {
         line_ += ", status ";
         append_status(line_, o.status, false);
     }
-    if (const auto name = heading_name(o)) {
-        line_ += o.kind == X509_CRL ? ", issuer " : ", subject ";
+    if (const std::optional<Octets> &name = heading_name(o)) {
+        line_ += o.kind == Kind::crl ? ", issuer " : ", subject ";
         append_dn(line_, *name);
     }
     line_ += '\n';
-    if (o.kind == X509_CERTIFICATE && o.issuer != nullptr) {
+    if (o.kind == Kind::certificate && o.issuer) {
         line_ += "  issuer: ";
-        append_dn(line_, {o.issuer, o.issuer_length});
+        append_dn(line_, *o.issuer);
         line_ += '\n';
     }
-    for (std::size_t i = 0; i < o.count && !report_.stopped(); i++) {
+    for (std::size_t i = 0; i < o.fields.size() && !report_.stopped(); i++) {
         append_field_line(at, o.fields[i]);
     }
-    if (o.count == 0) line_ += "  no named-bit fields\n";
+    if (o.fields.empty()) line_ += "  no named-bit fields\n";
     if (notes != nullptr) append_text_notes(line_, "  ", *notes);
 }
 
 /* A certificate, request, CRL or timestamp response, walked, written as
  * one piece. */
-void ShowRun::show_object(const Where &at, const x509_object &o, const Notes *notes) {
+void ShowRun::show_object(const Where &at, const Object &o, const Notes *notes) {
     line_.clear();
     if (o_.json) {
         append_json_object(at, o, notes);
@@ -567,7 +585,7 @@ void ShowRun::show_object(const Where &at, const x509_object &o, const Notes *no
 
 /* One item of a file: an object, why it cannot be read, or a note about
  * the file. */
-void ShowRun::show_item(const char *file, x509_found found, const x509_item &item) {
+void ShowRun::show_item(const char *file, Found found, const Item &item) {
     const Where at{.file = file, .line = counted(item.line), .object = counted(item.index)};
     /* The notes of an object (a refused one too) that are shown: none
      * under --strict, which refuses an object at its first. */
@@ -575,9 +593,9 @@ void ShowRun::show_item(const char *file, x509_found found, const x509_item &ite
     if (!o_.strict && item.record != nullptr) shown = notes_of(*item.record);
     const Notes *notes = shown ? &*shown : nullptr;
     try {
-        if (found == X509_FOUND_NOTE) {
+        if (found == Found::note) {
             note_file(at, item.why);
-        } else if (found == X509_FOUND_OBJECT) {
+        } else if (found == Found::object) {
             show_object(at, item.object, notes);
         } else {
             what_.clear();
@@ -590,50 +608,40 @@ void ShowRun::show_item(const char *file, x509_found found, const x509_item &ite
 }
 
 /* What ended a file, reported unless it is its end. */
-void ShowRun::show_file_end(const Where &at, x509_found found, const x509_item &item) {
+void ShowRun::show_file_end(const Where &at, Found found, const Item &item) {
     what_.clear();
     switch (found) {
-        case X509_FILE_EMPTY: what_ += "the file is empty"; break;
-        case X509_FILE_NOTHING:
+        case Found::file_empty: what_ += "the file is empty"; break;
+        case Found::file_nothing:
             what_ += "no certificate, request, CRL or timestamp response";
-            if (item.passed[0] != '\0') {
+            if (!item.passed.empty()) {
                 what_ += " (passed over: ";
                 what_ += item.passed;
                 what_ += ')';
             }
             break;
-        case X509_FILE_READ_ERROR: {
-            const int error = errno;
+        case Found::file_read_error: {
+            const int error =
+                item.read_error.value_or(std::error_code(EIO, std::generic_category())).value();
             report_.file_failed(at, error);
             json_error(at, std::strerror(error), nullptr);
             return;
         }
-        case X509_FILE_NO_MEMORY: report_.no_memory(at); return;
+        case Found::file_no_memory: report_.no_memory(at); return;
         default: return;
     }
     refuse(at, nullptr);
 }
 
-// being retired: the port of x509/objects gives the objects their destructor
-struct Objects {
-    explicit Objects(std::FILE *in) { x509_objects_open(&objects, in); }
-    Objects(const Objects &) = delete;
-    Objects &operator=(const Objects &) = delete;
-    ~Objects() { x509_objects_close(&objects); }
-    x509_objects objects{};
-};
-
 void ShowRun::read_file(const Where &at, std::FILE *in) {
-    Objects objects(in);
-    objects.objects.strict = o_.strict ? 1 : 0;
-    x509_found found = X509_FILE_END;
-    while (!report_.stopped() &&
-           x509_objects_ended(found = x509_objects_next(&objects.objects)) == 0) {
-        show_item(at.file->data(), found, objects.objects.item);
+    x509::Objects objects(in, o_.strict);
+    Found found = Found::file_end;
+    while (!report_.stopped() && !ended(found = objects.next())) {
+        show_item(at.file->data(), found, objects.item());
     }
     if (report_.stopped()) return;
     try {
-        show_file_end(at, found, objects.objects.item);
+        show_file_end(at, found, objects.item());
     } catch (const std::bad_alloc &) {
         report_.no_memory(at);
     }

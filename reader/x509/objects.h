@@ -5,19 +5,16 @@
  * header), its kind found and compared with its PEM label, and walked
  * (x509.h, tsp.h) -- or refused with why; the notes about the file between
  * them; then what became of the file. A caller's loop is a loop over
- * x509_objects_next:
+ * next():
  *
- *     struct x509_objects objects;
- *     x509_objects_open(&objects, in);
- *     objects.strict = ...;
- *     for (enum x509_found found; !x509_objects_ended(found = x509_objects_next(&objects));)
- *         ... objects.item ...
- *     ... found: X509_FILE_END, or what ended the file ...
- *     x509_objects_close(&objects);
+ *     Objects objects(in, strict);
+ *     Found found;
+ *     while (!ended(found = objects.next())) ... objects.item() ...
+ *     ... found: Found::file_end, or what ended the file ...
  *
  * Nothing in the file is lost: each object is given or refused with why,
  * and what is not an object (bytes that are not text, a stray END line) is a
- * note. An object's notes (x509.h) are in item.record: notes[0..note_count),
+ * note. An object's notes (x509.h) are in item().record: notes[0..note_count),
  * and notes_lost more that did not fit. A DER object found among PEM blocks
  * or text is read with a note that says so; the members of a PKCS #7 each
  * carry the notes about the PKCS #7 around them (its wrapper), which the
@@ -29,7 +26,7 @@
  * the response is then refused. No PEM label is a response's: a response is
  * read from DER (a file, or among text); in a block of a label read here it
  * is mislabeled, and other labels are passed over. Under strict, an object
- * with a note is refused at its first (x509_refuse_notes); notes about the
+ * with a note is refused at its first (refuse_notes); notes about the
  * file stay notes.
  *
  * Memory grows with the largest object, never with the file (pem.h).
@@ -37,79 +34,105 @@
 #ifndef BITNAMES_READER_OBJECTS_H
 #define BITNAMES_READER_OBJECTS_H
 
-#include <stddef.h>
-#include <stdio.h>
+#include <cstddef>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <system_error>
 
 #include "der/cursor.h"
 #include "x509/pem.h"
 #include "x509/pkcs7.h"
 #include "x509/x509.h"
 
+namespace bitnames::x509 {
 
-enum x509_found {
-    /* an item of the file, in objects.item */
-    X509_FOUND_OBJECT,      /* a certificate, request, CRL or timestamp response, walked:
-                             * item.object */
-    X509_FOUND_REFUSED,     /* an object or a PKCS #7 that is not DER, none of the kinds, or
-                             * whose walk failed: item.record->failure */
-    X509_FOUND_MISLABELED,  /* an object whose PEM label (item.label) says another kind */
-    X509_FOUND_EMPTY_PKCS7, /* a PKCS #7 with no certificate and no CRL */
-    X509_FOUND_BAD_BLOCK,   /* a PEM block that cannot be read: item.why */
-    X509_FOUND_NOTE,        /* a note about the file at item.line, item.why; no index */
-    /* what became of the file; each call after it returns the same */
-    X509_FILE_END,        /* after at least one item */
-    X509_FILE_EMPTY,      /* no byte at all */
-    X509_FILE_NOTHING,    /* no object, refusal or bad block: blocks of other labels at
-                           * most (item.passed), and notes */
-    X509_FILE_READ_ERROR, /* errno says why */
-    X509_FILE_NO_MEMORY,
+enum class Found {
+    // an item of the file, in item()
+    object,       // a certificate, request, CRL or timestamp response, walked: item().object
+    refused,      // an object or a PKCS #7 that is not DER, none of the kinds, or whose walk
+                  // failed: item().record->failure
+    mislabeled,   // an object whose PEM label (item().label) says another kind
+    empty_pkcs7,  // a PKCS #7 with no certificate and no CRL
+    bad_block,    // a PEM block that cannot be read: item().why
+    note,         // a note about the file at item().line, item().why; no index
+    // what became of the file; each call after it returns the same
+    file_end,         // after at least one item
+    file_empty,       // no byte at all
+    file_nothing,     // no object, refusal or bad block: blocks of other labels at most
+                      // (item().passed), and notes
+    file_read_error,  // item().read_error says why
+    file_no_memory,
 };
 
-static inline int x509_objects_ended(enum x509_found found) { return found >= X509_FILE_END; }
+constexpr bool ended(Found found) { return found >= Found::file_end; }
 
-struct x509_item {
-    /* in the file, from 1; a bad block counts, a PKCS #7 as its members, a
-     * note not (0) */
-    unsigned long index;
-    /* of the BEGIN line of its block, of a DER object's first octet among
-     * text, or of a note; 0 for a DER file's objects */
-    unsigned long line;
-    enum pem_label label;
-    const char *label_text; /* the block's label as written (pem.h); "" for DER */
-    enum x509_kind kind;    /* as found, once found */
-    /* the object (for a bad block, nothing), the DER of its block or file
-     * that holds it (a PKCS #7 member's is the PKCS #7), and the offset of
-     * its first octet there, from where the offsets of its walk count too */
-    const unsigned char *der, *block;
-    size_t length, block_length, offset;
-    struct x509_object object;       /* X509_FOUND_OBJECT */
-    const struct der_record *record; /* the walk's failure and notes; NULL for a bad block */
-    const char *why;                 /* X509_FOUND_BAD_BLOCK, X509_FOUND_NOTE */
-    const char *passed;              /* X509_FILE_NOTHING: labels passed over, ", "-separated */
+struct Item {
+    // in the file, from 1; a bad block counts, a PKCS #7 as its members, a
+    // note not (0)
+    unsigned long index = 0;
+    // of the BEGIN line of its block, of a DER object's first octet among
+    // text, or of a note; 0 for a DER file's objects
+    unsigned long line = 0;
+    PemLabel label = PemLabel::der;
+    std::string_view label_text;  // the block's label as written (pem.h); "" for DER
+    std::optional<Kind> kind;     // as found, once found
+    // the object (for a bad block, nothing), the DER of its block or file
+    // that holds it (a PKCS #7 member's is the PKCS #7), and the offset of
+    // its first octet there, from where the offsets of its walk count too
+    Octets der, block;
+    std::size_t offset = 0;
+    Object object;                        // Found::object
+    const der::Record *record = nullptr;  // the walk's failure and notes; none for a bad block
+    // Found::bad_block, Found::note: the reader's reason (pem.h), and its
+    // message (its data() ends in a NUL)
+    std::optional<Failure> failure;
+    std::string_view why;
+    // Found::file_nothing: the labels passed over, ", "-separated
+    std::string_view passed;
+    std::optional<std::error_code> read_error;  // Found::file_read_error
 };
 
-struct x509_objects {
-    struct x509_item item; /* valid until the next call */
-    int strict;            /* strict reading (x509.h), set before the first call */
-    /* private */
-    struct pem_reader pem;
-    struct der_record block, member; /* the walks of the block's DER and of a PKCS #7 member */
-    struct pkcs7_members members;
-    int in_pkcs7;            /* members of a PKCS #7 are given before the next block */
-    int in_token;            /* or members of a timestamp response's token, */
-    struct der_record token; /* whose lists read on in this record */
-    unsigned long count;     /* items numbered so far */
-    enum x509_found ended;
+class Objects {
+  public:
+    // Starts reading `in`, which stays the caller's to close; strictly
+    // (x509.h) when asked.
+    Objects(std::FILE *in, bool strict);
+    ~Objects() = default;
+    Objects(const Objects &) = delete;
+    Objects &operator=(const Objects &) = delete;
+
+    // The next item, or what became of the file.
+    Found next();
+    // The item next() gave, valid until the next call.
+    const Item &item() const { return item_; }
+
+  private:
+    Found read_next();
+    Found end_file(Found how);
+    Octets block() const { return pem_.der(); }
+    void said(Item &item) const;
+    Item &next_item(bool numbered);
+    void set_object(der::Record &record, Octets der);
+    Found refused(der::Record &record) const;
+    Found walked(const Checked &checked);
+    Found read_member(const der::Tlv &member, bool first);
+    bool open_pkcs7_quietly(Checked &checked);
+    Found read_timestamp(Checked &checked, bool from_text);
+    std::optional<Found> read_block();
+
+    Item item_;
+    bool strict_;
+    PemReader pem_;
+    der::Record block_, member_;      // the walks of the block's DER and of a PKCS #7 member
+    std::optional<Members> members_;  // of the PKCS #7 or token being read
+    bool in_pkcs7_ = false;           // members of a PKCS #7 are given before the next block
+    bool in_token_ = false;           // or members of a timestamp response's token,
+    der::Record token_;               // whose lists read on in this record
+    unsigned long count_ = 0;         // items numbered so far
+    std::optional<Found> ended_;
 };
 
-/* Starts reading `in`, which stays the caller's to close. */
-void x509_objects_open(struct x509_objects *objects, FILE *in);
-
-/* The next item, or what became of the file. */
-enum x509_found x509_objects_next(struct x509_objects *objects);
-
-/* Releases what the reading holds; does not close the file. */
-void x509_objects_close(struct x509_objects *objects);
-
+}  // namespace bitnames::x509
 
 #endif /* BITNAMES_READER_OBJECTS_H */

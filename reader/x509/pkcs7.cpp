@@ -2,8 +2,15 @@
  * production (RFC 5652), the production above it. */
 #include "x509/pkcs7.h"
 
-static const unsigned char oid_signed_data[] = {0x2a, 0x86, 0x48, 0x86, 0xf7,
-                                                0x0d, 0x01, 0x07, 0x02};
+namespace bitnames::x509 {
+
+namespace {
+
+using enum Failure;
+using der::Cursor;
+using der::Tag;
+
+constexpr unsigned char oid_signed_data[] = {0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d, 0x01, 0x07, 0x02};
 
 /* SignedData ::= SEQUENCE {
  *      version CMSVersion,
@@ -14,46 +21,54 @@ static const unsigned char oid_signed_data[] = {0x2a, 0x86, 0x48, 0x86, 0xf7,
  *      signerInfos SignerInfos }
  * CertificateSet ::= SET OF CertificateChoices
  * RevocationInfoChoices ::= SET OF RevocationInfoChoice */
-static void read_signed_data(struct der_cursor *content, struct pkcs7_members *m) {
-    struct der_cursor s, version;
-    int present = 0;
-    if (!der_take(content, DER_SEQUENCE, &s, "no SignedData") ||
-        !der_end(content, "more than the SignedData")) {
-        return;
+void read_signed_data(Cursor &content, Members &m) {
+    std::optional<Cursor> s = content.take(Tag::sequence, no_signed_data);
+    if (!s || !content.end(more_than_the_signed_data)) return;
+    s->in_part("SignedData");
+    (void)s->take_integer(no_version);
+    s->skip(Tag::set, no_digest_algorithms);
+    s->skip(Tag::sequence, no_content_info);
+    for (unsigned n = 0; n < m.lists.size(); n++) {
+        if (std::optional<Cursor> list = s->take_optional(der::constructed_context(n))) {
+            m.lists[n] = *list;
+        } else {
+            m.lists[n] = s->up_to(*s);
+        }
     }
-    der_in_part(&s, "SignedData", 0);
-    der_take_integer(&s, &version, "no version");
-    der_skip(&s, DER_SET, "no digest algorithms");
-    der_skip(&s, DER_SEQUENCE, "no content info");
-    der_take_optional(&s, DER_CONSTRUCTED_CONTEXT(0), &m->lists[0], &present);
-    der_take_optional(&s, DER_CONSTRUCTED_CONTEXT(1), &m->lists[1], &present);
-    der_skip(&s, DER_SET, "no signer infos");
-    der_end(&s, "more than a SignedData holds");
+    s->skip(Tag::set, no_signer_infos);
+    s->end(more_than_a_signed_data);
 }
+
+}  // namespace
+
+Members Members::none_at(const Cursor &c) { return Members{{c.up_to(c), c.up_to(c)}}; }
 
 /* ContentInfo ::= SEQUENCE {
  *      contentType ContentType,
  *      content [0] EXPLICIT ANY DEFINED BY contentType }
  * ContentType ::= OBJECT IDENTIFIER */
-int pkcs7_open(const struct x509_checked *checked, struct pkcs7_members *m) {
-    struct der_cursor c = checked->object, info, type, content;
-    m->lists[0] = m->lists[1] = c;
-    m->lists[0].end = m->lists[1].end = c.at;
-    if (der_take(&c, DER_SEQUENCE, &info, "not a SEQUENCE") &&
-        der_take(&info, DER_OID, &type, "no content type") &&
-        !der_is_oid(&type, oid_signed_data, sizeof oid_signed_data)) {
-        der_fail_at(&info, type.element, "a PKCS #7 content other than SignedData");
+std::optional<Members> open_pkcs7(const Checked &checked) {
+    Cursor c = checked.object;
+    Members m = Members::none_at(c);
+    if (std::optional<Cursor> info = c.take(Tag::sequence, not_a_sequence)) {
+        if (const std::optional<Cursor> type = info->take(Tag::oid, no_content_type);
+            type && !type->is_oid(oid_signed_data)) {
+            info->fail_at(type->element(), content_not_signed_data);
+        }
+        std::optional<Cursor> content = info->take(der::constructed_context(0), no_signed_data);
+        if (content && info->end(more_than_a_content_info)) read_signed_data(*content, m);
     }
-    if (der_take(&info, DER_CONSTRUCTED_CONTEXT(0), &content, "no SignedData") &&
-        der_end(&info, "more than a ContentInfo holds")) {
-        read_signed_data(&content, m);
-    }
-    return !der_failed(c.record);
+    if (c.failed()) return std::nullopt;
+    return m;
 }
 
-int pkcs7_next(struct pkcs7_members *m, struct der_tlv *member) {
-    for (int i = 0; i < 2; i++) {
-        if (der_more(&m->lists[i])) return der_take_element(&m->lists[i], member, NULL);
+std::optional<der::Tlv> Members::next() {
+    for (Cursor &list : lists) {
+        if (list.more()) return list.take_element(Failure::missing_element);
     }
-    return 0;
+    return std::nullopt;
 }
+
+bool Members::empty() const { return lists[0].rest().empty() && lists[1].rest().empty(); }
+
+}  // namespace bitnames::x509

@@ -1,32 +1,40 @@
 /*
  * The certificates and CRLs of a PKCS #7 SignedData (RFC 2315, RFC 5652), as
- * `openssl crl2pkcs7` and certificate bundles carry them: a structure that
- * x509_check accepted as X509_PKCS7 is opened, then its members are taken
- * one at a time, certificates first. The members are not checked here: each
- * is an object of its own for x509_check.
+ * certificate bundles carry them: a structure that check() (x509.h)
+ * accepted as Kind::pkcs7 is opened, then its members are taken one at a
+ * time, certificates first. The members are not checked here: each is an
+ * object of its own for check().
  */
 #ifndef BITNAMES_READER_PKCS7_H
 #define BITNAMES_READER_PKCS7_H
 
-#include <stddef.h>
+#include <array>
+#include <optional>
 
 #include "der/cursor.h"
 #include "x509/x509.h"
 
+namespace bitnames::x509 {
 
-struct pkcs7_members {
-    struct der_cursor lists[2]; /* the certificates, then the CRLs */
+// The members left: the certificates (lists[0]), then the CRLs (lists[1]),
+// each list read on in the record of the walk that found it.
+struct Members {
+    std::array<der::Cursor, 2> lists;
+
+    // No members, at the cursor c's position and in its record.
+    static Members none_at(const der::Cursor &c);
+
+    // The next member's element; none when none is left.
+    std::optional<der::Tlv> next();
+    bool empty() const;
 };
 
 /*
  * Reads the ContentInfo and its SignedData down to the two lists. Returns
- * 1, or 0 with the failure in the checked object's record, which the
- * members' cursors go on using.
+ * them, or nothing with the failure in the checked object's record.
  */
-int pkcs7_open(const struct x509_checked *checked, struct pkcs7_members *m);
+std::optional<Members> open_pkcs7(const Checked &checked);
 
-/* Sets *member to the next member's element; returns 0 when none is left. */
-int pkcs7_next(struct pkcs7_members *m, struct der_tlv *member);
-
+}  // namespace bitnames::x509
 
 #endif /* BITNAMES_READER_PKCS7_H */

@@ -1,7 +1,7 @@
 /*
  * What RFC 5280 says of a certificate's named bits, checked over a
- * certificate x509_walk has read (it calls rfc5280_check itself): each rule
- * broken is a note of the field it is about (x509_field.notes), at the
+ * certificate walk() has read (it calls check_rfc5280 itself): each rule
+ * broken is a note of the field it is about (Field::notes), at the
  * field's offset and in its part ("extension keyUsage", "distribution point
  * 2"), and names its section. A rule note is never the object's and never
  * refuses anything, under strict reading too: the certificate is read as it
@@ -34,9 +34,11 @@
 
 #include "x509/x509.h"
 
+namespace bitnames::x509 {
 
 /* Adds the notes of the rules o breaks to its fields; o is a certificate. */
-void rfc5280_check(struct x509_object *o);
+void check_rfc5280(Object &o);
 
+}  // namespace bitnames::x509
 
 #endif /* BITNAMES_READER_X509_RFC5280_H */

@@ -1,12 +1,12 @@
 /*
  * RFC 3161 timestamp responses (TimeStampResp, 2.4.2), as `.tsr` files hold
- * them: an object of its own (X509_TIMESTAMP), because it has fields of its
+ * them: an object of its own (Kind::timestamp), because it has fields of its
  * own, its status and the named bits of its failInfo; the certificates and
  * CRLs of its timeStampToken, a CMS SignedData, are objects of their own
  * after it, taken as pkcs7.h takes a PKCS #7's members. A token alone (a
  * `.tst` file) is a PKCS #7 ContentInfo, and is read as one.
  *
- * The kind (x509_check) comes from the status, which opens the response:
+ * The kind (check, x509.h) comes from the status, which opens the response:
  * SEQUENCE { SEQUENCE { INTEGER status, at most a SEQUENCE statusString and
  * then a BIT STRING failInfo }, ... }. A certificate of version 1, a request
  * and a CRL of version 2 also open with SEQUENCE { SEQUENCE { INTEGER, but
@@ -26,43 +26,48 @@
 #ifndef BITNAMES_READER_TSP_H
 #define BITNAMES_READER_TSP_H
 
+#include <optional>
+#include <string_view>
+
 #include "der/cursor.h"
 #include "x509/pkcs7.h"
 #include "x509/x509.h"
 
+namespace bitnames::x509 {
 
-/* PKIStatus: the values RFC 3161 2.4.2 defines. */
-enum tsp_status {
-    TSP_GRANTED,
-    TSP_GRANTED_WITH_MODS,
-    TSP_REJECTION,
-    TSP_WAITING,
-    TSP_REVOCATION_WARNING,
-    TSP_REVOCATION_NOTIFICATION,
+// PKIStatus: the values RFC 3161 2.4.2 defines.
+enum class Status {
+    granted,
+    granted_with_mods,
+    rejection,
+    waiting,
+    revocation_warning,
+    revocation_notification,
+    count  // not a status: the number of them
 };
 
 /* The status's identifier in RFC 3161 ("granted", "grantedWithMods",
  * "rejection", "waiting", "revocationWarning", "revocationNotification"),
- * or NULL for a number it does not define. */
-const char *tsp_status_name(long status);
+ * or nothing for a number it does not define. */
+std::optional<std::string_view> status_name(long status);
 
 /*
  * Whether c walks the content of a SEQUENCE that may be a PKIStatusInfo: an
  * INTEGER, then at most a SEQUENCE, then at most a BIT STRING, and nothing
- * more (x509_check's test; the headers must have been checked).
+ * more (check's test; the headers must have been checked).
  */
-int tsp_is_status_info(struct der_cursor c);
+bool is_status_info(der::Cursor c);
 
 /*
- * Walks a response that x509_check accepted as X509_TIMESTAMP, filling *o
- * (which starts zeroed; release it with x509_object_free): o->status, and
- * a field X509_FAIL_INFO when the response has a failInfo. Sets *token to
- * the members of the timeStampToken, or to empty lists when it has none or
- * the walk did not open it; its cursors go on in the checked object's
- * record. Strict as x509_walk is; X509_BAD leaves the failure in the record.
+ * Walks a response that check() accepted as Kind::timestamp into an Object:
+ * o.status, and a field FieldName::fail_info when the response has a
+ * failInfo. Sets token to the members of the timeStampToken, or to empty
+ * lists when it has none or the walk did not open it; its cursors go on in
+ * the checked object's record. Strict as walk() is; Walked::refused leaves
+ * the failure in the record.
  */
-enum x509_result tsp_walk(const struct x509_checked *checked, int strict, struct x509_object *o,
-                          struct pkcs7_members *token);
+Walked walk_timestamp(const Checked &checked, bool strict, Object &o, Members &token);
 
+}  // namespace bitnames::x509
 
 #endif /* BITNAMES_READER_TSP_H */

@@ -3,155 +3,155 @@
  * it. */
 #include "x509/x509.h"
 
-#include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <string_view>
 
 #include "value/content.h"
 #include "x509/name_string.h"
 #include "x509/rfc5280.h"
 #include "x509/tsp.h"
 
-enum { FIRST_FIELD_CAPACITY = 4 };
+namespace bitnames::x509 {
 
-/* The failure that stands for memory running out: it ends the walk as any
- * failure does, and x509_walk tells it apart. */
-static const char no_memory[] = "out of memory";
+namespace {
 
-#define OID(...) \
-    { __VA_ARGS__ }
-static const unsigned char oid_key_usage[] = OID(0x55, 0x1d, 0x0f);
-static const unsigned char oid_crl_distribution_points[] = OID(0x55, 0x1d, 0x1f);
-static const unsigned char oid_freshest_crl[] = OID(0x55, 0x1d, 0x2e);
-static const unsigned char oid_issuing_distribution_point[] = OID(0x55, 0x1d, 0x1c);
-static const unsigned char oid_basic_constraints[] = OID(0x55, 0x1d, 0x13);
-static const unsigned char oid_extended_key_usage[] = OID(0x55, 0x1d, 0x25);
-/* id-kp (1.3.6.1.5.5.7.3), the arc of the key purposes */
-static const unsigned char oid_id_kp[] = OID(0x2b, 0x06, 0x01, 0x05, 0x05, 0x07, 0x03);
-static const unsigned char oid_ns_cert_type[] =
-    OID(0x60, 0x86, 0x48, 0x01, 0x86, 0xf8, 0x42, 0x01, 0x01);
-static const unsigned char oid_extension_request[] =
-    OID(0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d, 0x01, 0x09, 0x0e);
-/* id-ce (2.5.29), the arc of nearly every extension */
-static const unsigned char oid_id_ce[] = OID(0x55, 0x1d);
+using enum Failure;
 
-static const char repeated[] =
-    "an extension that appears twice (RFC 5280 4.2: an extension appears at most once)";
+template <std::size_t N>
+using Oid = std::array<unsigned char, N>;
 
-/* Where the fields read from one extension's value go. */
-struct site {
-    struct x509_object *o;
-    enum x509_field_name name;
-    int critical;
+constexpr Oid<3> oid_key_usage{0x55, 0x1d, 0x0f};
+constexpr Oid<3> oid_crl_distribution_points{0x55, 0x1d, 0x1f};
+constexpr Oid<3> oid_freshest_crl{0x55, 0x1d, 0x2e};
+constexpr Oid<3> oid_issuing_distribution_point{0x55, 0x1d, 0x1c};
+constexpr Oid<3> oid_basic_constraints{0x55, 0x1d, 0x13};
+constexpr Oid<3> oid_extended_key_usage{0x55, 0x1d, 0x25};
+// id-kp (1.3.6.1.5.5.7.3), the arc of the key purposes
+constexpr Oid<7> oid_id_kp{0x2b, 0x06, 0x01, 0x05, 0x05, 0x07, 0x03};
+constexpr Oid<9> oid_ns_cert_type{0x60, 0x86, 0x48, 0x01, 0x86, 0xf8, 0x42, 0x01, 0x01};
+constexpr Oid<9> oid_extension_request{0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d, 0x01, 0x09, 0x0e};
+// id-ce (2.5.29), the arc of nearly every extension
+constexpr Oid<2> oid_id_ce{0x55, 0x1d};
+
+using der::Cursor;
+using der::Fault;
+using der::Tag;
+using der::Tlv;
+
+// Whether the content c walks is an OID of the arc given and one more arc
+// of a single octet: that octet, or nothing.
+template <std::size_t N>
+std::optional<unsigned char> last_arc_under(const Cursor &c, const Oid<N> &arc) {
+    const Octets oid = c.rest();
+    if (oid.size() != N + 1 || !std::equal(arc.begin(), arc.end(), oid.begin())) {
+        return std::nullopt;
+    }
+    return oid[N];
+}
+
+// Where the fields read from one extension's value go.
+struct Site {
+    Object &o;
+    FieldName name;
+    bool critical;
 };
 
-static void read_named_bits(struct der_cursor *value, const struct site *s);
-static void read_distribution_points(struct der_cursor *value, const struct site *s);
-static void read_issuing_distribution_point(struct der_cursor *value, const struct site *s);
-static void read_basic_constraints(struct der_cursor *value, const struct site *s);
-static void read_extended_key_usage(struct der_cursor *value, const struct site *s);
-static void lose_ca(struct x509_object *o);
-static void lose_key_purposes(struct x509_object *o);
+void read_named_bits(Cursor &value, const Site &s);
+void read_distribution_points(Cursor &value, const Site &s);
+void read_issuing_distribution_point(Cursor &value, const Site &s);
+void read_basic_constraints(Cursor &value, const Site &s);
+void read_extended_key_usage(Cursor &value, const Site &s);
+void lose_ca(Object &o) { o.ca = Unknown{}; }
+void lose_key_purposes(Object &o) { o.key_purposes = Unknown{}; }
 
 /* The extensions the walk reads. One of named bits gives a field for each
  * value it holds, or a field with the error when it cannot be read or
- * appears twice; the others (`lost` not NULL) set what the object holds of
+ * appears twice; the others (`lost` set) set what the object holds of
  * them, and one that cannot be read or appears again is noted and lost, for
  * what it says is then unknown. */
-static const struct known_extension {
-    const unsigned char *oid;
-    size_t length;
-    enum x509_field_name name;
-    const char *part;
-    void (*read)(struct der_cursor *value, const struct site *s);
-    void (*lost)(struct x509_object *o);
-} extensions[] = {
-    {oid_key_usage, sizeof oid_key_usage, X509_KEY_USAGE, "extension keyUsage", read_named_bits,
-     NULL},
-    {oid_ns_cert_type, sizeof oid_ns_cert_type, X509_NS_CERT_TYPE, "extension nsCertType",
-     read_named_bits, NULL},
-    {oid_crl_distribution_points, sizeof oid_crl_distribution_points, X509_CRL_DISTRIBUTION_POINTS,
-     "extension cRLDistributionPoints", read_distribution_points, NULL},
-    {oid_freshest_crl, sizeof oid_freshest_crl, X509_FRESHEST_CRL, "extension freshestCRL",
-     read_distribution_points, NULL},
-    {oid_issuing_distribution_point, sizeof oid_issuing_distribution_point,
-     X509_ISSUING_DISTRIBUTION_POINT, "extension issuingDistributionPoint",
-     read_issuing_distribution_point, NULL},
-    {oid_basic_constraints, sizeof oid_basic_constraints, x509_field_name{}, "extension basicConstraints",
-     read_basic_constraints, lose_ca},
-    {oid_extended_key_usage, sizeof oid_extended_key_usage, x509_field_name{}, "extension extendedKeyUsage",
-     read_extended_key_usage, lose_key_purposes},
+struct KnownExtension {
+    Octets oid;
+    FieldName name;
+    std::string_view part;
+    void (*read)(Cursor &value, const Site &s);
+    void (*lost)(Object &o);
 };
-enum { EXTENSION_COUNT = sizeof extensions / sizeof extensions[0] };
 
-/* A new field of the site's extension; NULL, failing the walk, when memory
- * ran out. */
-static struct x509_field *add_field(struct der_cursor *c, const struct site *s,
-                                    unsigned long point) {
-    struct x509_object *o = s->o;
-    if (o->count == o->capacity) {
-        const size_t capacity = o->capacity > 0 ? o->capacity * 2 : size_t{FIRST_FIELD_CAPACITY};
-        struct x509_field *grown = capacity > SIZE_MAX / sizeof *o->fields
-                                       ? NULL
-                                       : static_cast<x509_field *>(realloc(o->fields, capacity * sizeof *o->fields));
-        if (grown == NULL) {
-            der_fail(c, no_memory);
-            return NULL;
+constexpr KnownExtension extensions[] = {
+    {oid_key_usage, FieldName::key_usage, "extension keyUsage", read_named_bits, nullptr},
+    {oid_ns_cert_type, FieldName::ns_cert_type, "extension nsCertType", read_named_bits, nullptr},
+    {oid_crl_distribution_points, FieldName::crl_distribution_points,
+     "extension cRLDistributionPoints", read_distribution_points, nullptr},
+    {oid_freshest_crl, FieldName::freshest_crl, "extension freshestCRL", read_distribution_points,
+     nullptr},
+    {oid_issuing_distribution_point, FieldName::issuing_distribution_point,
+     "extension issuingDistributionPoint", read_issuing_distribution_point, nullptr},
+    {oid_basic_constraints, FieldName{}, "extension basicConstraints", read_basic_constraints,
+     lose_ca},
+    {oid_extended_key_usage, FieldName{}, "extension extendedKeyUsage", read_extended_key_usage,
+     lose_key_purposes},
+};
+constexpr std::size_t extension_count = std::size(extensions);
+
+// Each field name of an extension (all but failInfo, a response's) is read
+// from one extension of the table, and every OID is there once.
+constexpr bool extensions_in_order() {
+    std::size_t fields = 0;
+    for (std::size_t i = 0; i < extension_count; i++) {
+        const KnownExtension &e = extensions[i];
+        if (e.lost == nullptr && e.name != static_cast<FieldName>(fields++)) return false;
+        for (std::size_t j = 0; j < i; j++) {
+            if (std::equal(e.oid.begin(), e.oid.end(), extensions[j].oid.begin(),
+                           extensions[j].oid.end())) {
+                return false;
+            }
         }
-        o->fields = grown;
-        o->capacity = capacity;
     }
-    struct x509_field *f = &o->fields[o->count++];
-    memset(f, 0, sizeof *f);
-    f->name = s->name;
-    f->point = point;
-    f->critical = s->critical;
+    return fields == static_cast<std::size_t>(FieldName::fail_info);
+}
+static_assert(extensions_in_order(), "one extension for each field name, each OID once");
+
+constexpr std::size_t first_fields = 4;
+
+// A new field of the site's extension.
+Field &add_field(const Site &s, std::optional<unsigned long> point) {
+    // room for the few fields an object has, in one allocation
+    if (s.o.fields.capacity() == 0) s.o.fields.reserve(first_fields);
+    Field &f = s.o.fields.emplace_back();
+    f.name = s.name;
+    f.point = point;
+    f.critical = s.critical;
     return f;
 }
 
 /* A field of the BIT STRING content that `bits` walks, its bits read as
- * the record's strictness asks. */
-static struct x509_field *add_bits(struct der_cursor *c, const struct site *s, unsigned long point,
-                                   const struct der_cursor *bits) {
-    struct x509_field *f = add_field(c, s, point);
-    if (f == NULL) return NULL;
-    f->content = bits->at;
-    f->length = (size_t)(bits->end - bits->at);
-    f->offset = der_offset(c, bits->element);
-    if (bitnames_content_bits(f->content, f->length, s->o->strict, &f->bits, &f->bits_length,
-                              f->value_error, sizeof f->value_error) != BITNAMES_OK) {
-        f->bits = NULL;
-        f->bits_length = 0;
-    }
+ * the walk's strictness asks. */
+Field &add_bits(const Cursor &c, const Site &s, std::optional<unsigned long> point,
+                const Cursor &bits) {
+    Field &f = add_field(s, point);
+    f.offset = c.offset(bits.element());
+    f.value = read_bit_string(bits.rest(), s.o.strict);
     return f;
 }
 
-/* A field of every reason, for the SEQUENCE whose content c walks. */
-static struct x509_field *add_all_reasons(struct der_cursor *c, const struct site *s,
-                                          unsigned long point) {
-    struct x509_field *f = add_field(c, s, point);
-    if (f == NULL) return NULL;
-    f->all_reasons = 1;
-    f->offset = der_offset(c, c->element);
+// A field of every reason, for the SEQUENCE whose content c walks.
+Field &add_all_reasons(const Cursor &c, const Site &s, std::optional<unsigned long> point) {
+    Field &f = add_field(s, point);
+    f.value = AllReasons{};
+    f.offset = c.offset(c.element());
     return f;
 }
 
-void x509_note_field(struct x509_field *f, const struct der_problem *note) {
-    if (f->note_count == X509_FIELD_NOTES) {
-        f->notes_lost++;
-    } else {
-        f->notes[f->note_count++] = *note;
-    }
-}
-
-/* ---- the values of the extensions read ---- */
+// ---- the values of the extensions read ----
 
 /* KeyUsage ::= BIT STRING { digitalSignature (0), ... }
  * NetscapeCertType ::= BIT STRING { sslClient (0), ... } */
-static void read_named_bits(struct der_cursor *value, const struct site *s) {
-    struct der_cursor bits;
-    if (der_take(value, DER_BIT_STRING, &bits, "not a BIT STRING")) add_bits(value, s, 0, &bits);
+void read_named_bits(Cursor &value, const Site &s) {
+    if (const std::optional<Cursor> bits = value.take(Tag::bit_string, not_a_bit_string)) {
+        add_bits(value, s, std::nullopt, *bits);
+    }
 }
 
 /* DistributionPointName ::= CHOICE {
@@ -161,43 +161,31 @@ static void read_named_bits(struct der_cursor *value, const struct site *s) {
  * `name` walks the content of the [0] around it (explicit, as a CHOICE's
  * tag is). Each name is checked as name_string.h writes it; what cannot be
  * read is the field's note, and the walk goes on without a location. */
-static void read_location(struct der_cursor *name, struct x509_field *f) {
-    struct der_cursor names;
-    struct der_tlv element;
-    struct der_problem failure;
-    const char *why = NULL;
-    if (der_peek(name, DER_CONSTRUCTED_CONTEXT(0))) {
-        der_take(name, DER_CONSTRUCTED_CONTEXT(0), &names, NULL);
-        f->location_form = X509_FULL_NAME;
-        f->location = names.at;
-        f->location_length = (size_t)(names.end - names.at);
-        if (!der_more(&names)) {
-            der_fail(&names,
-                     "a fullName of no general name (RFC 5280 4.2.1.6: GeneralNames "
-                     "holds at least one)");
+void read_location(Cursor &name, Field &f) {
+    if (std::optional<Cursor> names = name.take_optional(der::constructed_context(0))) {
+        f.location = FullName{names->rest()};
+        if (!names->more()) names->fail(full_name_of_no_name);
+        while (names->more()) {
+            const std::optional<Tlv> element = names->take_element(missing_element);
+            if (!element) break;
+            if (const std::optional<Failure> why = check_general_name(element->element)) {
+                names->fail_at(element->element.data(), *why);
+            }
         }
-        while (der_more(&names) && der_take_element(&names, &element, NULL)) {
-            why = general_name_check(element.start, der_size(&element));
-            if (why != NULL) der_fail_at(&names, element.start, why);
+    } else if (const std::optional<Tlv> element = name.peek(der::constructed_context(1))
+                                                      ? name.take_element(missing_element)
+                                                      : std::nullopt) {
+        f.location = RelativeName{element->element};
+        if (const std::optional<Failure> why = check_relative_name(element->element)) {
+            name.fail_at(element->element.data(), *why);
         }
-    } else if (der_peek(name, DER_CONSTRUCTED_CONTEXT(1)) &&
-               der_take_element(name, &element, NULL)) {
-        f->location_form = X509_RELATIVE_NAME;
-        f->location = element.start;
-        f->location_length = der_size(&element);
-        why = relative_name_check(element.start, der_size(&element));
-        if (why != NULL) der_fail_at(name, element.start, why);
     } else {
-        der_fail(name,
-                 "a distributionPoint that is neither a fullName [0] nor a "
-                 "nameRelativeToCRLIssuer [1]");
+        name.fail(location_of_no_form);
     }
-    der_end(name, "a distributionPoint of more than one name");
-    if (der_recover(name->record, &failure)) {
-        f->location_form = X509_NO_LOCATION;
-        f->location = NULL;
-        f->location_length = 0;
-        x509_note_field(f, &failure);
+    name.end(location_of_more_names);
+    if (const std::optional<Fault> failure = name.record().recover()) {
+        f.location.reset();
+        f.note(*failure);
     }
 }
 
@@ -207,34 +195,28 @@ static void read_location(struct der_cursor *name, struct x509_field *f) {
  *      cRLIssuer               [2]     GeneralNames OPTIONAL }
  * ReasonFlags ::= BIT STRING { unused (0), keyCompromise (1), ... }
  * The cRLIssuer is only looked for. */
-static void read_distribution_point(struct der_cursor *points, unsigned long point,
-                                    const struct site *s) {
-    struct der_cursor dp, name, reasons, issuer;
-    int has_name = 0, has_reasons = 0, has_issuer = 0;
-    if (!der_take(points, DER_SEQUENCE, &dp, "a distribution point that is not a SEQUENCE")) {
-        return;
-    }
-    der_in_part(&dp, "distribution point", point);
-    der_take_optional(&dp, DER_CONSTRUCTED_CONTEXT(0), &name, &has_name);
-    der_take_optional(&dp, DER_CONTEXT | 1, &reasons, &has_reasons);
-    der_take_optional(&dp, DER_CONSTRUCTED_CONTEXT(2), &issuer, &has_issuer);
-    if (!der_end(&dp, "a distribution point with elements out of place")) return;
-    struct x509_field *f =
-        has_reasons ? add_bits(&dp, s, point, &reasons) : add_all_reasons(&dp, s, point);
-    if (f == NULL) return;
-    f->has_distribution_point = has_name;
-    f->has_crl_issuer = has_issuer;
-    if (has_name) read_location(&name, f);
+void read_distribution_point(Cursor &points, unsigned long point, const Site &s) {
+    std::optional<Cursor> dp = points.take(Tag::sequence, point_not_a_sequence);
+    if (!dp) return;
+    dp->in_part("distribution point", point);
+    std::optional<Cursor> name = dp->take_optional(der::constructed_context(0));
+    const std::optional<Cursor> reasons = dp->take_optional(der::context(1));
+    const std::optional<Cursor> issuer = dp->take_optional(der::constructed_context(2));
+    if (!dp->end(point_out_of_place)) return;
+    Field &f = reasons ? add_bits(*dp, s, point, *reasons) : add_all_reasons(*dp, s, point);
+    f.has_distribution_point = name.has_value();
+    f.has_crl_issuer = issuer.has_value();
+    if (name) read_location(*name, f);
 }
 
 /* CRLDistributionPoints ::= SEQUENCE SIZE (1..MAX) OF DistributionPoint
  * FreshestCRL ::= CRLDistributionPoints */
-static void read_distribution_points(struct der_cursor *value, const struct site *s) {
-    struct der_cursor points;
-    if (!der_take(value, DER_SEQUENCE, &points, "not a SEQUENCE of distribution points")) return;
-    if (!der_more(&points)) der_fail(&points, "no distribution points");
-    for (unsigned long point = 1; der_more(&points); point++) {
-        read_distribution_point(&points, point, s);
+void read_distribution_points(Cursor &value, const Site &s) {
+    std::optional<Cursor> points = value.take(Tag::sequence, points_not_a_sequence);
+    if (!points) return;
+    if (!points->more()) points->fail(no_distribution_points);
+    for (unsigned long point = 1; points->more(); point++) {
+        read_distribution_point(*points, point, s);
     }
 }
 
@@ -245,333 +227,279 @@ static void read_distribution_points(struct der_cursor *value, const struct site
  *      onlySomeReasons            [3] ReasonFlags OPTIONAL,
  *      indirectCRL                [4] BOOLEAN DEFAULT FALSE,
  *      onlyContainsAttributeCerts [5] BOOLEAN DEFAULT FALSE } */
-static void read_issuing_distribution_point(struct der_cursor *value, const struct site *s) {
-    struct der_cursor idp, name, reasons;
-    int has_name = 0, has_reasons = 0, flag = 0;
-    if (!der_take(value, DER_SEQUENCE, &idp, "not a SEQUENCE")) return;
-    der_take_optional(&idp, DER_CONSTRUCTED_CONTEXT(0), &name, &has_name);
-    der_take_default_false(&idp, DER_CONTEXT | 1, &flag);
-    der_take_default_false(&idp, DER_CONTEXT | 2, &flag);
-    der_take_optional(&idp, DER_CONTEXT | 3, &reasons, &has_reasons);
-    der_take_default_false(&idp, DER_CONTEXT | 4, &flag);
-    der_take_default_false(&idp, DER_CONTEXT | 5, &flag);
-    if (!der_end(&idp, "an element out of place")) return;
-    struct x509_field *f =
-        has_reasons ? add_bits(&idp, s, 0, &reasons) : add_all_reasons(&idp, s, 0);
-    if (f == NULL) return;
-    f->has_distribution_point = has_name;
-    if (has_name) read_location(&name, f);
+void read_issuing_distribution_point(Cursor &value, const Site &s) {
+    std::optional<Cursor> idp = value.take(Tag::sequence, not_a_sequence);
+    if (!idp) return;
+    std::optional<Cursor> name = idp->take_optional(der::constructed_context(0));
+    (void)idp->take_default_false(der::context(1));
+    (void)idp->take_default_false(der::context(2));
+    const std::optional<Cursor> reasons = idp->take_optional(der::context(3));
+    (void)idp->take_default_false(der::context(4));
+    (void)idp->take_default_false(der::context(5));
+    if (!idp->end(element_out_of_place)) return;
+    Field &f = reasons ? add_bits(*idp, s, std::nullopt, *reasons)
+                       : add_all_reasons(*idp, s, std::nullopt);
+    f.has_distribution_point = name.has_value();
+    if (name) read_location(*name, f);
 }
 
 /* BasicConstraints ::= SEQUENCE {
  *      cA                      BOOLEAN DEFAULT FALSE,
  *      pathLenConstraint       INTEGER (0..MAX) OPTIONAL } */
-static void read_basic_constraints(struct der_cursor *value, const struct site *s) {
-    struct der_cursor constraints, length;
-    int ca = 0;
-    if (!der_take(value, DER_SEQUENCE, &constraints, "a basicConstraints that is not a SEQUENCE")) {
-        return;
+void read_basic_constraints(Cursor &value, const Site &s) {
+    std::optional<Cursor> constraints = value.take(Tag::sequence, basic_constraints_not_a_sequence);
+    if (!constraints) return;
+    const bool ca = constraints->take_default_false(Tag::boolean).value_or(false);
+    if (constraints->peek(Tag::integer)) {
+        const std::optional<Cursor> length = constraints->take_integer(missing_element);
+        if (length && !length->rest().empty() && (length->rest()[0] & 0x80) != 0) {
+            constraints->fail_at(length->element(), negative_path_length);
+        }
     }
-    der_take_default_false(&constraints, DER_BOOLEAN, &ca);
-    if (der_peek(&constraints, DER_INTEGER) && der_take_integer(&constraints, &length, NULL) &&
-        length.at < length.end && (*length.at & 0x80) != 0) {
-        der_fail_at(&constraints, length.element,
-                    "a negative pathLenConstraint (RFC 5280 4.2.1.9: INTEGER (0..MAX))");
-    }
-    if (der_end(&constraints, "a basicConstraints with elements out of place")) {
-        s->o->ca = ca ? X509_CA_TRUE : X509_CA_FALSE;
-    }
+    if (constraints->end(basic_constraints_out_of_place)) s.o.ca = ca;
 }
-
-static void lose_ca(struct x509_object *o) { o->ca = X509_CA_UNKNOWN; }
 
 /* The key purposes paired with key usages (RFC 5280 4.2.1.12), by the last
  * arc of their OIDs under id-kp. */
-static const struct {
+struct KeyPurposeArc {
     unsigned char arc;
-    unsigned purpose;
-} key_purposes[] = {
-    {1, X509_PURPOSE_SERVER_AUTH},   {2, X509_PURPOSE_CLIENT_AUTH},
-    {3, X509_PURPOSE_CODE_SIGNING},  {4, X509_PURPOSE_EMAIL_PROTECTION},
-    {8, X509_PURPOSE_TIME_STAMPING}, {9, X509_PURPOSE_OCSP_SIGNING},
+    Purpose purpose;
 };
+constexpr KeyPurposeArc key_purpose_arcs[] = {
+    {1, Purpose::server_auth},      {2, Purpose::client_auth},   {3, Purpose::code_signing},
+    {4, Purpose::email_protection}, {8, Purpose::time_stamping}, {9, Purpose::ocsp_signing},
+};
+static_assert(std::size(key_purpose_arcs) == static_cast<std::size_t>(Purpose::count),
+              "an arc for every purpose");
 
 /* ExtKeyUsageSyntax ::= SEQUENCE SIZE (1..MAX) OF KeyPurposeId
  * KeyPurposeId ::= OBJECT IDENTIFIER */
-static void read_extended_key_usage(struct der_cursor *value, const struct site *s) {
-    struct der_cursor purposes, id;
-    unsigned found = 0;
-    if (!der_take(value, DER_SEQUENCE, &purposes, "an extendedKeyUsage that is not a SEQUENCE")) {
-        return;
-    }
-    if (!der_more(&purposes)) {
-        der_fail(&purposes, "an extendedKeyUsage of no purpose (RFC 5280 4.2.1.12: SIZE (1..MAX))");
-    }
-    while (der_more(&purposes) &&
-           der_take(&purposes, DER_OID, &id, "a key purpose that is not an OID")) {
-        if ((size_t)(id.end - id.at) != sizeof oid_id_kp + 1 ||
-            memcmp(id.at, oid_id_kp, sizeof oid_id_kp) != 0) {
-            continue;
-        }
-        for (size_t i = 0; i < sizeof key_purposes / sizeof key_purposes[0]; i++) {
-            if (id.at[sizeof oid_id_kp] == key_purposes[i].arc) found |= key_purposes[i].purpose;
+void read_extended_key_usage(Cursor &value, const Site &s) {
+    std::optional<Cursor> purposes = value.take(Tag::sequence, extended_key_usage_not_a_sequence);
+    if (!purposes) return;
+    Purposes found;
+    if (!purposes->more()) purposes->fail(extended_key_usage_of_no_purpose);
+    while (purposes->more()) {
+        const std::optional<Cursor> id = purposes->take(Tag::oid, key_purpose_not_an_oid);
+        if (!id) break;
+        const std::optional<unsigned char> arc = last_arc_under(*id, oid_id_kp);
+        if (!arc) continue;
+        for (const KeyPurposeArc &k : key_purpose_arcs) {
+            if (*arc == k.arc) found.set(static_cast<std::size_t>(k.purpose));
         }
     }
-    if (!der_failed(value->record)) {
-        s->o->extended_key_usage = 1;
-        s->o->key_purposes = found;
-    }
-}
-
-static void lose_key_purposes(struct x509_object *o) {
-    o->extended_key_usage = -1;
-    o->key_purposes = 0;
+    if (!value.failed()) s.o.key_purposes = found;
 }
 
 /* The value of a known extension (extnValue's content), every header
  * checked, into fields. A value that cannot be read gives one field with its
  * error instead, and the walk goes on. */
-static void read_value(struct der_cursor *value, const struct known_extension *e, int critical,
-                       struct x509_object *o) {
-    const size_t first_field = o->count;
-    const struct site s = {o, e->name, critical};
-    struct der_problem failure;
-    if (der_check(value)) e->read(value, &s);
-    if (value->record->failure.why == no_memory || !der_recover(value->record, &failure)) return;
-    if (e->lost != NULL) {
-        der_note(value, value->record->base + failure.offset, failure.why);
-        e->lost(o);
+void read_value(Cursor &value, const KnownExtension &e, bool critical, Object &o) {
+    const std::size_t first_field = o.fields.size();
+    const Site s{o, e.name, critical};
+    if (value.check()) e.read(value, s);
+    const std::optional<Fault> failure = value.record().recover();
+    if (!failure) return;
+    if (e.lost != nullptr) {
+        value.note(value.record().at(failure->offset), failure->why);
+        e.lost(o);
         return;
     }
-    o->count = first_field;
-    struct x509_field *f = add_field(value, &s, 0);
-    if (f == NULL) return;
-    f->error = failure;
-    f->offset = failure.offset;
+    o.fields.resize(first_field);
+    Field &f = add_field(s, std::nullopt);
+    f.value = Unreadable{*failure};
+    f.offset = failure->offset;
 }
 
-/* ---- extensions ---- */
+// ---- extensions ----
 
-static const struct known_extension *find_known_extension(const struct der_cursor *id) {
-    for (size_t i = 0; i < EXTENSION_COUNT; i++) {
-        if (der_is_oid(id, extensions[i].oid, extensions[i].length)) return &extensions[i];
+// Compared here, inline, for every extension of every object: the hot path
+// of show.
+const KnownExtension *find_known_extension(const Cursor &id) {
+    const Octets oid = id.rest();
+    for (const KnownExtension &e : extensions) {
+        if (std::ranges::equal(oid, e.oid)) return &e;
     }
-    return NULL;
+    return nullptr;
 }
 
 /* The extensions of one object met so far, to find one that appears twice:
- * those of id-ce by their last arc, the others by their OID. Only id_ce,
- * other_count and known start zeroed (seen_start). */
-enum { MAX_OTHER_EXTENSIONS = 16 };
-struct seen_extensions {
-    unsigned char id_ce[256 / 8];
-    int known[EXTENSION_COUNT];
-    size_t other_count;
-    struct {
-        const unsigned char *oid;
-        size_t length;
-    } others[MAX_OTHER_EXTENSIONS];
+ * those of id-ce by their last arc, the others by their OID. */
+class SeenExtensions {
+  public:
+    // How many times the known extension has now been met, this one counted.
+    int meet(const KnownExtension &e) {
+        return ++known_[static_cast<std::size_t>(&e - extensions)];
+    }
+
+    /* Whether the extension of OID id was met before in the object; counts
+     * it. Past max_others outside id-ce, later ones are not compared. */
+    bool seen_before(const Cursor &id) {
+        if (const std::optional<unsigned char> arc = last_arc_under(id, oid_id_ce)) {
+            const bool before = id_ce_.test(*arc);
+            id_ce_.set(*arc);
+            return before;
+        }
+        for (std::size_t i = 0; i < other_count_; i++) {
+            if (id.is_oid(others_[i])) return true;
+        }
+        if (other_count_ < max_others) others_[other_count_++] = id.rest();
+        return false;
+    }
+
+  private:
+    static constexpr std::size_t max_others = 16;
+    std::bitset<256> id_ce_;
+    std::array<int, extension_count> known_{};
+    std::size_t other_count_ = 0;
+    std::array<Octets, max_others> others_;
 };
-
-static void seen_start(struct seen_extensions *seen) {
-    memset(seen->id_ce, 0, sizeof seen->id_ce);
-    memset(seen->known, 0, sizeof seen->known);
-    seen->other_count = 0;
-}
-
-/* Whether the extension of OID id was met before in the object; counts it.
- * Past MAX_OTHER_EXTENSIONS outside id-ce, later ones are not compared. */
-static int seen_before(struct seen_extensions *seen, const struct der_cursor *id) {
-    const size_t length = (size_t)(id->end - id->at);
-    if (length == sizeof oid_id_ce + 1 && memcmp(id->at, oid_id_ce, sizeof oid_id_ce) == 0) {
-        const unsigned arc = id->at[sizeof oid_id_ce];
-        const unsigned char bit = (unsigned char)(1u << (arc % 8));
-        const int before = (seen->id_ce[arc / 8] & bit) != 0;
-        seen->id_ce[arc / 8] |= bit;
-        return before;
-    }
-    for (size_t i = 0; i < seen->other_count; i++) {
-        if (der_is_oid(id, seen->others[i].oid, seen->others[i].length)) return 1;
-    }
-    if (seen->other_count < MAX_OTHER_EXTENSIONS) {
-        seen->others[seen->other_count].oid = id->at;
-        seen->others[seen->other_count++].length = length;
-    }
-    return 0;
-}
 
 /* A known extension met a second time: its field gives way to one field
  * with the error, at that second extension. */
-static void refuse_repeated(struct der_cursor *extension, const struct known_extension *e,
-                            int critical, struct x509_object *o) {
-    const struct site s = {o, e->name, critical};
-    size_t kept = 0;
-    for (size_t i = 0; i < o->count; i++) {
-        if (o->fields[i].name != e->name) o->fields[kept++] = o->fields[i];
-    }
-    o->count = kept;
-    struct x509_field *f = add_field(extension, &s, 0);
-    if (f == NULL) return;
-    f->error.why = repeated;
-    f->error.offset = f->offset = der_offset(extension, extension->element);
-    snprintf(f->error.part, sizeof f->error.part, "%s", e->part);
+void refuse_repeated(const Cursor &extension, const KnownExtension &e, bool critical, Object &o) {
+    std::erase_if(o.fields, [&](const Field &f) { return f.name == e.name; });
+    Field &f = add_field(Site{o, e.name, critical}, std::nullopt);
+    f.offset = extension.offset(extension.element());
+    f.value = Unreadable{Fault{repeated_extension, f.offset, e.part, 0}};
 }
 
 /* Extension ::= SEQUENCE {
  *      extnID      OBJECT IDENTIFIER,
  *      critical    BOOLEAN DEFAULT FALSE,
  *      extnValue   OCTET STRING } */
-static void read_extension(struct der_cursor *list, unsigned long position,
-                           struct seen_extensions *seen, struct x509_object *o) {
-    struct der_cursor extension, id, value;
-    int critical = 0;
-    if (!der_take(list, DER_SEQUENCE, &extension, "an extension that is not a SEQUENCE") ||
-        !der_take(&extension, DER_OID, &id, "an extension without its identifier")) {
-        return;
-    }
-    const struct known_extension *e = find_known_extension(&id);
-    if (e != NULL) {
-        der_in_part(&extension, e->part, 0);
+void read_extension(Cursor &list, unsigned long position, SeenExtensions &seen, Object &o) {
+    std::optional<Cursor> extension = list.take(Tag::sequence, extension_not_a_sequence);
+    if (!extension) return;
+    const std::optional<Cursor> id = extension->take(Tag::oid, extension_without_identifier);
+    if (!id) return;
+    const KnownExtension *e = find_known_extension(*id);
+    if (e != nullptr) {
+        extension->in_part(e->part);
     } else {
-        der_in_part(&extension, "extension", position);
+        extension->in_part("extension", position);
     }
-    der_take_default_false(&extension, DER_BOOLEAN, &critical);
-    if (!der_take(&extension, DER_OCTET_STRING, &value, "an extension without its value") ||
-        !der_end(&extension, "more than an extension holds")) {
+    const bool critical = extension->take_default_false(Tag::boolean).value_or(false);
+    std::optional<Cursor> value = extension->take(Tag::octet_string, extension_without_value);
+    if (!value || !extension->end(more_than_an_extension)) return;
+    if (e == nullptr) {
+        if (seen.seen_before(*id)) extension->note(extension->element(), repeated_extension);
         return;
     }
-    if (e == NULL) {
-        if (seen_before(seen, &id)) der_note(&extension, extension.element, repeated);
-        return;
-    }
-    const int times = ++seen->known[e - extensions];
+    const int times = seen.meet(*e);
     if (times == 1) {
-        read_value(&value, e, critical, o);
-    } else if (e->lost != NULL) {
-        der_note(&extension, extension.element, repeated);
+        read_value(*value, *e, critical, o);
+    } else if (e->lost != nullptr) {
+        extension->note(extension->element(), repeated_extension);
         e->lost(o);
     } else if (times == 2) {
-        refuse_repeated(&extension, e, critical, o);
+        refuse_repeated(*extension, *e, critical, o);
     }
 }
 
-/* Extensions ::= SEQUENCE SIZE (1..MAX) OF Extension */
-static void read_extensions(struct der_cursor *list, struct seen_extensions *seen,
-                            struct x509_object *o) {
-    der_in_part(list, "extensions", 0);
-    for (unsigned long position = 1; der_more(list); position++) {
+// Extensions ::= SEQUENCE SIZE (1..MAX) OF Extension
+void read_extensions(Cursor &list, SeenExtensions &seen, Object &o) {
+    list.in_part("extensions");
+    for (unsigned long position = 1; list.more(); position++) {
         read_extension(list, position, seen, o);
     }
 }
 
 /* extensions [3] EXPLICIT Extensions OPTIONAL (a certificate's), or
  * crlExtensions [0] EXPLICIT Extensions OPTIONAL (a CRL's) */
-static void read_explicit_extensions(struct der_cursor *c, unsigned identifier,
-                                     struct x509_object *o) {
-    struct der_cursor wrapped, list;
-    struct seen_extensions seen;
-    int present = 0;
-    if (!der_take_optional(c, identifier, &wrapped, &present) || !present) return;
-    if (der_take(&wrapped, DER_SEQUENCE, &list, "extensions that are not a SEQUENCE") &&
-        der_end(&wrapped, "more than the extensions")) {
-        seen_start(&seen);
-        read_extensions(&list, &seen, o);
+void read_explicit_extensions(Cursor &c, Tag tag, Object &o) {
+    std::optional<Cursor> wrapped = c.take_optional(tag);
+    if (!wrapped) return;
+    std::optional<Cursor> list = wrapped->take(Tag::sequence, extensions_not_a_sequence);
+    if (list && wrapped->end(more_than_the_extensions)) {
+        SeenExtensions seen;
+        read_extensions(*list, seen, o);
     }
 }
 
-/* ---- names ---- */
-
-static const char empty_rdn[] =
-    "an empty RDN (RFC 5280 4.1.2.4: an RDN has at least one attribute)";
+// ---- names ----
 
 /* Name ::= CHOICE { rdnSequence RDNSequence }
  * RDNSequence ::= SEQUENCE OF RelativeDistinguishedName
  * RelativeDistinguishedName ::= SET SIZE (1..MAX) OF AttributeTypeAndValue
- * Each RDN is taken whole, an empty one noted; the name is kept whole in
- * *whole, or noted when dn_append cannot write it. */
-static void read_name(struct der_cursor *c, const char *part, const char *missing,
-                      const unsigned char **whole, size_t *whole_length) {
-    struct der_cursor rdns;
-    struct der_tlv rdn;
-    const unsigned char *start = c->at;
-    if (!der_take(c, DER_SEQUENCE, &rdns, missing)) return;
-    der_in_part(&rdns, part, 0);
-    while (der_more(&rdns) && der_take_element(&rdns, &rdn, NULL)) {
-        if (rdn.identifier != DER_SET) {
-            der_fail_at(&rdns, rdn.start, "a name part that is not a SET");
-        } else if (rdn.length == 0) {
-            der_note(&rdns, rdn.start, empty_rdn);
+ * Each RDN is taken whole, an empty one noted; the name is given whole, or
+ * noted when dn_append cannot write it. */
+std::optional<Octets> read_name(Cursor &c, std::string_view part, Failure missing) {
+    const Cursor start = c;
+    std::optional<Cursor> rdns = c.take(Tag::sequence, missing);
+    if (!rdns) return std::nullopt;
+    rdns->in_part(part);
+    while (rdns->more()) {
+        const std::optional<Tlv> rdn = rdns->take_element(missing_element);
+        if (!rdn) break;
+        if (rdn->identifier != Tag::set) {
+            rdns->fail_at(rdn->element.data(), name_part_not_a_set);
+        } else if (rdn->content.empty()) {
+            rdns->note(rdn->element.data(), empty_rdn);
         }
     }
-    if (der_failed(c->record)) return;
-    const size_t length = (size_t)(c->at - start);
-    const char *why = dn_check(start, length);
-    if (why != NULL) {
-        der_note(&rdns, start, why);
-    } else {
-        *whole = start;
-        *whole_length = length;
+    if (c.failed()) return std::nullopt;
+    const Octets whole = start.up_to(c).rest();
+    if (const std::optional<Failure> why = check_distinguished_name(whole)) {
+        rdns->note(whole.data(), *why);
+        return std::nullopt;
     }
+    return whole;
 }
 
-/* ---- times ---- */
+// ---- times ----
 
-static int digits(const unsigned char *s, size_t count) {
-    for (size_t i = 0; i < count; i++) {
-        if (s[i] < '0' || s[i] > '9') return 0;
-    }
-    return 1;
+bool digits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char d) { return d >= '0' && d <= '9'; });
 }
 
 /* UTCTime in DER: YYMMDDHHMMSSZ (X.690 11.8). GeneralizedTime in DER:
  * YYYYMMDDHHMMSS, a fraction without trailing zeros, Z (X.690 11.7). */
-static int is_der_time(const unsigned char *s, size_t length, int utc) {
-    if (utc) return length == 13 && digits(s, 12) && s[12] == 'Z';
-    if (length < 15 || !digits(s, 14) || s[length - 1] != 'Z') return 0;
-    if (length == 15) return 1;
-    return length > 16 && s[14] == '.' && digits(s + 15, length - 16) && s[length - 2] != '0';
+bool is_der_time(std::string_view s, bool utc) {
+    if (utc) return s.size() == 13 && digits(s.substr(0, 12)) && s[12] == 'Z';
+    if (s.size() < 15 || !digits(s.substr(0, 14)) || s.back() != 'Z') return false;
+    if (s.size() == 15) return true;
+    return s.size() > 16 && s[14] == '.' && digits(s.substr(15, s.size() - 16)) &&
+           s[s.size() - 2] != '0';
 }
 
-static int peek_time(const struct der_cursor *c) {
-    return der_peek(c, DER_UTC_TIME) || der_peek(c, DER_GENERALIZED_TIME);
+bool peek_time(const Cursor &c) { return c.peek(Tag::utc_time) || c.peek(Tag::generalized_time); }
+
+// Notes a time not in its DER form.
+void check_time(Cursor &c, const Tlv &time) {
+    const bool utc = time.identifier == Tag::utc_time;
+    const std::string_view text(reinterpret_cast<const char *>(time.content.data()),
+                                time.content.size());
+    if (is_der_time(text, utc)) return;
+    c.note(time.element.data(), utc ? utc_time_not_der : generalized_time_not_der);
 }
 
-/* Notes a time not in its DER form. */
-static void check_time(struct der_cursor *c, const struct der_tlv *time) {
-    const int utc = time->identifier == DER_UTC_TIME;
-    if (is_der_time(time->content, time->length, utc)) return;
-    der_note(c, time->start,
-             utc ? "a UTCTime not in its DER form (X.690 11.8: YYMMDDHHMMSSZ)"
-                 : "a GeneralizedTime not in its DER form (X.690 11.7: YYYYMMDDHHMMSS, a "
-                   "fraction without trailing zeros, Z)");
-}
-
-/* Time ::= CHOICE { utcTime UTCTime, generalTime GeneralizedTime } */
-static void read_time(struct der_cursor *c, const char *missing) {
-    struct der_tlv time;
+// Time ::= CHOICE { utcTime UTCTime, generalTime GeneralizedTime }
+void read_time(Cursor &c, Failure missing) {
     if (!peek_time(c)) {
-        der_fail(c, missing);
-    } else if (der_take_element(c, &time, missing)) {
-        check_time(c, &time);
+        c.fail(missing);
+    } else if (const std::optional<Tlv> time = c.take_element(missing)) {
+        check_time(c, *time);
     }
 }
 
 /* Validity ::= SEQUENCE { notBefore Time, notAfter Time }
  * Not interpreted: its times are noted when not in DER's form, and nothing
  * else is asked of it. */
-static void read_validity(struct der_cursor *c) {
-    struct der_cursor validity;
-    struct der_tlv element;
-    if (!der_take(c, DER_SEQUENCE, &validity, "no validity")) return;
-    der_in_part(&validity, "validity", 0);
-    while (der_more(&validity) && der_take_element(&validity, &element, NULL)) {
-        if (element.identifier == DER_UTC_TIME || element.identifier == DER_GENERALIZED_TIME) {
-            check_time(&validity, &element);
+void read_validity(Cursor &c) {
+    std::optional<Cursor> validity = c.take(Tag::sequence, no_validity);
+    if (!validity) return;
+    validity->in_part("validity");
+    while (validity->more()) {
+        const std::optional<Tlv> element = validity->take_element(missing_element);
+        if (!element) break;
+        if (element->identifier == Tag::utc_time || element->identifier == Tag::generalized_time) {
+            check_time(*validity, *element);
         }
     }
 }
 
-/* ---- certificates, CRLs and requests ---- */
+// ---- certificates, CRLs and requests ----
 
 /* TBSCertificate  ::=  SEQUENCE  {
  *      version         [0]  EXPLICIT Version DEFAULT v1,
@@ -586,30 +514,26 @@ static void read_validity(struct der_cursor *c) {
  *      extensions      [3]  EXPLICIT Extensions OPTIONAL }
  * Version ::= INTEGER { v1(0), v2(1), v3(2) }
  * CertificateSerialNumber ::= INTEGER */
-static void read_tbs_certificate(struct der_cursor *c, struct x509_object *o) {
-    struct der_cursor version, number, serial;
-    int present = 0;
-    if (der_take_optional(c, DER_CONSTRUCTED_CONTEXT(0), &version, &present) && present &&
-        der_take_integer(&version, &number, "a version that is not an INTEGER") &&
-        der_end(&version, "more than a version") && number.end - number.at == 1 &&
-        *number.at == 0) {
-        der_note(c, version.element,
-                 "a DEFAULT value encoded: version v1 (X.690 11.5: DER leaves out a value equal "
-                 "to its DEFAULT)");
+void read_tbs_certificate(Cursor &c, Object &o) {
+    if (std::optional<Cursor> version = c.take_optional(der::constructed_context(0))) {
+        const std::optional<Cursor> number = version->take_integer(version_not_an_integer);
+        if (number && version->end(more_than_a_version) && number->rest().size() == 1 &&
+            number->rest()[0] == 0) {
+            c.note(version->element(), default_version_encoded);
+        }
     }
-    if (der_take_integer(c, &serial, "no serial number")) {
-        o->serial = serial.at;
-        o->serial_length = (size_t)(serial.end - serial.at);
+    if (const std::optional<Cursor> serial = c.take_integer(no_serial_number)) {
+        o.serial = serial->rest();
     }
-    der_skip(c, DER_SEQUENCE, "no signature algorithm");
-    read_name(c, "issuer", "no issuer", &o->issuer, &o->issuer_length);
+    c.skip(Tag::sequence, no_signature_algorithm);
+    o.issuer = read_name(c, "issuer", no_issuer);
     read_validity(c);
-    read_name(c, "subject", "no subject", &o->subject, &o->subject_length);
-    der_skip(c, DER_SEQUENCE, "no subject public key");
-    der_skip_optional(c, DER_CONTEXT | 1);
-    der_skip_optional(c, DER_CONTEXT | 2);
-    read_explicit_extensions(c, DER_CONSTRUCTED_CONTEXT(3), o);
-    der_end(c, "more than a certificate holds");
+    o.subject = read_name(c, "subject", no_subject);
+    c.skip(Tag::sequence, no_subject_public_key);
+    c.skip_optional(der::context(1));
+    c.skip_optional(der::context(2));
+    read_explicit_extensions(c, der::constructed_context(3), o);
+    c.end(more_than_a_certificate);
 }
 
 /* TBSCertList  ::=  SEQUENCE  {
@@ -620,19 +544,18 @@ static void read_tbs_certificate(struct der_cursor *c, struct x509_object *o) {
  *      nextUpdate              Time OPTIONAL,
  *      revokedCertificates     SEQUENCE OF SEQUENCE  { ... } OPTIONAL,
  *      crlExtensions           [0]  EXPLICIT Extensions OPTIONAL } */
-static void read_tbs_cert_list(struct der_cursor *c, struct x509_object *o) {
-    struct der_cursor version;
-    if (der_peek(c, DER_INTEGER)) der_take_integer(c, &version, NULL);
-    der_skip(c, DER_SEQUENCE, "no signature algorithm");
-    read_name(c, "issuer", "no issuer", &o->issuer, &o->issuer_length);
-    der_in_part(c, "thisUpdate", 0);
-    read_time(c, "no thisUpdate time");
-    der_in_part(c, "nextUpdate", 0);
-    if (peek_time(c)) read_time(c, NULL);
-    der_in_part(c, NULL, 0);
-    der_skip_optional(c, DER_SEQUENCE);
-    read_explicit_extensions(c, DER_CONSTRUCTED_CONTEXT(0), o);
-    der_end(c, "more than a CRL holds");
+void read_tbs_cert_list(Cursor &c, Object &o) {
+    if (c.peek(Tag::integer)) (void)c.take_integer(missing_element);
+    c.skip(Tag::sequence, no_signature_algorithm);
+    o.issuer = read_name(c, "issuer", no_issuer);
+    c.in_part("thisUpdate");
+    read_time(c, no_this_update);
+    c.in_part("nextUpdate");
+    if (peek_time(c)) read_time(c, missing_element);
+    c.in_part({});
+    c.skip_optional(Tag::sequence);
+    read_explicit_extensions(c, der::constructed_context(0), o);
+    c.end(more_than_a_crl);
 }
 
 /* Attribute { ATTRIBUTE:IOSet } ::= SEQUENCE {
@@ -640,20 +563,18 @@ static void read_tbs_cert_list(struct der_cursor *c, struct x509_object *o) {
  *      values SET SIZE(1..MAX) OF ATTRIBUTE.&Type({IOSet}{@type}) }
  * of which the extensionRequest of PKCS #9 has one value:
  * ExtensionRequest ::= Extensions */
-static void read_attribute(struct der_cursor *attributes, struct seen_extensions *seen,
-                           struct x509_object *o) {
-    struct der_cursor attribute, type, values, list;
-    if (!der_take(attributes, DER_SEQUENCE, &attribute, "an attribute that is not a SEQUENCE") ||
-        !der_take(&attribute, DER_OID, &type, "an attribute without its type") ||
-        !der_take(&attribute, DER_SET, &values, "an attribute without its values") ||
-        !der_end(&attribute, "more than an attribute holds") ||
-        !der_is_oid(&type, oid_extension_request, sizeof oid_extension_request)) {
+void read_attribute(Cursor &attributes, SeenExtensions &seen, Object &o) {
+    std::optional<Cursor> attribute = attributes.take(Tag::sequence, attribute_not_sequence);
+    if (!attribute) return;
+    const std::optional<Cursor> type = attribute->take(Tag::oid, attribute_without_type);
+    if (!type) return;
+    std::optional<Cursor> values = attribute->take(Tag::set, attribute_without_values);
+    if (!values || !attribute->end(more_than_an_attribute) ||
+        !type->is_oid(oid_extension_request)) {
         return;
     }
-    if (der_take(&values, DER_SEQUENCE, &list, "extensions that are not a SEQUENCE") &&
-        der_end(&values, "more than one value of the extension request")) {
-        read_extensions(&list, seen, o);
-    }
+    std::optional<Cursor> list = values->take(Tag::sequence, extensions_not_a_sequence);
+    if (list && values->end(extension_request_of_more_values)) read_extensions(*list, seen, o);
 }
 
 /* CertificationRequestInfo ::= SEQUENCE {
@@ -663,18 +584,71 @@ static void read_attribute(struct der_cursor *attributes, struct seen_extensions
  *      attributes    [0] Attributes{{ CRIAttributes }} }
  * Attributes { ATTRIBUTE:IOSet } ::= SET OF Attribute{{ IOSet }}
  * The attributes are required, but some writers leave an empty set out. */
-static void read_certification_request_info(struct der_cursor *c, struct x509_object *o) {
-    struct der_cursor version, attributes;
-    struct seen_extensions seen;
-    int present = 0;
-    der_take_integer(c, &version, "no version");
-    read_name(c, "subject", "no subject", &o->subject, &o->subject_length);
-    der_skip(c, DER_SEQUENCE, "no subject public key");
-    der_take_optional(c, DER_CONSTRUCTED_CONTEXT(0), &attributes, &present);
-    if (!der_end(c, "more than a request holds")) return;
-    der_in_part(&attributes, "attributes", 0);
-    seen_start(&seen);
-    while (der_more(&attributes)) read_attribute(&attributes, &seen, o);
+void read_certification_request_info(Cursor &c, Object &o) {
+    (void)c.take_integer(no_version);
+    o.subject = read_name(c, "subject", no_subject);
+    c.skip(Tag::sequence, no_subject_public_key);
+    std::optional<Cursor> attributes = c.take_optional(der::constructed_context(0));
+    if (!c.end(more_than_a_request) || !attributes) return;
+    attributes->in_part("attributes");
+    SeenExtensions seen;
+    while (attributes->more()) read_attribute(*attributes, seen, o);
+}
+
+// ---- the kind ----
+
+/* The kind, from the elements that open the structure:
+ *   SEQUENCE { OBJECT IDENTIFIER, ...                   a PKCS #7 ContentInfo
+ *   SEQUENCE { SEQUENCE { [0] version, ...              a certificate
+ *   SEQUENCE { SEQUENCE { SEQUENCE signature, ...       a CRL of version 1
+ *   SEQUENCE { SEQUENCE { INTEGER, then at most a
+ *       SEQUENCE, then at most a BIT STRING }, ...      a timestamp response (tsp.h)
+ *   SEQUENCE { SEQUENCE { INTEGER, any, any, then
+ *       [0] attributes, or nothing                      a request
+ *       SEQUENCE validity                               a certificate of version 1
+ *       Time thisUpdate                                 a CRL of version 2 */
+std::optional<Kind> find_kind(Cursor c) {
+    const unsigned char *object = c.rest().data();
+    std::optional<Cursor> outer = c.take(Tag::sequence, not_a_sequence);
+    if (!outer) return std::nullopt;
+    if (outer->peek(Tag::oid)) return Kind::pkcs7;
+    if (std::optional<Cursor> tbs = outer->take_optional(Tag::sequence)) {
+        if (tbs->peek(der::constructed_context(0))) return Kind::certificate;
+        if (tbs->peek(Tag::sequence)) return Kind::crl;
+        if (tbs->peek(Tag::integer)) {
+            if (is_status_info(*tbs)) return Kind::timestamp;
+            for (int i = 0; i < 3 && tbs->more(); i++) (void)tbs->take_element(missing_element);
+            if (!tbs->more() || tbs->peek(der::constructed_context(0))) return Kind::request;
+            if (tbs->peek(Tag::sequence)) return Kind::certificate;
+            if (peek_time(*tbs)) return Kind::crl;
+        }
+    }
+    c.fail_at(object, none_of_the_kinds);
+    return std::nullopt;
+}
+
+}  // namespace
+
+void Field::note(const Fault &note) {
+    if (notes_.size() == kept_notes) {
+        notes_lost_++;
+    } else {
+        notes_.push_back(note);
+    }
+}
+
+BitString read_bit_string(Octets content, bool strict) {
+    BitString b{content, {}};
+    const unsigned char *bits = nullptr;
+    std::size_t bits_length = 0;
+    char why[96] = "";
+    if (bitnames_content_bits(content.data(), content.size(), strict ? 1 : 0, &bits, &bits_length,
+                              why, sizeof why) == BITNAMES_OK) {
+        b.bits = Octets{bits, bits_length};
+    } else {
+        b.bits = std::string(why);
+    }
+    return b;
 }
 
 /* Certificate  ::=  SEQUENCE  {
@@ -689,86 +663,48 @@ static void read_certification_request_info(struct der_cursor *c, struct x509_ob
  *      tbsCertList          TBSCertList,
  *      signatureAlgorithm   AlgorithmIdentifier,
  *      signatureValue       BIT STRING  } */
-enum x509_result x509_walk(const struct x509_checked *checked, int strict, struct x509_object *o) {
-    struct der_cursor c = checked->object, signed_object, tbs;
-    o->kind = checked->kind;
-    o->strict = strict;
-    if (der_take(&c, DER_SEQUENCE, &signed_object, "not a SEQUENCE") &&
-        der_take(&signed_object, DER_SEQUENCE, &tbs, "no content to be signed")) {
-        switch (o->kind) {
-            case X509_CERTIFICATE: read_tbs_certificate(&tbs, o); break;
-            case X509_REQUEST: read_certification_request_info(&tbs, o); break;
-            case X509_CRL: read_tbs_cert_list(&tbs, o); break;
-            case X509_PKCS7: der_fail(&tbs, "a PKCS #7 structure where an object belongs"); break;
-            case X509_TIMESTAMP:
-                der_fail(&tbs, "a timestamp response where an object belongs");
-                break;
+Walked walk(const Checked &checked, bool strict, Object &o) {
+    Cursor c = checked.object;
+    o.kind = checked.kind;
+    o.strict = strict;
+    if (std::optional<Cursor> signed_object = c.take(Tag::sequence, not_a_sequence)) {
+        if (std::optional<Cursor> tbs = signed_object->take(Tag::sequence, nothing_to_be_signed)) {
+            switch (o.kind) {
+                case Kind::certificate: read_tbs_certificate(*tbs, o); break;
+                case Kind::request: read_certification_request_info(*tbs, o); break;
+                case Kind::crl: read_tbs_cert_list(*tbs, o); break;
+                case Kind::pkcs7: tbs->fail(pkcs7_where_an_object_belongs); break;
+                case Kind::timestamp: tbs->fail(timestamp_where_an_object_belongs); break;
+            }
         }
+        signed_object->skip(Tag::sequence, no_signature_algorithm);
+        signed_object->skip(Tag::bit_string, no_signature);
+        signed_object->end(more_than_a_signed_object);
     }
-    der_skip(&signed_object, DER_SEQUENCE, "no signature algorithm");
-    der_skip(&signed_object, DER_BIT_STRING, "no signature");
-    der_end(&signed_object, "more than a signed object holds");
-    if (c.record->failure.why == no_memory) return X509_NO_MEMORY;
-    if (strict) x509_refuse_notes(c.record);
-    if (der_failed(c.record)) return X509_BAD;
-    if (o->kind == X509_CERTIFICATE) rfc5280_check(o);
-    return X509_OK;
+    if (strict) refuse_notes(c.record());
+    if (c.failed()) return Walked::refused;
+    if (o.kind == Kind::certificate) check_rfc5280(o);
+    return Walked::ok;
 }
 
-int x509_refuse_notes(struct der_record *record) {
-    /* a walk stops at its failure: every note came before it */
-    if (record->note_count > 0) record->failure = record->notes[0];
-    return der_failed(record);
-}
-
-void x509_object_free(struct x509_object *o) {
-    free(o->fields);
-    o->fields = NULL;
-    o->count = o->capacity = 0;
-}
-
-/* ---- the kind ---- */
-
-static int is_kind(enum x509_kind *kind, enum x509_kind found) {
-    *kind = found;
-    return 1;
-}
-
-/* The kind, from the elements that open the structure:
- *   SEQUENCE { OBJECT IDENTIFIER, ...                   a PKCS #7 ContentInfo
- *   SEQUENCE { SEQUENCE { [0] version, ...              a certificate
- *   SEQUENCE { SEQUENCE { SEQUENCE signature, ...       a CRL of version 1
- *   SEQUENCE { SEQUENCE { INTEGER, then at most a
- *       SEQUENCE, then at most a BIT STRING }, ...      a timestamp response (tsp.h)
- *   SEQUENCE { SEQUENCE { INTEGER, any, any, then
- *       [0] attributes, or nothing                      a request
- *       SEQUENCE validity                               a certificate of version 1
- *       Time thisUpdate                                 a CRL of version 2 */
-static int find_kind(struct der_cursor c, enum x509_kind *kind) {
-    static const char none[] = "none of a certificate, a request and a CRL";
-    const unsigned char *object = c.at;
-    struct der_cursor outer, tbs;
-    struct der_tlv skipped;
-    if (!der_take(&c, DER_SEQUENCE, &outer, "not a SEQUENCE")) return 0;
-    if (der_peek(&outer, DER_OID)) return is_kind(kind, X509_PKCS7);
-    if (!der_peek(&outer, DER_SEQUENCE)) return der_fail_at(&c, object, none);
-    der_take(&outer, DER_SEQUENCE, &tbs, NULL);
-    if (der_peek(&tbs, DER_CONSTRUCTED_CONTEXT(0))) return is_kind(kind, X509_CERTIFICATE);
-    if (der_peek(&tbs, DER_SEQUENCE)) return is_kind(kind, X509_CRL);
-    if (der_peek(&tbs, DER_INTEGER)) {
-        if (tsp_is_status_info(tbs)) return is_kind(kind, X509_TIMESTAMP);
-        for (int i = 0; i < 3 && der_more(&tbs); i++) der_take_element(&tbs, &skipped, NULL);
-        if (!der_more(&tbs) || der_peek(&tbs, DER_CONSTRUCTED_CONTEXT(0))) {
-            return is_kind(kind, X509_REQUEST);
-        }
-        if (der_peek(&tbs, DER_SEQUENCE)) return is_kind(kind, X509_CERTIFICATE);
-        if (peek_time(&tbs)) return is_kind(kind, X509_CRL);
+bool refuse_notes(der::Record &record) {
+    // a walk stops at its failure: every note came before it, and stands
+    // in its place
+    if (!record.notes().empty()) {
+        const Fault first = record.notes().front();
+        (void)record.recover();
+        record.fail(first);
     }
-    return der_fail_at(&c, object, none);
+    return record.failed();
 }
 
-int x509_check(struct der_record *record, const unsigned char *base, const unsigned char *der,
-               size_t length, struct x509_checked *checked) {
-    checked->object = der_start(record, base, der, length);
-    return der_check(&checked->object) && find_kind(checked->object, &checked->kind);
+std::optional<Checked> check(der::Record &record, Octets base, Octets der) {
+    Checked checked{record.start(base, der), Kind::certificate};
+    if (!checked.object.check()) return std::nullopt;
+    const std::optional<Kind> kind = find_kind(checked.object);
+    if (!kind) return std::nullopt;
+    checked.kind = *kind;
+    return checked;
 }
+
+}  // namespace bitnames::x509

@@ -13,16 +13,16 @@
  * the notes of RFC 5280's rules on these bits (rfc5280.h), which are the
  * field's and never the object's.
  *
- * x509_check checks every header of the object at every depth (der_check)
- * and finds its kind; only what it accepted is walked, by x509_walk (or
- * pkcs7_open, or tsp_walk for an RFC 3161 timestamp response: tsp.h).
+ * check() checks every header of the object at every depth (der::Cursor::check)
+ * and finds its kind; only what it accepted is walked, by walk() (or
+ * open_pkcs7, or walk_timestamp for an RFC 3161 timestamp response: tsp.h).
  * Signatures are not checked. objects.h reads the objects of a file in this
  * order.
  *
  * The walk is lenient where the tool does not interpret: a defect that
  * leaves the structure walkable is a note of the record (der/cursor.h), and
  * the object is read with it. The notes, each naming its rule:
- *   - the BER forms of a length (der_read_ber), anywhere in the object;
+ *   - the BER forms of a length (der::read_ber), anywhere in the object;
  *   - an empty RDN in a subject or issuer;
  *   - an INTEGER empty or not in its shortest form (versions, the serial);
  *   - a BOOLEAN TRUE other than ff (extensions' criticality, the flags of
@@ -42,173 +42,232 @@
  * repeated keyUsage, nsCertType or distribution-points extension, whose
  * field gets the error. A note made inside a field's value is the object's,
  * as every one of these is. A location that cannot be read is a note of its
- * field (x509_field), as are RFC 5280's rules (rfc5280.h): strict reading
+ * field (Field), as are RFC 5280's rules (rfc5280.h): strict reading
  * refuses neither.
  *
  * Strict reading (--strict) is defined here, once: an object with a note is
- * refused at its first note (x509_refuse_notes: its phrase, offset and part
+ * refused at its first note (refuse_notes: its phrase, offset and part
  * become the failure), and the named bits of its fields are read by DER's
  * rule for them (X.690 11.2.2, bitnames_content_bits strict), a value
  * without it being a field error.
  *
  * Failures and notes go to the walk's record: why, the offset of the faulty
  * element's first octet from the record's base, and the part. Results point
- * into the caller's octets, which must outlive them.
+ * into the caller's octets, which must outlive them. Memory running out
+ * throws std::bad_alloc out of a walk; the object iterator (objects.h)
+ * catches it.
  */
 #ifndef BITNAMES_READER_X509_H
 #define BITNAMES_READER_X509_H
 
-#include <stddef.h>
+#include <bitset>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "der/cursor.h"
+#include "failure/failure.h"
 
+namespace bitnames::x509 {
 
-enum x509_kind { X509_CERTIFICATE, X509_REQUEST, X509_CRL, X509_PKCS7, X509_TIMESTAMP };
+enum class Kind { certificate, request, crl, pkcs7, timestamp };
 
-enum x509_field_name {
-    X509_KEY_USAGE,
-    X509_NS_CERT_TYPE,
-    X509_CRL_DISTRIBUTION_POINTS,
-    X509_FRESHEST_CRL,
-    X509_ISSUING_DISTRIBUTION_POINT,
-    X509_FAIL_INFO, /* a timestamp response's PKIFailureInfo (tsp.h) */
+enum class FieldName {
+    key_usage,
+    ns_cert_type,
+    crl_distribution_points,
+    freshest_crl,
+    issuing_distribution_point,
+    fail_info,  // a timestamp response's PKIFailureInfo (tsp.h)
 };
 
-/* The criticality of a field outside every extension (failInfo). */
-enum { X509_NO_CRITICALITY = -1 };
+using Octets = std::span<const unsigned char>;
 
-enum { X509_VALUE_ERROR_SIZE = 96, X509_FIELD_NOTES = 4 };
+// The DistributionPointName of a distribution point or of an
+// issuingDistributionPoint: where the CRL is. Every name of a location
+// given is one name_string.h writes; one it cannot write is no location,
+// and its field's note.
+struct FullName {  // fullName [0] GeneralNames
+    // its content, the GeneralName elements one after another:
+    // general_names_next takes each, for general_name_append
+    Octets general_names;
+};
+struct RelativeName {  // nameRelativeToCRLIssuer [1] RelativeDistinguishedName
+    Octets element;    // the [1] element whole, for relative_name_append
+};
+using Location = std::variant<FullName, RelativeName>;
 
-/* The DistributionPointName of a distribution point or of an
- * issuingDistributionPoint: where the CRL is. */
-enum x509_location {
-    X509_NO_LOCATION,   /* none, or one that cannot be read: then a note says why */
-    X509_FULL_NAME,     /* fullName [0] GeneralNames */
-    X509_RELATIVE_NAME, /* nameRelativeToCRLIssuer [1] RelativeDistinguishedName */
+// A field's BIT STRING, read.
+struct BitString {
+    // the content octets, the unused-bits count first, for show's "value"
+    // (the hex that `names` reads back)
+    Octets content;
+    // the named bits, bit 0 the high bit of the first octet, as
+    // bitnames_content_bits reads them (value/content.h; strictly, X.690
+    // 11.2.2, under a strict walk); or why they cannot be read
+    std::variant<Octets, std::string> bits;
+
+    const Octets *named_bits() const { return std::get_if<Octets>(&bits); }
+    const std::string *value_error() const { return std::get_if<std::string>(&bits); }
 };
 
-struct x509_field {
-    enum x509_field_name name;
-    unsigned long point; /* position of the distribution point, from 1; 0 for the others */
-    int critical;        /* 1 or 0; X509_NO_CRITICALITY for failInfo, which has none */
-    /* the BIT STRING's content octets, the unused-bits count first, for
-     * show's "value" (the hex that `names` reads back); NULL with
-     * all_reasons */
-    const unsigned char *content;
-    size_t length;
-    /* of the BIT STRING's first octet, from the record's base; with
-     * all_reasons, of the distribution point's or issuingDistributionPoint's
-     * SEQUENCE */
-    size_t offset;
-    /* a distribution point without reasons, or an issuingDistributionPoint
-     * without onlySomeReasons: it covers every reason (RFC 5280 4.2.1.13,
-     * 5.2.5), and has no content and no bits */
-    int all_reasons;
-    /* of a distribution point or issuingDistributionPoint:
-     *   X509_FULL_NAME: location[0..location_length) is fullName's content,
-     *     its GeneralName elements one after another: general_names_next
-     *     takes each, for general_name_append (name_string.h);
-     *   X509_RELATIVE_NAME: location[0..location_length) is the [1] element
-     *     whole, for relative_name_append.
-     * Every name of a location given is written by those functions; one
-     * that cannot be is no location, and the field's note. */
-    enum x509_location location_form;
-    const unsigned char *location;
-    size_t location_length;
-    /* whether the distribution point holds a distributionPoint (read or
-     * not) and a cRLIssuer (not read: it is only looked for) */
-    int has_distribution_point, has_crl_issuer;
-    /* the field's notes, never its object's, in the form of the record's
-     * (der/cursor.h: why, offset from the record's base, part): a location
-     * that cannot be read, then RFC 5280's rules (rfc5280.h);
-     * notes[0..note_count), and notes_lost more that did not fit */
-    struct der_problem notes[X509_FIELD_NOTES];
-    size_t note_count, notes_lost;
-    /* error.why NULL, or why the extension's value cannot be read, where,
-     * and in which part; then the field has no content */
-    struct der_problem error;
-    /* the named bits of the content, bit 0 the high bit of bits[0], as
-     * bitnames_content_bits reads them (value/content.h; strictly, X.690
-     * 11.2.2, under a strict record): bits[0..bits_length), value_error
-     * ""; or value_error says why not. Both empty when error.why is set. */
-    const unsigned char *bits;
-    size_t bits_length;
-    char value_error[X509_VALUE_ERROR_SIZE];
+// A distribution point without reasons, or an issuingDistributionPoint
+// without onlySomeReasons: it covers every reason (RFC 5280 4.2.1.13,
+// 5.2.5), and has no content and no bits.
+struct AllReasons {};
+
+// Why the extension's value cannot be read, where, and in which part.
+struct Unreadable {
+    der::Fault error;
 };
 
-/* basicConstraints' cA (RFC 5280 4.2.1.9) */
-enum x509_ca {
-    X509_CA_ABSENT, /* no basicConstraints: not a CA */
-    X509_CA_FALSE,  /* cA FALSE, or left out as its DEFAULT */
-    X509_CA_TRUE,
-    X509_CA_UNKNOWN, /* a basicConstraints repeated or unreadable: noted */
+// The BIT STRING content given, its named bits read as the walk's
+// strictness asks.
+BitString read_bit_string(Octets content, bool strict);
+
+class Field {
+  public:
+    static constexpr std::size_t kept_notes = 4;  // notes a field keeps; more are counted
+
+    FieldName name{};
+    // position of the distribution point, from 1; none for the others
+    std::optional<unsigned long> point;
+    // none for failInfo, which is no extension
+    std::optional<bool> critical;
+    // of the BIT STRING's first octet, from the record's base; for
+    // AllReasons, of the distribution point's or issuingDistributionPoint's
+    // SEQUENCE; for Unreadable, the error's
+    std::size_t offset = 0;
+    std::variant<BitString, AllReasons, Unreadable> value;
+    // of a distribution point or issuingDistributionPoint: the location
+    // read, none when it has no distributionPoint or one that cannot be
+    // read (then noted); whether it holds a distributionPoint (read or not)
+    // and a cRLIssuer (not read: it is only looked for)
+    std::optional<Location> location;
+    bool has_distribution_point = false;
+    bool has_crl_issuer = false;
+
+    const BitString *bit_string() const { return std::get_if<BitString>(&value); }
+    const der::Fault *error() const {
+        const Unreadable *u = std::get_if<Unreadable>(&value);
+        return u != nullptr ? &u->error : nullptr;
+    }
+    bool all_reasons() const { return std::holds_alternative<AllReasons>(value); }
+
+    // The field's notes, never its object's, in the form of the record's
+    // (der/cursor.h: why, offset from the record's base, part): a location
+    // that cannot be read, then RFC 5280's rules (rfc5280.h).
+    const std::vector<der::Fault> &notes() const { return notes_; }
+    // Notes that did not fit.
+    std::size_t notes_lost() const { return notes_lost_; }
+    // Adds a note to the field's own, or counts it when they are full.
+    void note(const der::Fault &note);
+
+  private:
+    std::vector<der::Fault> notes_;
+    std::size_t notes_lost_ = 0;
 };
 
-/* The key purposes of extendedKeyUsage that RFC 5280 4.2.1.12 pairs with
- * key usages, as bits of x509_object.key_purposes. */
-enum {
-    X509_PURPOSE_SERVER_AUTH = 1 << 0,
-    X509_PURPOSE_CLIENT_AUTH = 1 << 1,
-    X509_PURPOSE_CODE_SIGNING = 1 << 2,
-    X509_PURPOSE_EMAIL_PROTECTION = 1 << 3,
-    X509_PURPOSE_TIME_STAMPING = 1 << 4,
-    X509_PURPOSE_OCSP_SIGNING = 1 << 5,
+// What an extension read for the object's own use (basicConstraints,
+// extendedKeyUsage) says: nothing when it is absent, its value, or
+// Unknown when it is repeated or cannot be read (noted on the object).
+struct Absent {
+    bool operator==(const Absent &) const = default;
+};
+struct Unknown {
+    bool operator==(const Unknown &) const = default;
+};
+template <class T>
+using Said = std::variant<Absent, T, Unknown>;
+
+// The key purposes of extendedKeyUsage that RFC 5280 4.2.1.12 pairs with
+// key usages; others are passed over.
+enum class Purpose {
+    server_auth,
+    client_auth,
+    code_signing,
+    email_protection,
+    time_stamping,
+    ocsp_signing,
+    count  // not a purpose: the number of them
+};
+using Purposes = std::bitset<static_cast<std::size_t>(Purpose::count)>;
+
+struct Object {
+    Kind kind = Kind::certificate;
+    // INTEGER content of a certificate's serial; none for the other kinds
+    std::optional<Octets> serial;
+    // the subject (certificates, requests) and the issuer (certificates,
+    // CRLs): the Name element whole, for dn_append (name_string.h); none
+    // for a kind without it, and for a name dn_append cannot write (noted)
+    std::optional<Octets> subject, issuer;
+    // basicConstraints' cA (RFC 5280 4.2.1.9): FALSE when left out as its
+    // DEFAULT
+    Said<bool> ca;
+    Said<Purposes> key_purposes;
+    std::vector<Field> fields;
+    long status = 0;      // a timestamp response's PKIStatus (tsp.h); 0 for the other kinds
+    bool strict = false;  // as walk() was asked
+
+    // Whether basicConstraints asserts cA.
+    bool asserts_ca() const {
+        const bool *ca_value = std::get_if<bool>(&ca);
+        return ca_value != nullptr && *ca_value;
+    }
+    // Whether this is a CA's certificate ("(CA)" in show's heading): a
+    // certificate whose basicConstraints asserts cA. A request that asks
+    // for cA is none.
+    bool is_ca_certificate() const { return kind == Kind::certificate && asserts_ca(); }
 };
 
-struct x509_object {
-    enum x509_kind kind;
-    const unsigned char *serial; /* INTEGER content of a certificate's serial; NULL otherwise */
-    size_t serial_length;
-    /* the subject (certificates, requests) and the issuer (certificates,
-     * CRLs): the Name element whole, for dn_append (name_string.h); NULL
-     * for a kind without it, and for a name dn_append cannot write (noted) */
-    const unsigned char *subject, *issuer;
-    size_t subject_length, issuer_length;
-    enum x509_ca ca;
-    /* extendedKeyUsage: 0 absent, 1 read (key_purposes holds the
-     * X509_PURPOSE_ bits of the purposes listed; others are passed over),
-     * -1 repeated or unreadable (noted) */
-    int extended_key_usage;
-    unsigned key_purposes;
-    struct x509_field *fields; /* malloc'd */
-    size_t count, capacity;
-    long status; /* a timestamp response's PKIStatus (tsp.h); 0 for the other kinds */
-    int strict;  /* as x509_walk was asked */
-};
-
-enum x509_result { X509_OK, X509_BAD, X509_NO_MEMORY };
-
-/* An object whose every header is DER and whose kind is known. */
-struct x509_checked {
-    struct der_cursor object; /* over the object's one element */
-    enum x509_kind kind;
+// An object whose every header is DER and whose kind is known.
+struct Checked {
+    der::Cursor object;  // over the object's one element
+    Kind kind;
 };
 
 /*
- * Starts record's walk over der[0..length), inside base, which must be one
- * element covering it all; checks every header and finds the kind from the
- * structure. Returns 1, or 0 with the failure in the record.
+ * Starts record's walk over der, inside base, which must be one element
+ * covering it all; checks every header and finds the kind from the
+ * structure. Returns it, or nothing with the failure in the record.
  */
-int x509_check(struct der_record *record, const unsigned char *base, const unsigned char *der,
-               size_t length, struct x509_checked *checked);
+std::optional<Checked> check(der::Record &record, Octets base, Octets der);
+
+enum class Walked { ok, refused };
 
 /*
- * Walks a certificate, request or CRL that x509_check accepted, filling *o
- * (which starts zeroed; release it with x509_object_free), strictly when
- * strict is non-zero. X509_BAD leaves the failure in the checked object's
- * record.
+ * Walks a certificate, request or CRL that check() accepted into an
+ * Object, strictly when asked. Walked::refused leaves the failure in the
+ * checked object's record.
  */
-enum x509_result x509_walk(const struct x509_checked *checked, int strict, struct x509_object *o);
+Walked walk(const Checked &checked, bool strict, Object &o);
 
 /* Strict reading's refusal: when the record holds a note, its first note
  * becomes the failure (a walk stops at a failure, so every note came before
  * it). Returns whether the record failed. */
-int x509_refuse_notes(struct der_record *record);
+bool refuse_notes(der::Record &record);
 
-/* Adds a note to the field's own, or counts it when they are full. */
-void x509_note_field(struct x509_field *f, const struct der_problem *note);
+}  // namespace bitnames::x509
 
-void x509_object_free(struct x509_object *o);
-
+// being retired: the port of reader/x509's display (x509_field_label,
+// x509_kind_label) moves its callers off these names of the enumerators
+using x509_field_name = bitnames::x509::FieldName;
+using x509_kind = bitnames::x509::Kind;
+inline constexpr x509_field_name X509_KEY_USAGE = x509_field_name::key_usage;
+inline constexpr x509_field_name X509_NS_CERT_TYPE = x509_field_name::ns_cert_type;
+inline constexpr x509_field_name X509_CRL_DISTRIBUTION_POINTS =
+    x509_field_name::crl_distribution_points;
+inline constexpr x509_field_name X509_FRESHEST_CRL = x509_field_name::freshest_crl;
+inline constexpr x509_field_name X509_ISSUING_DISTRIBUTION_POINT =
+    x509_field_name::issuing_distribution_point;
+inline constexpr x509_field_name X509_FAIL_INFO = x509_field_name::fail_info;
+inline constexpr x509_kind X509_CERTIFICATE = x509_kind::certificate;
+inline constexpr x509_kind X509_REQUEST = x509_kind::request;
+inline constexpr x509_kind X509_CRL = x509_kind::crl;
+inline constexpr x509_kind X509_PKCS7 = x509_kind::pkcs7;
+inline constexpr x509_kind X509_TIMESTAMP = x509_kind::timestamp;
 
 #endif /* BITNAMES_READER_X509_H */
