@@ -59,25 +59,27 @@ using namespace bitnames::x509;
 using bitnames::der::Fault;
 using bitnames::der::Record;
 
-// Every element of at[0..end), written again from what der_read_ber made of
-// it, its length in DER's form; *ber is set when a length was in one of
-// BER's. Its depth is der_check's, which has a limit.
+// Every element of `in`, written again from what read_ber made of it, its
+// length in DER's form; *ber is set when a length was in one of BER's. Its
+// depth is the tree check's, which has a limit.
 // NOLINTNEXTLINE(misc-no-recursion)
-void reencode(const unsigned char *at, const unsigned char *end, std::string &out, bool *ber) {
-    while (at < end) {
-        der_tlv t;
-        const char *form = nullptr;
-        expect(der_read_ber(&at, end, &t, &form) == nullptr, "an accepted object reads again");
-        if (form != nullptr) *ber = true;
+void reencode(std::span<const unsigned char> in, std::string &out, bool *ber) {
+    while (!in.empty()) {
+        const auto read = bitnames::der::read_ber(in);
+        expect(static_cast<bool>(read), "an accepted object reads again");
+        if (!read) return;
+        const bitnames::der::Tlv &t = read->tlv;
+        if (read->form) *ber = true;
         std::string content;
-        if ((t.identifier & DER_CONSTRUCTED) != 0) {
-            reencode(t.content, t.content + t.length, content, ber);
+        if (bitnames::der::is_constructed(t.identifier)) {
+            reencode(t.content, content, ber);
         } else {
-            content.assign(reinterpret_cast<const char *>(t.content), t.length);
+            content.assign(reinterpret_cast<const char *>(t.content.data()), t.content.size());
         }
-        out += der_builder::identifier_octets(static_cast<unsigned char>(t.identifier & 0xe0),
-                                              t.number);
+        out += der_builder::identifier_octets(
+            static_cast<unsigned char>(bitnames::der::octet(t.identifier) & 0xe0), t.number);
         out += der_builder::length_octets(content.size()) + content;
+        in = in.subspan(t.element.size());
     }
 }
 
@@ -91,7 +93,7 @@ bool is_ber_note(bitnames::Failure why) {
 bool expect_reencodes(const unsigned char *der, size_t length) {
     std::string again;
     bool ber = false;
-    reencode(der, der + length, again, &ber);
+    reencode({der, length}, again, &ber);
     if (!ber) {
         expect(again.size() == length && memcmp(again.data(), der, length) == 0,
                "an accepted DER object re-encodes to its own bytes");
@@ -103,7 +105,7 @@ bool expect_reencodes(const unsigned char *der, size_t length) {
     std::string twice;
     bool still_ber = false;
     const auto *data = reinterpret_cast<const unsigned char *>(again.data());
-    reencode(data, data + again.size(), twice, &still_ber);
+    reencode({data, again.size()}, twice, &still_ber);
     expect(!still_ber && twice == again, "a BER object's re-encoding is DER");
     return true;
 }
@@ -113,16 +115,18 @@ bool expect_reencodes(const unsigned char *der, size_t length) {
 // failure or a note may point at. The content of an OCTET STRING is read as
 // elements too, as an extension's value is.
 // NOLINTNEXTLINE(misc-no-recursion)
-void add_element_starts(const unsigned char *base, const unsigned char *at,
-                        const unsigned char *end, std::set<size_t> &starts, int depth = 0) {
-    while (at < end && depth < 2 * DER_MAX_DEPTH) {
-        starts.insert(static_cast<size_t>(at - base));
-        der_tlv t;
-        const char *ber = nullptr;
-        if (der_read_ber(&at, end, &t, &ber) != nullptr) return;
-        if ((t.identifier & DER_CONSTRUCTED) != 0 || t.identifier == DER_OCTET_STRING) {
-            add_element_starts(base, t.content, t.content + t.length, starts, depth + 1);
+void add_element_starts(const unsigned char *base, std::span<const unsigned char> in,
+                        std::set<size_t> &starts, size_t depth = 0) {
+    while (!in.empty() && depth < 2 * bitnames::der::max_depth) {
+        starts.insert(static_cast<size_t>(in.data() - base));
+        const auto read = bitnames::der::read_ber(in);
+        if (!read) return;
+        const bitnames::der::Tlv &t = read->tlv;
+        if (bitnames::der::is_constructed(t.identifier) ||
+            t.identifier == bitnames::der::Tag::octet_string) {
+            add_element_starts(base, t.content, starts, depth + 1);
         }
+        in = in.subspan(t.element.size());
     }
 }
 
@@ -343,8 +347,7 @@ void check_item(const std::string &input, Found found, const Item &item, unsigne
     }
     last_line = item.line;
     std::set<size_t> starts;
-    add_element_starts(item.block.data(), item.block.data(), item.block.data() + item.block.size(),
-                       starts);
+    add_element_starts(item.block.data(), item.block, starts);
     const bool noted_ber = check_notes(item, starts);
     switch (found) {
         case Found::refused:

@@ -434,21 +434,6 @@ TEST(DerCheck, AnEmptyContentLacksItsElementAtItsContainer) {
     EXPECT_EQ(w.record.failure()->offset, size_t{4});
 }
 
-// Being retired with legacy_cursor.h: der_check runs Cursor::check on a
-// record of its own; a failure at the element of an empty content, which
-// that record does not know, is still the element's.
-TEST(DerLegacy, TheCheckOfAnEmptyContentFailsAtItsElement) {
-    const std::string der = seq(tlv(0x05, "") + tlv(0x04, ""));
-    der_record record{};
-    der_cursor c = der_start(&record, octets(der).data(), octets(der).data(), der.size()), s, empty;
-    ASSERT_TRUE(der_take(&c, DER_SEQUENCE, &s, "-"));
-    ASSERT_TRUE(der_skip(&s, DER_NULL, "-"));
-    ASSERT_TRUE(der_take(&s, DER_OCTET_STRING, &empty, "-"));
-    EXPECT_FALSE(der_check(&empty));
-    EXPECT_STREQ(record.failure.why, "an element is missing");
-    EXPECT_EQ(record.failure.offset, size_t{4});
-}
-
 // Every BER form of a length is noted once, at its element, in the part of
 // the cursor checked; the elements inside an indefinite length are walked
 // to its end-of-contents octets, and what follows it too.

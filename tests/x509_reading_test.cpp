@@ -855,12 +855,13 @@ TEST(X509Objects, DerObjectsHaveNoNotes) {
 
 TEST(X509Objects, NotesPastTheirRoomAreCounted) {
     std::string extensions;
-    for (int i = 0; i < DER_NOTES + 3; i++) {
+    for (size_t i = 0; i < bitnames::der::Record::kept_notes + 3; i++) {
         extensions += seq(tlv(0x06, hex("2a0301")) + tlv(0x01, hex("00")) + tlv(0x04, ""));
     }
     // each an explicit FALSE, and from the second on a repeated extension
     const std::string transcript = read_all(with_extensions(extensions).der()).transcript;
-    EXPECT_EQ(std::count(transcript.begin(), transcript.end(), '['), DER_NOTES + 1);
+    EXPECT_EQ(static_cast<size_t>(std::count(transcript.begin(), transcript.end(), '[')),
+              bitnames::der::Record::kept_notes + 1);
     EXPECT_NE(transcript.find("in 'extension 5'] [and 13 more]\n"), std::string::npos)
         << transcript;
 }
@@ -994,12 +995,12 @@ TEST(X509Objects, WhatTheWalksTakeAndRefuse) {
     const std::string ku_value = tlv(0x03, hex("0780"));
     const std::string deep = [] {
         std::string der = tlv(0x05, "");
-        for (int i = 0; i < DER_MAX_DEPTH; i++) der = seq(der);
+        for (size_t i = 0; i < bitnames::der::max_depth; i++) der = seq(der);
         return der;
     }();
     const std::string deep_indefinite = [] {
         std::string der;
-        for (int i = 0; i <= DER_MAX_DEPTH; i++) der = indefinite(0x30, der);
+        for (size_t i = 0; i <= bitnames::der::max_depth; i++) der = indefinite(0x30, der);
         return der;
     }();
     const std::string extension_request = tlv(0x06, hex("2a864886f70d01090e"));

@@ -251,6 +251,5 @@ class Cursor {
 
 }  // namespace bitnames::der
 
-#include "der/legacy_cursor.h"
 
 #endif  // BITNAMES_READER_DER_CURSOR_H

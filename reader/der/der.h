@@ -174,6 +174,5 @@ constexpr bool is_cut_short(Failure why) {
 }  // namespace bitnames::der
 
 #include "der/header.h"
-#include "der/legacy.h"
 
 #endif  // BITNAMES_READER_DER_H

@@ -198,35 +198,4 @@ class PemReader {
 
 }  // namespace bitnames::x509
 
-// being retired: the port of x509/'s walks moves objects.cpp off it
-// (PemReader). The C-style reader: a struct pem_reader starts zeroed with
-// `in` set, each pem_next fills the fields below from a PemReader (valid
-// until the next call), and pem_free releases it. After PEM_READ_ERROR,
-// errno says why.
-enum pem_label { PEM_CERTIFICATE, PEM_CRL, PEM_REQUEST, PEM_PKCS7, PEM_DER };
-enum pem_result { PEM_OBJECT, PEM_BAD, PEM_NOTE, PEM_END, PEM_READ_ERROR, PEM_NO_MEMORY };
-enum { PEM_LABEL_SIZE = bitnames::x509::max_pem_label + 1 /* and a NUL */ };
-
-struct pem_reader {
-    FILE *in;
-    enum pem_label label;
-    const char *label_text;
-    unsigned long line;
-    const unsigned char *der;
-    size_t der_length;
-    int der_among_text;
-    const char *why;
-    int empty;
-    struct {
-        const char *data;
-        size_t length;
-    } passed;
-    bitnames::x509::PemReader *reader;  // made by the first pem_next
-    int not_started;                    // memory ran out making it
-};
-
-enum pem_result pem_next(struct pem_reader *r);
-void pem_reject(struct pem_reader *r);
-void pem_free(struct pem_reader *r);
-
 #endif  // BITNAMES_READER_PEM_H
