@@ -60,15 +60,6 @@ std::optional<unsigned long> counted(unsigned long n) {
 // Whether a problem of a walk is in a part of the object.
 bool has_part(const der::Fault &problem) { return !problem.part_name.empty(); }
 
-// The part of the object a problem is in: "subject", "distribution point 2".
-void append_part(std::string &out, const der::Fault &problem) {
-    out += problem.part_name;
-    if (problem.part_number > 0) {
-        out += ' ';
-        text::append_decimal(out, problem.part_number);
-    }
-}
-
 // The notes of a record or field, and how many more did not fit.
 struct Notes {
     std::span<const der::Fault> kept;
@@ -105,7 +96,7 @@ void describe_problem(std::string &out, const der::Fault &problem) {
     text::append_decimal(out, problem.offset);
     if (has_part(problem)) {
         out += " in the ";
-        append_part(out, problem);
+        out += problem.part();
     }
     out += ": ";
     out += phrase(problem.why);
