@@ -210,27 +210,25 @@ void append_examples(std::string &out) {
     }
 }
 
+// A row of the help's commands or options: the name in a column of width,
+// then what it does.
+void append_row(std::string &out, std::string_view name, std::size_t width, std::string_view what) {
+    out += "  ";
+    append_padded(out, name, width);
+    out += ' ';
+    out += what;
+    out += '\n';
+}
+
 std::string help() {
     std::string out;
     append_synopsis(out);
     out +=
         "\nThe named bits of BIT STRING values: of X.509, the rest of PKI and Kerberos,\n"
         "or of any type defined in ASN.1.\n\nCommands:\n";
-    for (const Command &command : commands) {
-        out += "  ";
-        append_padded(out, command.name, 7);
-        out += ' ';
-        out += command.summary;
-        out += '\n';
-    }
+    for (const Command &command : commands) append_row(out, command.name, 7, command.summary);
     out += "\nOptions, anywhere on the line (-- ends them):\n";
-    for (const OptionHelp &row : option_table) {
-        out += "  ";
-        append_padded(out, row.shown, 16);
-        out += ' ';
-        out += row.help;
-        out += '\n';
-    }
+    for (const OptionHelp &row : option_table) append_row(out, row.shown, 16, row.help);
     out += "\nTypes, and where each is defined:\n";
     for (const bitnames_type *type = bitnames_types; type->name != nullptr; type++) {
         append_type_row(out, *type);
