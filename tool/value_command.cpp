@@ -31,13 +31,13 @@ class ValueRun {
 
   private:
     // The bits set by a list, and the octets up to the last one set.
-    struct Bits {
+    struct SetBits {
         std::array<unsigned char, value::mask_octets> octets{};
         std::size_t used = 0;
     };
 
     void answer(const Where &at, std::string_view list);
-    bool add_item(const Where &at, std::string_view item, Bits &bits);
+    bool add_item(const Where &at, std::string_view item, SetBits &bits);
     Where where_of(const Where &at, std::size_t offset) const;
     void refuse_item(const Where &at, std::string_view item);
 
@@ -60,7 +60,10 @@ Where ValueRun::where_of(const Where &at, std::size_t offset) const {
     return name_at;
 }
 
-// An item of the list that is no name and splits into none.
+// An item of the list that is no name and splits into none: said by where
+// the splits stuck, its first word or a later one. (A split that sticks at
+// a word after one that stands for nothing, "- nope", fails as unknown_name
+// yet is said as stuck at "nope", as the tool always said it.)
 void ValueRun::refuse_item(const Where &at, std::string_view item) {
     const std::size_t stuck = split_.stuck();
     report_.message(at, Status::bad_input, [&](std::string &m) {
@@ -84,7 +87,7 @@ void ValueRun::refuse_item(const Where &at, std::string_view item) {
 
 /* Sets in bits the bits of an item of a list; false when the item is
  * refused, or memory ran out, at its place. */
-bool ValueRun::add_item(const Where &at, std::string_view item, Bits &bits) {
+bool ValueRun::add_item(const Where &at, std::string_view item, SetBits &bits) {
     try {
         const Result<std::span<const int>> found = split_.read(names_, item);
         if (!found) {
@@ -116,7 +119,7 @@ void ValueRun::answer(const Where &at, std::string_view list) {
         report_.bad(at, "names", list, "a NUL byte among the names");
         return;
     }
-    Bits bits;
+    SetBits bits;
     const bool no_names = blank(list);
     for (std::size_t start = 0; !no_names && start <= list.size();) {
         const std::size_t end = std::min(list.find(',', start), list.size());
