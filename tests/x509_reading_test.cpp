@@ -369,6 +369,8 @@ TEST(X509Objects, NothingIsLost) {
         {"UTF-8 text, tabs and CRs are text", "caf\xc3\xa9\t\r\n" + p1, "#1 line 2 offset 0: 0\n"},
         {"a C1 control is not text", "\xc2\x85\n" + p1,
          "note line 1: " + not_text + "\n#1 line 2 offset 0: 0\n"},
+        {"the last C1 control is not text", "\xc2\x9f\n" + p1,
+         "note line 1: " + not_text + "\n#1 line 2 offset 0: 0\n"},
         {"a NUL after an END line's dashes", p1.substr(0, p1.size() - 1) + "\0junk\n"s,
          "#1 line 1 offset 0: 0\nnote line " + at_line(n1) + ": " + not_text + "\n"},
         {"a DER certificate among PEM blocks", p1 + one + p2,
