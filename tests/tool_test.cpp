@@ -241,6 +241,9 @@ TEST(Tool, RefusesBadInputWithItsReason) {
         {{"list", "extra"}, "bitnames: extra: list takes no operands\n"},
         {{"list", "--strict"}, "bitnames: --strict: not an option of list\n"},
         {{"list", "--str"}, "bitnames: --str: not an option of list\n"},
+        // An option given twice is named by its first word, abbreviated or not.
+        {{"--js", "--json", "list"}, "bitnames: --js: not an option of list\n"},
+        {{"--json", "--js", "list"}, "bitnames: --json: not an option of list\n"},
         {{"show", "-t", "key-usage"}, "bitnames: -t: not an option of show\n"},
         {{"value", "--json", "a"}, "bitnames: --json: not an option of value\n"},
         {{"names", "--der", "--content", "00"},
