@@ -16,12 +16,16 @@ Listing::Listing(BIT_STRING_BITNAME *table)
     for (std::size_t i = 0; i < entries; i++) {
         name_lengths_.push_back(std::string_view(table[i].lname).size());
     }
-    /* The bits of each value are written into one bit string, which a bit
-     * that no table names keeps at its full length: no listing allocates. */
+    /* The bits of each value are written into one bit string, which its
+     * last bit keeps at its full length: no listing allocates while the
+     * table leaves that bit unnamed. A table that names it lists it as any
+     * other bit, from a start that has it set. */
     if (out_ == nullptr || bits_ == nullptr ||
         ASN1_BIT_STRING_set_bit(bits_.get(), 8 * value::mask_octets - 1, 1) == 0) {
         throw std::bad_alloc();
     }
+    const std::span<const unsigned char> named_bits = named_.bits();
+    if (named_bits.size() == value::mask_octets) listed_.back() = named_bits.back() & 0x01u;
 }
 
 bool Listing::keep(std::span<const unsigned char> bits) {
