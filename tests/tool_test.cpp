@@ -241,6 +241,9 @@ TEST(Tool, RefusesBadInputWithItsReason) {
         {{"list", "extra"}, "bitnames: extra: list takes no operands\n"},
         {{"list", "--strict"}, "bitnames: --strict: not an option of list\n"},
         {{"list", "--str"}, "bitnames: --str: not an option of list\n"},
+        // An option given twice is named by its first word, abbreviated or not.
+        {{"--js", "--json", "list"}, "bitnames: --js: not an option of list\n"},
+        {{"--json", "--js", "list"}, "bitnames: --json: not an option of list\n"},
         {{"show", "-t", "key-usage"}, "bitnames: -t: not an option of show\n"},
         {{"value", "--json", "a"}, "bitnames: --json: not an option of value\n"},
         {{"names", "--der", "--content", "00"},
@@ -1139,6 +1142,9 @@ TEST(Tool, TableChosenByNameAndSplitAtTheLastColon) {
     std::string module;  // past what a first read takes, as a whole RFC's module may be
     for (int i = 0; i < 4000; ++i) module += "-- " + std::string(60, 'x') + "\n";
     const std::string big = folder.file("big.asn1", module + "Big ::= BIT STRING { last(9) }\n");
+    const std::string edge =
+        folder.file("edge.asn1", "Edge ::= BIT STRING { first(0), last(255) }\n");
+    const std::string bit_255 = "00" + std::string(62, '0') + "01";  // content octets
     const struct {
         Args args;
         std::string out;
@@ -1160,6 +1166,9 @@ TEST(Tool, TableChosenByNameAndSplitAtTheLastColon) {
         {{"value", "--table", colon + ":Colon", "Right"}, "0640\n"},
         {{"list", "--table", whole}, "Whole (" + whole + ")\n  0  w                      W\n"},
         {{"value", "--table", big, "last"}, "060040\n"},
+        {{"names", "--table", edge, "0780", "00", bit_255}, "First\n\nLast\n"},
+        {{"names", "--table", edge, "0080" + std::string(60, '0') + "01", "0780"},
+         "First, Last\nFirst\n"},
         {{"list", "--table", escaped},
          "Escaped (" + folder.path + "/e\\x1b[2J)\n  0  e                      E\n"},
     };

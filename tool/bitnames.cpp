@@ -7,8 +7,16 @@
  * messages work is in report.h.
  */
 #include <getopt.h>
-#include <stdio.h>
-#include <string.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "bitnames/tables.h"
 #include "bitnames_version.h"
@@ -18,79 +26,118 @@
 #include "table_file.h"
 #include "value/bits.h"
 
-/* The options, as bits of what a command takes. */
-enum {
-    TAKES_TYPE = 1 << 0,
-    TAKES_DER = 1 << 1,
-    TAKES_CONTENT = 1 << 2,
-    TAKES_STRICT = 1 << 3,
-    TAKES_JSON = 1 << 4,
-    TAKES_TABLE = 1 << 5,
-    TAKES_COUNT = 6,
+namespace bitnames::tool {
+
+namespace {
+
+// The options a command may take, in the order a usage error names them
+// when several are refused.
+enum class Option { type, der, content, strict, json, table };
+constexpr std::size_t option_kinds = 6;
+
+constexpr std::size_t index(Option option) { return static_cast<std::size_t>(option); }
+
+// A set of options: those a command takes, or those a command line gives.
+class OptionSet {
+  public:
+    constexpr OptionSet() = default;
+    constexpr OptionSet(std::initializer_list<Option> options) {
+        for (const Option option : options) add(option);
+    }
+    constexpr void add(Option option) { bits_ |= bit(option); }
+    constexpr bool has(Option option) const { return (bits_ & bit(option)) != 0; }
+
+    // The first option of this set, in Option's order, that other lacks.
+    constexpr std::optional<Option> first_outside(OptionSet other) const {
+        for (std::size_t i = 0; i < option_kinds; i++) {
+            const auto option = static_cast<Option>(i);
+            if (has(option) && !other.has(option)) return option;
+        }
+        return std::nullopt;
+    }
+
+  private:
+    static constexpr unsigned bit(Option option) { return 1u << index(option); }
+    unsigned bits_ = 0;
 };
 
-typedef void command_fn(const struct tool_options *o, struct report *report, int argc, char **argv);
-
-struct command {
-    const char *name;
-    command_fn *run;
-    const char *operands; /* for the synopsis; "" for none */
-    const char *summary;
-    unsigned takes; /* TAKES_ bits */
+struct Command {
+    std::string_view name;
+    void (*run)(const RunOptions &o, Report &report, Operands operands);
+    std::string_view operands;  // for the synopsis; "" for none
+    std::string_view summary;
+    OptionSet takes;
 };
 
-static const struct command commands[] = {
-    {"show", show_command, "[FILE...]",
+constexpr Command commands[] = {
+    {"show",
+     run_show,
+     "[FILE...]",
      "the named-bit fields of the certificates, requests and CRLs in FILEs,\n"
      "          PKCS #7 included, PEM or DER (standard input without FILE), and\n"
      "          the status and failInfo of RFC 3161 timestamp responses (.tsr)",
-     TAKES_STRICT | TAKES_JSON},
-    {"names", names_command, "[VALUE...]",
+     {Option::strict, Option::json}},
+    {"names",
+     run_names,
+     "[VALUE...]",
      "for each VALUE, one line with the long names of its set bits",
-     TAKES_TYPE | TAKES_TABLE | TAKES_DER | TAKES_CONTENT | TAKES_STRICT | TAKES_JSON},
-    {"value", value_command, "[NAME[,NAME...]...]",
+     {Option::type, Option::table, Option::der, Option::content, Option::strict, Option::json}},
+    {"value",
+     run_value,
+     "[NAME[,NAME...]...]",
      "the minimal value (with --der, encoding) that sets the named bits",
-     TAKES_TYPE | TAKES_TABLE | TAKES_DER | TAKES_CONTENT},
-    {"list", list_command, "", "the bits of the type: number, short name, long name",
-     TAKES_TYPE | TAKES_TABLE},
+     {Option::type, Option::table, Option::der, Option::content}},
+    {"list",
+     run_list,
+     "",
+     "the bits of the type: number, short name, long name",
+     {Option::type, Option::table}},
 };
 
-enum { OPTION_DER = 256, OPTION_CONTENT, OPTION_STRICT, OPTION_JSON, OPTION_TABLE, OPTION_VERSION };
-
-struct option_help {
-    struct option option;
-    const char *shown; /* as the help shows it */
-    const char *help;
+// What getopt_long gives for each option: its letter, or for an option
+// without one a value past every letter.
+enum Code : int {
+    code_type = 't',
+    code_help = 'h',
+    code_der = 256,
+    code_content,
+    code_strict,
+    code_json,
+    code_table,
+    code_version
 };
 
-static const struct option_help option_table[] = {
-    {{"type", required_argument, NULL, 't'},
+struct OptionHelp {
+    option long_option;
+    std::string_view shown;  // as the help shows it
+    std::string_view help;
+};
+
+constexpr OptionHelp option_table[] = {
+    {{"type", required_argument, nullptr, code_type},
      "-t, --type TYPE",
      "the kind of value (below); key-usage when not given"},
-    {{"table", required_argument, NULL, OPTION_TABLE},
+    {{"table", required_argument, nullptr, code_table},
      "--table FILE",
      "the type defined in FILE (or FILE:NAME, below); not with -t"},
-    {{"der", no_argument, NULL, OPTION_DER},
+    {{"der", no_argument, nullptr, code_der},
      "--der",
      "values are DER: a BIT STRING, or an extension's OCTET STRING"},
-    {{"content", no_argument, NULL, OPTION_CONTENT},
+    {{"content", no_argument, nullptr, code_content},
      "--content",
      "values are content octets: unused-bits count, then bit octets"},
-    {{"strict", no_argument, NULL, OPTION_STRICT},
+    {{"strict", no_argument, nullptr, code_strict},
      "--strict",
      "names, show: refuse values that break the size rule below;\n"
      "                   show: also refuse every note (see NOTES in bitnames(1))"},
-    {{"json", no_argument, NULL, OPTION_JSON},
+    {{"json", no_argument, nullptr, code_json},
      "--json",
      "show and names write one JSON object a line (see bitnames(1))"},
-    {{"help", no_argument, NULL, 'h'}, "-h, --help", "this text"},
-    {{"version", no_argument, NULL, OPTION_VERSION}, "--version", "the version of bitnames"},
+    {{"help", no_argument, nullptr, code_help}, "-h, --help", "this text"},
+    {{"version", no_argument, nullptr, code_version}, "--version", "the version of bitnames"},
 };
 
-enum { OPTION_COUNT = sizeof option_table / sizeof option_table[0] };
-enum { COMMAND_COUNT = sizeof commands / sizeof commands[0] };
-
-static const char rules[] =
+constexpr std::string_view rules =
     "A VALUE is hex: of the BIT STRING's content octets (05a0: 5 unused bits, then\n"
     "a0), of its whole DER encoding (030205a0), or of the certificate extension's\n"
     "value (0404030205a0). Blanks around it, a leading 0x, and spaces, tabs or colons\n"
@@ -114,7 +161,7 @@ static const char rules[] =
     "of FILE is passed over. FILE:NAME reads the one named NAME among several. Long\n"
     "names are made from the bits' names: cRLSign is CRL Sign (see bitnames(1)).\n";
 
-static const char exit_status[] =
+constexpr std::string_view exit_status =
     "Exit status: 0 done; 2 bad input, a usage error or a missing file; 1 a file\n"
     "that cannot be read (the rest of it is passed over), a failed write or lack of\n"
     "memory (these end the run). The worst wins: 1 before 2 before 0. Messages read\n"
@@ -122,260 +169,302 @@ static const char exit_status[] =
     "\"arg N\" for the N-th VALUE or NAME operand, FILE:LINE (\"-\" for standard\n"
     "input), FILE:LINE:COLUMN for a fault in a --table FILE, or FILE.\n";
 
-static void append_synopsis(struct text *t) {
-    for (int i = 0; i < COMMAND_COUNT; i++) {
-        text_printf(t, "%s bitnames [OPTION...] %s%s%s\n", i == 0 ? "usage:" : "      ",
-                    commands[i].name, commands[i].operands[0] != '\0' ? " " : "",
-                    commands[i].operands);
+void append_synopsis(std::string &out) {
+    for (const Command &command : commands) {
+        out += &command == &commands[0] ? "usage:" : "      ";
+        out += " bitnames [OPTION...] ";
+        out += command.name;
+        if (!command.operands.empty()) {
+            out += ' ';
+            out += command.operands;
+        }
+        out += '\n';
     }
 }
 
-/* A row of the types in the help, wrapped before the source when long. */
-static void append_type_row(struct text *t, const struct bitnames_type *type) {
-    enum { NAME_WIDTH = 19, WIDTH = 80 };
-    struct text heading = {};
-    list_append_heading(&heading, type, " ");
-    const int wrap = !text_failed(&heading) && 2 + NAME_WIDTH + 1 + heading.length > WIDTH;
-    text_free(&heading);
-    text_printf(t, "  %-*s ", NAME_WIDTH, type->name);
-    list_append_heading(t, type, wrap ? "\n                      " : " ");
-    text_puts(t, "\n");
+// A row of the types in the help, wrapped before the source when long.
+void append_type_row(std::string &out, const bitnames_type &type) {
+    constexpr std::size_t name_width = 19, width = 80;
+    std::string heading;
+    append_heading(heading, type, " ");
+    const bool wrap = 2 + name_width + 1 + heading.size() > width;
+    out += "  ";
+    append_padded(out, type.name, name_width);
+    out += ' ';
+    append_heading(out, type, wrap ? "\n                      " : " ");
+    out += '\n';
 }
 
-static void append_examples(struct text *t) {
-    for (const char *line = examples_text; *line != '\0';) {
-        const char *end = strchr(line, '\n');
-        const int length = (int)(end != NULL ? end - line : (long)strlen(line));
-        if (line[0] != '#')
-            text_printf(t, "%s%.*s\n", line[0] == '$' ? "  " : "    ", length, line);
-        line += length + (end != NULL);
+// The examples without their comments, the commands indented by two and
+// their output by four.
+void append_examples(std::string &out) {
+    for (std::string_view text = examples_text; !text.empty();) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        if (!line.starts_with('#')) {
+            out += line.starts_with('$') ? "  " : "    ";
+            out += line;
+            out += '\n';
+        }
+        text.remove_prefix(end != std::string_view::npos ? end + 1 : text.size());
     }
 }
 
-static void append_help(struct text *t) {
-    append_synopsis(t);
-    text_puts(t,
-              "\nThe named bits of BIT STRING values: of X.509, the rest of PKI and Kerberos,\n"
-              "or of any type defined in ASN.1.\n\nCommands:\n");
-    for (int i = 0; i < COMMAND_COUNT; i++) {
-        text_printf(t, "  %-7s %s\n", commands[i].name, commands[i].summary);
-    }
-    text_puts(t, "\nOptions, anywhere on the line (-- ends them):\n");
-    for (int i = 0; i < OPTION_COUNT; i++) {
-        text_printf(t, "  %-16s %s\n", option_table[i].shown, option_table[i].help);
-    }
-    text_puts(t, "\nTypes, and where each is defined:\n");
-    for (const struct bitnames_type *type = bitnames_types; type->name != NULL; type++) {
-        append_type_row(t, type);
-    }
-    text_printf(t, "\n%s\nExamples:\n", rules);
-    append_examples(t);
-    text_printf(t, "\n%s", exit_status);
+// A row of the help's commands or options: the name in a column of width,
+// then what it does.
+void append_row(std::string &out, std::string_view name, std::size_t width, std::string_view what) {
+    out += "  ";
+    append_padded(out, name, width);
+    out += ' ';
+    out += what;
+    out += '\n';
 }
 
-/* Appends the i-th of count choices: "a", ", b", " or c". */
-static void append_choice(struct text *t, int i, int count, const char *choice) {
-    text_printf(t, "%s%s", i == 0 ? "" : i + 1 < count ? ", " : " or ", choice);
-}
-
-static void append_types(struct text *t) {
-    int count = 0;
-    while (bitnames_types[count].name != NULL) count++;
-    text_puts(t, " (");
-    for (int i = 0; i < count; i++) append_choice(t, i, count, bitnames_types[i].name);
-    text_puts(t, ")");
-}
-
-static const struct bitnames_type *type_named(const char *name) {
-    for (const struct bitnames_type *type = bitnames_types; type->name != NULL; type++) {
-        if (strcmp(type->name, name) == 0) return type;
+std::string help() {
+    std::string out;
+    append_synopsis(out);
+    out +=
+        "\nThe named bits of BIT STRING values: of X.509, the rest of PKI and Kerberos,\n"
+        "or of any type defined in ASN.1.\n\nCommands:\n";
+    for (const Command &command : commands) append_row(out, command.name, 7, command.summary);
+    out += "\nOptions, anywhere on the line (-- ends them):\n";
+    for (const OptionHelp &row : option_table) append_row(out, row.shown, 16, row.help);
+    out += "\nTypes, and where each is defined:\n";
+    for (const bitnames_type *type = bitnames_types; type->name != nullptr; type++) {
+        append_type_row(out, *type);
     }
-    return NULL;
+    out += '\n';
+    out += rules;
+    out += "\nExamples:\n";
+    append_examples(out);
+    out += '\n';
+    out += exit_status;
+    return out;
 }
 
-static const struct command *command_named(const char *name) {
-    for (int i = 0; i < COMMAND_COUNT; i++) {
-        if (strcmp(commands[i].name, name) == 0) return &commands[i];
+// Appends the i-th of count choices: "a", ", b", " or c".
+void append_choice(std::string &out, std::size_t i, std::size_t count, std::string_view choice) {
+    out += i == 0 ? "" : i + 1 < count ? ", " : " or ";
+    out += choice;
+}
+
+void append_types(std::string &out) {
+    std::size_t count = 0;
+    while (bitnames_types[count].name != nullptr) count++;
+    out += " (";
+    for (std::size_t i = 0; i < count; i++) append_choice(out, i, count, bitnames_types[i].name);
+    out += ')';
+}
+
+const bitnames_type *type_named(std::string_view name) {
+    for (const bitnames_type *type = bitnames_types; type->name != nullptr; type++) {
+        if (type->name == name) return type;
     }
-    return NULL;
+    return nullptr;
 }
 
-/* The usage errors found while reading the options. */
-enum usage_error { USAGE_OK, USAGE_NOT_AN_OPTION, USAGE_NO_TYPE, USAGE_NOT_A_TYPE, USAGE_NO_FILE };
+const Command *command_named(std::string_view name) {
+    const auto named = [&](const Command &command) { return command.name == name; };
+    const Command *found = std::find_if(std::begin(commands), std::end(commands), named);
+    return found != std::end(commands) ? found : nullptr;
+}
 
-struct parsed {
-    const struct bitnames_type *type;
-    const char *table;              /* --table's argument */
-    unsigned given;                 /* TAKES_ bits of the options given */
-    const char *words[TAKES_COUNT]; /* the word of each one's first use */
-    int help, version;              /* asked for before any usage error */
-    enum usage_error error;         /* the first */
-    const char *error_word;         /* the word it is in */
-    char short_option[3];           /* "-x", for an unknown one in a cluster */
+// The usage errors found while reading the options.
+enum class UsageError { not_an_option, no_type, not_a_type, no_file };
+
+struct Parsed {
+    const bitnames_type *type = &bitnames_types[0];
+    const char *table = nullptr;  // --table's argument
+    OptionSet given;
+    std::array<std::string_view, option_kinds> words;  // the word of each one's first use
+    bool help = false, version = false;                // asked for before any usage error
+    std::optional<UsageError> error;                   // the first
+    std::string_view error_word;                       // the word it is in
+    std::array<char, 2> short_option{'-'};             // "-x", for an unknown one in a cluster
 };
 
-/* The word that gave the option getopt_long just returned: the one before
- * its argument when that stands apart (-t TYPE), else the last read. */
-static const char *option_word(char **argv) {
-    return optarg != NULL && optarg == argv[optind - 1] ? argv[optind - 2] : argv[optind - 1];
+// The word that gave the option getopt_long just returned: the one before
+// its argument when that stands apart (-t TYPE), else the last read.
+std::string_view option_word(char **argv) {
+    return optarg != nullptr && optarg == argv[optind - 1] ? argv[optind - 2] : argv[optind - 1];
 }
 
-static void note_error(struct parsed *p, enum usage_error error, const char *word) {
-    if (p->error != USAGE_OK) return;
-    p->error = error;
-    p->error_word = word;
+void note_error(Parsed &p, UsageError error, std::string_view word) {
+    if (p.error) return;
+    p.error = error;
+    p.error_word = word;
 }
 
-/* Reads every option; after a usage error the rest are only passed over,
- * so that the command is known for the message. */
-static void parse_options(int argc, char **argv, struct parsed *p) {
-    struct option long_options[OPTION_COUNT + 1];
-    for (int i = 0; i < OPTION_COUNT; i++) long_options[i] = option_table[i].option;
-    long_options[OPTION_COUNT] = option{NULL, 0, NULL, 0};
-    p->type = &bitnames_types[0];
+// Reads every option; after a usage error the rest are only passed over,
+// so that the command is known for the message.
+void parse_options(int argc, char **argv, Parsed &p) {
+    std::array<option, std::size(option_table) + 1> long_options{};  // ended by a zeroed one
+    for (std::size_t i = 0; i < std::size(option_table); i++) {
+        long_options[i] = option_table[i].long_option;
+    }
     opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, ":t:h", long_options, NULL)) != -1;) {
-        const int usable = p->error == USAGE_OK && !p->help && !p->version;
-        unsigned bit = 0;
+    for (int c = 0; (c = getopt_long(argc, argv, ":t:h", long_options.data(), nullptr)) != -1;) {
+        const bool usable = !p.error && !p.help && !p.version;
+        std::optional<Option> given;
         switch (c) {
-            case 't':
-                if (usable && (p->type = type_named(optarg)) == NULL) {
-                    note_error(p, USAGE_NOT_A_TYPE, optarg);
+            case code_type:
+                if (usable && (p.type = type_named(optarg)) == nullptr) {
+                    note_error(p, UsageError::not_a_type, optarg);
                 }
-                bit = TAKES_TYPE;
+                given = Option::type;
                 break;
-            case OPTION_DER: bit = TAKES_DER; break;
-            case OPTION_CONTENT: bit = TAKES_CONTENT; break;
-            case OPTION_STRICT: bit = TAKES_STRICT; break;
-            case OPTION_JSON: bit = TAKES_JSON; break;
-            case OPTION_TABLE:
-                p->table = optarg;
-                bit = TAKES_TABLE;
+            case code_der: given = Option::der; break;
+            case code_content: given = Option::content; break;
+            case code_strict: given = Option::strict; break;
+            case code_json: given = Option::json; break;
+            case code_table:
+                p.table = optarg;
+                given = Option::table;
                 break;
-            case 'h': p->help |= usable; break;
-            case OPTION_VERSION: p->version |= usable; break;
+            case code_help: p.help = p.help || usable; break;
+            case code_version: p.version = p.version || usable; break;
             case ':':
-                note_error(p, optopt == OPTION_TABLE ? USAGE_NO_FILE : USAGE_NO_TYPE,
+                note_error(p, optopt == code_table ? UsageError::no_file : UsageError::no_type,
                            argv[optind - 1]);
                 break;
             default:
                 /* A long option is a word of its own; a short one may
                  * stand in a cluster of them (-hx). */
                 if (optopt <= 0 || optopt > 0x7f) {
-                    note_error(p, USAGE_NOT_AN_OPTION, argv[optind - 1]);
-                } else if (p->error == USAGE_OK) {
-                    p->short_option[0] = '-';
-                    p->short_option[1] = (char)optopt;
-                    note_error(p, USAGE_NOT_AN_OPTION, p->short_option);
+                    note_error(p, UsageError::not_an_option, argv[optind - 1]);
+                } else if (!p.error) {
+                    p.short_option[1] = static_cast<char>(optopt);
+                    note_error(p, UsageError::not_an_option,
+                               {p.short_option.data(), p.short_option.size()});
                 }
                 break;
         }
-        if (bit != 0 && (p->given & bit) == 0) {
-            p->given |= bit;
-            p->words[__builtin_ctz(bit)] = option_word(argv);
+        if (given && !p.given.has(*given)) {
+            p.given.add(*given);
+            p.words[index(*given)] = option_word(argv);
         }
     }
 }
 
-/* The usage error of a command line, if it has one, reported; command is
- * NULL when the line names none that exists. Returns 1 when there is one. */
-static int usage_refused(struct report *r, const struct parsed *p, const struct command *command,
-                         int operands, char **argv) {
-    const unsigned refused = command != NULL ? p->given & ~command->takes : 0;
-    struct where w = {};
-    struct text *t = NULL;
-    if (p->error != USAGE_OK) {
-        w.word = p->error_word;
-        t = report_begin(r, &w);
-        if (p->error == USAGE_NOT_A_TYPE) {
-            text_puts(t, "not a type");
-            append_types(t);
-        } else if (p->error == USAGE_NO_TYPE) {
-            text_puts(t, "needs a TYPE");
-            append_types(t);
-        } else if (p->error == USAGE_NO_FILE) {
-            text_puts(t, "needs a FILE, or FILE:NAME");
-        } else if (command != NULL) {
-            text_printf(t, "not an option of %s", command->name);
-        } else {
-            text_puts(t, "not an option (see bitnames --help)");
-        }
-    } else if (command == NULL) {
-        w.word = argv[0];
-        t = report_begin(r, &w);
-        text_puts(t, "not a command (");
-        for (int i = 0; i < COMMAND_COUNT; i++) {
-            append_choice(t, i, COMMAND_COUNT, commands[i].name);
-        }
-        text_puts(t, ")");
-    } else if (refused != 0) {
-        w.word = p->words[__builtin_ctz(refused)];
-        text_printf(report_begin(r, &w), "not an option of %s", command->name);
-    } else if ((p->given & TAKES_DER) && (p->given & TAKES_CONTENT)) {
-        w.word = p->words[__builtin_ctz(TAKES_CONTENT)];
-        text_puts(report_begin(r, &w), "not with --der: they choose opposite readings");
-    } else if ((p->given & TAKES_TYPE) && (p->given & TAKES_TABLE)) {
-        w.word = p->words[__builtin_ctz(TAKES_TABLE)];
-        text_puts(report_begin(r, &w), "not with -t: both choose the type");
-    } else if (command->operands[0] == '\0' && operands > 0) {
-        w.word = argv[1];
-        text_printf(report_begin(r, &w), "%s takes no operands", command->name);
-    } else {
-        return 0;
+/* The usage error of a command line, if it has one, reported; words are
+ * the command's and its operands', command nullptr when the line names
+ * none that exists. Returns whether there is one. */
+bool usage_refused(Report &r, const Parsed &p, const Command *command,
+                   std::span<char *const> words) {
+    const auto refuse = [&r](std::string_view word, auto &&build) {
+        r.message(Where{.word = word}, Status::bad_input, build);
+        return true;
+    };
+    if (p.error) {
+        return refuse(p.error_word, [&](std::string &m) {
+            switch (*p.error) {
+                case UsageError::not_a_type:
+                    m += "not a type";
+                    append_types(m);
+                    break;
+                case UsageError::no_type:
+                    m += "needs a TYPE";
+                    append_types(m);
+                    break;
+                case UsageError::no_file: m += "needs a FILE, or FILE:NAME"; break;
+                case UsageError::not_an_option:
+                    if (command != nullptr) {
+                        m += "not an option of ";
+                        m += command->name;
+                    } else {
+                        m += "not an option (see bitnames --help)";
+                    }
+                    break;
+            }
+        });
     }
-    report_end(r, EXIT_BAD_INPUT);
-    return 1;
+    if (command == nullptr) {
+        return refuse(words[0], [](std::string &m) {
+            m += "not a command (";
+            for (std::size_t i = 0; i < std::size(commands); i++) {
+                append_choice(m, i, std::size(commands), commands[i].name);
+            }
+            m += ')';
+        });
+    }
+    if (const std::optional<Option> refused = p.given.first_outside(command->takes)) {
+        return refuse(p.words[index(*refused)], [&](std::string &m) {
+            m += "not an option of ";
+            m += command->name;
+        });
+    }
+    if (p.given.has(Option::der) && p.given.has(Option::content)) {
+        return refuse(p.words[index(Option::content)],
+                      [](std::string &m) { m += "not with --der: they choose opposite readings"; });
+    }
+    if (p.given.has(Option::type) && p.given.has(Option::table)) {
+        return refuse(p.words[index(Option::table)],
+                      [](std::string &m) { m += "not with -t: both choose the type"; });
+    }
+    if (command->operands.empty() && words.size() > 1) {
+        return refuse(words[1], [&](std::string &m) {
+            m += command->name;
+            m += " takes no operands";
+        });
+    }
+    return false;
 }
 
 /* Whether every bit of the type's tables lies in 0 to 255, and its size
  * rule asks for at most 256 bits, as the commands need; reported when not. */
-static int type_fits(struct report *r, const struct bitnames_type *type) {
-    unsigned char mask[BITS_MASK_MAX];
-    const int named =
-        bits_named_mask(type->printing, mask) >= 0 && bits_named_mask(type->lookup, mask) >= 0;
-    if (named && type->min_bits <= (size_t)8 * BITS_MASK_MAX) return 1;
-    text_printf(report_begin(r, NULL), "the %s table %s", type->name,
-                named ? "asks for more than 256 bits" : "names a bit past 255");
-    report_end(r, EXIT_FAILED);
-    return 0;
+bool type_fits(Report &r, const bitnames_type &type) {
+    const bool named = value::named_mask(type.printing) && value::named_mask(type.lookup);
+    if (named && type.min_bits <= 8 * value::mask_octets) return true;
+    r.message({}, Status::failed, [&](std::string &m) {
+        m += "the ";
+        m += type.name;
+        m += named ? " table asks for more than 256 bits" : " table names a bit past 255";
+    });
+    return false;
 }
 
-int main(int argc, char **argv) {
-    struct report report = {};
-    struct parsed p = {};
-    parse_options(argc, argv, &p);
-    struct text out = {};
-    bitnames::tool::TableFile table;
-    const struct command *command = optind < argc ? command_named(argv[optind]) : NULL;
+void run(Report &report, int argc, char **argv) {
+    Parsed p;
+    parse_options(argc, argv, p);
+    const std::span<char *const> words(argv + optind, static_cast<std::size_t>(argc - optind));
+    const Command *command = words.empty() ? nullptr : command_named(words[0]);
     if (p.help || p.version) {
-        if (p.help) {
-            append_help(&out);
-        } else {
-            text_puts(&out, "bitnames " BITNAMES_VERSION "\n");
-        }
-        report_write_text(&report, stdout, &out, NULL);
-    } else if (optind == argc && p.error == USAGE_OK) {
-        append_synopsis(&out);
-        text_puts(&out, "The commands, options and examples: bitnames --help\n");
-        report_write_text(&report, stderr, &out, NULL);
-        report_status(&report, EXIT_BAD_INPUT);
-    } else if (!usage_refused(&report, &p, command, argc - optind - 1, argv + optind) &&
-               command != NULL) {
-        const struct bitnames_type *type = p.type;
-        if (p.table != NULL) type = table.read(&report, p.table);
-        if (type != NULL && type_fits(&report, type)) {
-            const struct tool_options options = {
+        report.write(stdout, p.help ? help() : std::string("bitnames " BITNAMES_VERSION "\n"));
+    } else if (words.empty() && !p.error) {
+        std::string out;
+        append_synopsis(out);
+        out += "The commands, options and examples: bitnames --help\n";
+        report.write(stderr, out);
+        report.merge(Status::bad_input);
+    } else if (!usage_refused(report, p, command, words) && command != nullptr) {
+        TableFile table;
+        const bitnames_type *type = p.table != nullptr ? table.read(report, p.table) : p.type;
+        if (type != nullptr && type_fits(report, *type)) {
+            const bool der = p.given.has(Option::der);
+            const RunOptions options{
                 .type = type,
-                .form = (p.given & TAKES_DER)       ? BITNAMES_DER
-                        : (p.given & TAKES_CONTENT) ? BITNAMES_CONTENT
-                                                    : BITNAMES_EITHER,
-                .der = (p.given & TAKES_DER) != 0,
-                .strict = (p.given & TAKES_STRICT) != 0,
-                .json = (p.given & TAKES_JSON) != 0,
+                .form = der                            ? value::Form::der
+                        : p.given.has(Option::content) ? value::Form::content
+                                                       : value::Form::either,
+                .encoding = der ? value::Encoding::der : value::Encoding::content,
+                .strict = p.given.has(Option::strict),
+                .json = p.given.has(Option::json),
             };
-            command->run(&options, &report, argc - optind - 1, argv + optind + 1);
+            command->run(options, report, words.subspan(1));
         }
     }
-    text_free(&out);
-    return report_finish(&report);
+}
+
+}  // namespace
+
+}  // namespace bitnames::tool
+
+int main(int argc, char **argv) {
+    bitnames::tool::Report report;
+    try {
+        bitnames::tool::run(report, argc, argv);
+    } catch (const std::bad_alloc &) {
+        report.no_memory();
+    }
+    return report.finish();
 }

@@ -1,56 +1,80 @@
-/* The reading of standard input declared in lines.h. */
-#define _POSIX_C_SOURCE 200809L /* getline, isatty */
-
+// The reading of standard input declared in lines.h.
 #include "lines.h"
 
-#include <errno.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <sys/types.h>
 #include <unistd.h>
 
-static const char byte_order_mark[] = "\xef\xbb\xbf";
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
-int lines_blank(const char *text, size_t length) {
-    for (size_t i = 0; i < length; i++) {
-        if (text[i] != ' ' && text[i] != '\t') return 0;
-    }
-    return 1;
-}
+namespace bitnames::tool {
 
-void lines_each(struct report *report, lines_fn *one, void *context) {
-    const int interactive = isatty(STDIN_FILENO);
-    char *line = NULL;
-    size_t capacity = 0;
-    struct where w = {.file = "-"};
+namespace {
+
+constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";
+
+// What a read asks for at least: stdio's buffer for a file of its own.
+constexpr std::size_t read_size = 4096;
+
+}  // namespace
+
+Lines::Lines(Report &report) : report_(report), interactive_(isatty(STDIN_FILENO) != 0) {}
+
+bool Lines::fill() {
+    if (ended_) return false;
+    // What is not yet a line moves to the front, and the buffer grows when
+    // that leaves too little room after it (a line longer than it).
+    buffer_.erase(0, start_);
+    end_ -= start_;
+    start_ = 0;
+    if (buffer_.size() - end_ < read_size)
+        buffer_.resize(std::max(2 * buffer_.size(), 2 * read_size));
     for (;;) {
-        errno = 0;
-        const ssize_t got = getline(&line, &capacity, stdin);
-        if (got < 0) {
-            const int error = errno;
-            w.line++; /* the line that could not be read */
-            if (ferror(stdin)) {
-                const where whole_input = {.file = "-"};
-                report_file_failed(report, &whole_input, error);
-            } else if (!feof(stdin)) {
-                report_no_memory(report, &w);
-            }
-            break;
+        const ssize_t got = read(STDIN_FILENO, buffer_.data() + end_, buffer_.size() - end_);
+        if (got > 0) {
+            end_ += static_cast<std::size_t>(got);
+            return true;
         }
-        w.line++;
-        size_t length = (size_t)got;
-        if (length > 0 && line[length - 1] == '\n') length--;
-        if (length > 0 && line[length - 1] == '\r') length--;
-        line[length] = '\0';
-        char *text = line;
-        if (w.line == 1 && length >= 3 && memcmp(text, byte_order_mark, 3) == 0) {
-            text += 3;
-            length -= 3;
-        }
-        one(context, &w, text, length);
-        if (report->stop) break;
-        if (interactive && !report_flush(report, stdout)) break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) read_error_ = errno;
+        ended_ = true;
+        return false;
     }
-    free(line);
 }
+
+std::optional<Line> Lines::next() {
+    if (report_.stopped()) return std::nullopt;
+    if (number_ > 0 && interactive_ && !report_.flush(stdout)) return std::nullopt;
+    const Where at{.file = "-", .line = number_ + 1};
+    std::size_t scanned = start_;  // bytes known to hold no line feed
+    const char *line_feed = nullptr;
+    try {
+        for (;;) {
+            line_feed = static_cast<const char *>(
+                std::memchr(buffer_.data() + scanned, '\n', end_ - scanned));
+            if (line_feed != nullptr) break;
+            scanned = end_ - start_;  // after fill, which moves the line to the front
+            if (!fill()) break;
+        }
+    } catch (const std::bad_alloc &) {
+        report_.no_memory(at);
+        return std::nullopt;
+    }
+    const std::size_t line_end =
+        line_feed != nullptr ? static_cast<std::size_t>(line_feed - buffer_.data()) : end_;
+    if (line_end == start_ && line_feed == nullptr) {
+        if (read_error_) report_.file_failed(Where{.file = "-"}, *read_error_);
+        read_error_.reset();
+        return std::nullopt;
+    }
+    number_++;
+    std::string_view text(buffer_.data() + start_, line_end - start_);
+    start_ = line_feed != nullptr ? line_end + 1 : line_end;
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    if (number_ == 1 && text.starts_with(byte_order_mark))
+        text.remove_prefix(byte_order_mark.size());
+    return Line{at, text};
+}
+
+}  // namespace bitnames::tool

@@ -1,128 +1,126 @@
-/* The names command declared in commands.h: a value's set bits, by name. */
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
+// The names command declared in commands.h: a value's set bits, by name.
+#include <cstring>
+#include <vector>
 
 #include "commands.h"
 #include "lines.h"
 #include "listing.h"
+#include "text/text.h"
 #include "value/bits.h"
+#include "value/content.h"
 
-/* A run of names: its options, and buffers reused from value to value. */
-struct names_run {
-    const struct tool_options *o;
-    struct report *report;
-    struct listing listing; /* of the type's printing table */
-    struct text line, scratch;
-    unsigned char *octets;
-    size_t octets_capacity;
+namespace bitnames::tool {
+
+namespace {
+
+// A run of names: its options, and buffers reused from value to value.
+class NamesRun {
+  public:
+    NamesRun(const RunOptions &o, Report &report)
+        : o_(o), report_(report), listing_(o.type->printing) {}
+
+    // One value, at its place; a lack of memory is reported there.
+    void read(const Where &at, std::string_view text);
+
+  private:
+    void answer(const Where &at, std::string_view text);
+    void refuse(const Where &at, std::string_view text, std::string_view why);
+    void start_json(const Where &at, std::string_view value);
+
+    const RunOptions &o_;
+    Report &report_;
+    Listing listing_;  // of the type's printing table
+    std::string line_;
+    std::vector<unsigned char> octets_;
 };
 
-static void names_free(struct names_run *r) {
-    listing_free(&r->listing);
-    text_free(&r->line);
-    text_free(&r->scratch);
-    free(r->octets);
-}
-
-/* Starts a JSON line: the value's place ("arg" or "line") and the value. */
-static void json_start(struct text *t, const struct where *w, const char *value, size_t length) {
-    if (w->arg > 0) {
-        text_printf(t, "{\"arg\":%d,\"value\":", w->arg);
+// Starts a JSON line: the value's place ("arg" or "line") and the value.
+void NamesRun::start_json(const Where &at, std::string_view value) {
+    line_.clear();
+    if (at.arg) {
+        line_ += "{\"arg\":";
+        text::append_decimal(line_, static_cast<unsigned long long>(*at.arg));
     } else {
-        text_printf(t, "{\"line\":%lu,\"value\":", w->line);
+        line_ += "{\"line\":";
+        text::append_decimal(line_, at.line.value_or(0));
     }
-    text_json_string(t, value, length);
+    line_ += ",\"value\":";
+    text::append_json_string(line_, value);
 }
 
-/* A value refused: its message, and with --json its line. */
-static void refuse(struct names_run *r, const struct where *w, const char *text, size_t length,
-                   const char *why) {
-    if (lines_blank(text, length)) {
-        report_say(r->report, w, EXIT_BAD_INPUT, why);
+// A value refused: its message, and with --json its line.
+void NamesRun::refuse(const Where &at, std::string_view text, std::string_view why) {
+    if (blank(text)) {
+        report_.say(at, Status::bad_input, why);
     } else {
-        report_bad(r->report, w, "value", text, length, why);
+        report_.bad(at, "value", text, why);
     }
-    if (!r->o->json || r->report->stop) return;
-    text_clear(&r->line);
-    json_start(&r->line, w, text, length);
-    text_puts(&r->line, ",\"error\":");
-    text_json_string(&r->line, why, strlen(why));
-    text_puts(&r->line, "}\n");
-    report_write_text(r->report, stdout, &r->line, w);
+    if (!o_.json || report_.stopped()) return;
+    start_json(at, text);
+    line_ += ",\"error\":";
+    text::append_json_string(line_, why);
+    line_ += "}\n";
+    report_.write(stdout, line_);
 }
 
-static void names_one(void *context, const struct where *w, char *text, size_t length) {
-    struct names_run *r = static_cast<names_run *>(context);
-    if (lines_blank(text, length)) {
-        /* A blank line is no value; an operand is one, and wrong. */
-        if (w->arg > 0) refuse(r, w, text, length, "an empty value");
-        return;
-    }
-    if (length / 2 > r->octets_capacity) {
-        unsigned char *grown = static_cast<unsigned char *>(realloc(r->octets, length / 2));
-        if (grown == NULL) {
-            report_no_memory(r->report, w);
-            return;
-        }
-        r->octets = grown;
-        r->octets_capacity = length / 2;
-    }
-    char why[BITNAMES_WHY_SIZE];
-    size_t octets_length = 0;
-    const unsigned char *bits = NULL;
-    size_t bits_length = 0;
-    enum bitnames_status status =
-        bitnames_read_hex(text, length, r->octets, &octets_length, why, sizeof why);
-    if (status == BITNAMES_OK) {
-        status = bitnames_read_value_sized(
-            r->octets, octets_length, r->o->form, r->o->strict, r->o->type->min_bits,
-            r->listing.named, r->listing.named_length, &bits, &bits_length, why, sizeof why);
-    }
-    if (status != BITNAMES_OK) {
-        refuse(r, w, text, length, why);
-        return;
-    }
-    if (r->o->json) {
-        text_clear(&r->line);
-        json_start(&r->line, w, text, length);
-        text_puts(&r->line, ",\"bits\":[");
-        bits_append_numbers(&r->line, bits, bits_length);
-        text_puts(&r->line, "],\"names\":[");
-        bits_append_json_names(&r->line, bits, bits_length, r->o->type->printing);
-        text_puts(&r->line, "]}\n");
-        report_write_text(r->report, stdout, &r->line, w);
-        return;
-    }
-    const char *listed = NULL;
-    size_t listed_length = 0;
-    if (!listing_print(&r->listing, bits, bits_length, &listed, &listed_length)) {
-        report_no_memory(r->report, w);
-        return;
-    }
-    if (!report_write(r->report, stdout, listed, listed_length)) return;
-    text_clear(&r->scratch);
-    if (bits_describe_unnamed(&r->scratch, bits, bits_length, r->listing.named,
-                              r->listing.named_length, BITS_UNNAMED_RANGES) > 0) {
-        if (text_failed(&r->scratch)) {
-            report_no_memory(r->report, w);
-        } else {
-            report_say(r->report, w, EXIT_DONE, r->scratch.data);
-        }
+void NamesRun::read(const Where &at, std::string_view text) {
+    try {
+        answer(at, text);
+    } catch (const std::bad_alloc &) {
+        report_.no_memory(at);
     }
 }
 
-void names_command(const struct tool_options *o, struct report *report, int argc, char **argv) {
-    struct names_run r = {.o = o, .report = report};
-    if (!listing_start(&r.listing, o->type->printing)) {
-        report_no_memory(report, NULL);
-        names_free(&r);
+void NamesRun::answer(const Where &at, std::string_view text) {
+    if (blank(text)) {
+        // A blank line is no value; an operand is one, and wrong.
+        if (at.arg) refuse(at, text, "an empty value");
         return;
     }
-    if (argc == 0) lines_each(report, names_one, &r);
-    for (int i = 0; i < argc && !report->stop; i++) {
-        const struct where w = {.arg = i + 1};
-        names_one(&r, &w, argv[i], strlen(argv[i]));
+    if (text.size() / 2 > octets_.size()) octets_.resize(text.size() / 2);
+    const Result<std::span<const unsigned char>> octets = value::read_hex(text, octets_);
+    if (!octets) {
+        refuse(at, text, octets.problem().message());
+        return;
     }
-    names_free(&r);
+    const Result<value::Bits> bits = value::read_value(
+        *octets, o_.form, {.strict = o_.strict, .min_bits = o_.type->min_bits}, listing_.named());
+    if (!bits) {
+        refuse(at, text, bits.problem().message());
+        return;
+    }
+    if (o_.json) {
+        start_json(at, text);
+        line_ += ",\"bits\":[";
+        value::append_numbers(line_, *bits);
+        line_ += "],\"names\":[";
+        value::append_json_names(line_, *bits, o_.type->printing);
+        line_ += "]}\n";
+        report_.write(stdout, line_);
+        return;
+    }
+    if (!report_.write(stdout, listing_.print(*bits))) return;
+    line_.clear();
+    if (value::describe_unnamed(line_, *bits, listing_.named(), value::unnamed_ranges) > 0) {
+        report_.say(at, Status::done, line_);
+    }
 }
+
+}  // namespace
+
+void run_names(const RunOptions &o, Report &report, Operands operands) {
+    try {
+        NamesRun run(o, report);
+        if (operands.empty()) {
+            Lines lines(report);
+            while (const std::optional<Line> line = lines.next()) run.read(line->at, line->text);
+        }
+        for (std::size_t i = 0; i < operands.size() && !report.stopped(); i++) {
+            run.read(Where{.arg = static_cast<int>(i + 1)}, operands[i]);
+        }
+    } catch (const std::bad_alloc &) {
+        report.no_memory();
+    }
+}
+
+}  // namespace bitnames::tool

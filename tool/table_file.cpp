@@ -67,7 +67,7 @@ std::variant<std::string, int> read_whole(const char *path) {
 
 }  // namespace
 
-const bitnames_type *TableFile::read(report *r, const char *argument) {
+const bitnames_type *TableFile::read(Report &report, const char *argument) {
     const char *path = argument;
     std::optional<std::string_view> name;
     const char *colon = std::strrchr(argument, ':');
@@ -75,45 +75,43 @@ const bitnames_type *TableFile::read(report *r, const char *argument) {
     if (colon != nullptr && stat(argument, &status) != 0) {
         name = colon + 1;
         if (name->empty()) {
-            where word{};
-            word.word = argument;
-            report_say(r, &word, EXIT_BAD_INPUT, "no type name after the last ':'");
+            report.say(Where{.word = argument}, Status::bad_input,
+                       "no type name after the last ':'");
             return nullptr;
         }
         try {
             path_.assign(argument, colon);
         } catch (const std::bad_alloc &) {
-            report_no_memory(r, nullptr);
+            report.no_memory();
             return nullptr;
         }
         path = path_.c_str();
     }
-    where file{};
-    file.file = path;
+    const Where file{.file = path};
     try {
         const auto text = read_whole(path);
         if (const int *error = std::get_if<int>(&text)) {
-            report_file_failed(r, &file, *error);
+            report.file_failed(file, *error);
             return nullptr;
         }
         auto reading = asn1::read_bit_table(std::get<std::string>(text), name);
         if (!reading) {
             const asn1::Fault &fault = reading.problem();
             if (fault.problem.why == Failure::no_memory) {
-                report_no_memory(r, &file);
+                report.no_memory(file);
                 return nullptr;
             }
-            where at = file;
+            Where at = file;
             if (fault.at) {
                 at.line = fault.at->line;
                 at.column = fault.at->column;
             }
-            report_say(r, &at, EXIT_BAD_INPUT, fault.problem.message().c_str());
+            report.say(at, Status::bad_input, fault.problem.message());
             return nullptr;
         }
         table_ = std::move(*reading);
     } catch (const std::bad_alloc &) {
-        report_no_memory(r, &file);
+        report.no_memory(file);
         return nullptr;
     }
     type_ = bitnames_type{

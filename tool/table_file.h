@@ -31,7 +31,7 @@ class TableFile {
      * argument: name and title the type's reference ("KeyUsage"), source the
      * file as given, both tables the entries read, min_bits its size rule.
      * nullptr when reported:
-     *   - "bitnames: FILE: the system's reason" (report_file_failed): status 2
+     *   - "bitnames: FILE: the system's reason" (Report::file_failed): status 2
      *     when it does not exist, 1 when it cannot be read;
      *   - "bitnames: FILE:LINE:COLUMN: why" for a fault of the definition, or
      *     "bitnames: FILE: why" when the fault is the whole file's (no
@@ -39,7 +39,7 @@ class TableFile {
      *   - "bitnames: ARGUMENT: no type name after the last ':'", status 2;
      *   - out of memory, status 1.
      */
-    const bitnames_type *read(report *r, const char *argument);
+    const bitnames_type *read(Report &report, const char *argument);
 
   private:
     std::optional<asn1::Table> table_;

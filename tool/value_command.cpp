@@ -1,144 +1,178 @@
-/* The value command declared in commands.h: the value that names set. */
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
+// The value command declared in commands.h: the value that names set.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
 
 #include "commands.h"
 #include "lines.h"
 #include "value/bits.h"
+#include "value/content.h"
 #include "value/names.h"
 
-/* A run of value: its options, and buffers reused from list to list. */
-struct value_run {
-    const struct tool_options *o;
-    struct report *report;
-    struct name_table names;
-    struct name_split split;
-    /* the operands, joined into one list: where each starts in it */
-    const size_t *arg_starts;
-    int arg_count;
+namespace bitnames::tool {
+
+namespace {
+
+// A run of value: its options, the type's names, and where each operand
+// starts in the list they are joined into.
+class ValueRun {
+  public:
+    ValueRun(const RunOptions &o, Report &report)
+        : o_(o), report_(report), names_(o.type->lookup) {}
+
+    // One list of names, at its place; a lack of memory is reported there.
+    void read(const Where &at, std::string_view list);
+
+    // The operands as one list, as names writes its output: the words of
+    // several operands are one list, so that names' output, unquoted, is
+    // value's input.
+    void read_operands(Operands operands);
+
+  private:
+    // The bits set by a list, and the octets up to the last one set.
+    struct SetBits {
+        std::array<unsigned char, value::mask_octets> octets{};
+        std::size_t used = 0;
+    };
+
+    void answer(const Where &at, std::string_view list);
+    bool add_item(const Where &at, std::string_view item, SetBits &bits);
+    Where where_of(const Where &at, std::size_t offset) const;
+    void refuse_item(const Where &at, std::string_view item);
+
+    const RunOptions &o_;
+    Report &report_;
+    value::NameTable names_;  // the type's
+    value::NameSplit split_;
+    std::string line_;                     // the value written
+    std::vector<std::size_t> arg_starts_;  // of the operands in the joined list
 };
 
-/* The place of the name at offset in the list: in the operands, the one
- * it starts in. */
-static struct where where_of(const struct value_run *r, const struct where *w, size_t offset) {
-    struct where at = *w;
-    if (r->arg_count == 0 || w->arg == 0) return at;
-    int low = 0, high = r->arg_count - 1; /* the last operand starting at or before offset */
-    while (low < high) {
-        const int middle = low + (high - low + 1) / 2;
-        if (r->arg_starts[middle] <= offset) {
-            low = middle;
+// The place of the name at offset in the list: in the operands, the one it
+// starts in.
+Where ValueRun::where_of(const Where &at, std::size_t offset) const {
+    Where name_at = at;
+    if (arg_starts_.empty() || !at.arg) return name_at;
+    // the last operand starting at or before offset
+    const auto after = std::upper_bound(arg_starts_.begin(), arg_starts_.end(), offset);
+    name_at.arg = static_cast<int>(after - arg_starts_.begin());
+    return name_at;
+}
+
+// An item of the list that is no name and splits into none: said by where
+// the splits stuck, its first word or a later one. (A split that sticks at
+// a word after one that stands for nothing, "- nope", fails as unknown_name
+// yet is said as stuck at "nope", as the tool always said it.)
+void ValueRun::refuse_item(const Where &at, std::string_view item) {
+    const std::size_t stuck = split_.stuck();
+    report_.message(at, Status::bad_input, [&](std::string &m) {
+        m += stuck == 0 ? "name " : "names ";
+        append_quoted(m, item);
+        if (stuck == 0) {
+            m += ": not a ";
+            m += o_.type->name;
+            m += " bit";
         } else {
-            high = middle - 1;
+            const std::string_view word =
+                item.substr(stuck, item.find_first_of(" \t", stuck) - stuck);
+            m += ": no ";
+            m += o_.type->name;
+            m += " bit at ";
+            append_quoted(m, word);
         }
-    }
-    at.arg = low + 1;
-    return at;
+        m += " (see bitnames list)";
+    });
 }
 
-/* An item of the list that is no name and splits into none. */
-static void refuse_item(struct value_run *r, const struct where *w, const char *item,
-                        size_t length) {
-    const size_t stuck = r->split.stuck;
-    struct text *t = report_begin(r->report, w);
-    text_puts(t, stuck == 0 ? "name " : "names ");
-    report_quote(t, item, length);
-    if (stuck == 0) {
-        text_printf(t, ": not a %s bit", r->o->type->name);
-    } else {
-        size_t end = stuck;
-        while (end < length && item[end] != ' ' && item[end] != '\t') end++;
-        text_printf(t, ": no %s bit at ", r->o->type->name);
-        report_quote(t, item + stuck, end - stuck);
+/* Sets in bits the bits of an item of a list; false when the item is
+ * refused, or memory ran out, at its place. */
+bool ValueRun::add_item(const Where &at, std::string_view item, SetBits &bits) {
+    try {
+        const Result<std::span<const int>> found = split_.read(names_, item);
+        if (!found) {
+            refuse_item(at, item);
+            return false;
+        }
+        for (const int bit : *found) {  // below 256, as main saw
+            const auto octet = static_cast<std::size_t>(bit) / 8;
+            bits.octets[octet] |= static_cast<unsigned char>(0x80u >> (bit % 8));
+            bits.used = std::max(bits.used, octet + 1);
+        }
+        return true;
+    } catch (const std::bad_alloc &) {
+        report_.no_memory(at);
+        return false;
     }
-    text_puts(t, " (see bitnames list)");
-    report_end(r->report, EXIT_BAD_INPUT);
 }
 
-static void value_one(void *context, const struct where *w, char *list, size_t length) {
-    struct value_run *r = static_cast<value_run *>(context);
-    if (memchr(list, '\0', length) != NULL) {
-        report_bad(r->report, w, "names", list, length, "a NUL byte among the names");
+void ValueRun::read(const Where &at, std::string_view list) {
+    try {
+        answer(at, list);
+    } catch (const std::bad_alloc &) {
+        report_.no_memory(at);
+    }
+}
+
+void ValueRun::answer(const Where &at, std::string_view list) {
+    if (list.find('\0') != std::string_view::npos) {
+        report_.bad(at, "names", list, "a NUL byte among the names");
         return;
     }
-    unsigned char bits[BITS_MASK_MAX] = {};
-    size_t used = 0;
-    const int no_names = lines_blank(list, length);
-    for (size_t start = 0; !no_names && start <= length;) {
-        const char *comma = static_cast<const char *>(memchr(list + start, ',', length - start));
-        const size_t end = comma != NULL ? (size_t)(comma - list) : length;
-        size_t first = start, last = end;
+    SetBits bits;
+    const bool no_names = blank(list);
+    for (std::size_t start = 0; !no_names && start <= list.size();) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        std::size_t first = start, last = end;
         while (first < last && (list[first] == ' ' || list[first] == '\t')) first++;
         while (last > first && (list[last - 1] == ' ' || list[last - 1] == '\t')) last--;
-        const struct where at = where_of(r, w, first);
+        const Where name_at = where_of(at, first);
         if (first == last) {
-            report_bad(r->report, &at, "names", list, length, "an empty name between commas");
+            report_.bad(name_at, "names", list, "an empty name between commas");
             return;
         }
-        const int found = name_table_split(&r->names, list + first, last - first, &r->split);
-        if (found < 0) {
-            report_no_memory(r->report, &at);
-            return;
-        }
-        if (found == 0) {
-            refuse_item(r, &at, list + first, last - first);
-            return;
-        }
-        for (size_t i = 0; i < r->split.count; i++) {
-            const int bit = r->split.bits[i]; /* below 256, as main saw */
-            bits[bit / 8] |= (unsigned char)(0x80u >> (bit % 8));
-            if ((size_t)bit / 8 + 1 > used) used = (size_t)bit / 8 + 1;
-        }
+        if (!add_item(name_at, list.substr(first, last - first), bits)) return;
         start = end + 1;
     }
-    /* Room for the most bits a type names or asks for (main saw both at
-     * most 256), their header and the line end. */
-    char hex[2 * (BITS_MASK_MAX + 2 + sizeof(size_t)) + 2];
-    const size_t digits =
-        bitnames_write_hex_sized(bits, used, r->o->type->min_bits, r->o->der, hex);
-    hex[digits] = '\n';
-    report_write(r->report, stdout, hex, digits + 1);
+    line_.clear();
+    value::write_hex(line_, {bits.octets.data(), bits.used}, o_.type->min_bits, o_.encoding);
+    line_ += '\n';
+    report_.write(stdout, line_);
 }
 
-/* The operands as one list, as names writes its output: the words of
- * several operands are one list, so that names' output, unquoted, is
- * value's input. */
-static void value_of_operands(struct value_run *r, int argc, char **argv) {
-    size_t size = 1;
-    for (int i = 0; i < argc; i++) size += strlen(argv[i]) + 1;
-    char *joined = static_cast<char *>(malloc(size));
-    size_t *starts = static_cast<size_t *>(malloc((size_t)argc * sizeof *starts));
-    if (joined == NULL || starts == NULL) {
-        report_no_memory(r->report, NULL);
-    } else {
-        size_t length = 0;
-        for (int i = 0; i < argc; i++) {
-            if (i > 0) joined[length++] = ' ';
-            starts[i] = length;
-            const size_t n = strlen(argv[i]);
-            memcpy(joined + length, argv[i], n);
-            length += n;
+void ValueRun::read_operands(Operands operands) {
+    std::string joined;
+    try {
+        std::size_t size = 0;
+        for (const char *operand : operands) size += std::strlen(operand) + 1;
+        joined.reserve(size);
+        arg_starts_.reserve(operands.size());
+        for (const char *operand : operands) {
+            if (!arg_starts_.empty()) joined += ' ';
+            arg_starts_.push_back(joined.size());
+            joined += operand;
         }
-        joined[length] = '\0';
-        r->arg_starts = starts;
-        r->arg_count = argc;
-        const where first = {.arg = 1};
-        value_one(r, &first, joined, length);
+    } catch (const std::bad_alloc &) {
+        report_.no_memory();
+        return;
     }
-    free(starts);
-    free(joined);
+    read(Where{.arg = 1}, joined);
 }
 
-void value_command(const struct tool_options *o, struct report *report, int argc, char **argv) {
-    struct value_run r = {.o = o, .report = report};
-    if (!name_table_build(&r.names, o->type->lookup)) {
-        report_no_memory(report, NULL);
-    } else if (argc <= 0) {
-        lines_each(report, value_one, &r);
-    } else {
-        value_of_operands(&r, argc, argv);
+}  // namespace
+
+void run_value(const RunOptions &o, Report &report, Operands operands) {
+    try {
+        ValueRun run(o, report);
+        if (operands.empty()) {
+            Lines lines(report);
+            while (const std::optional<Line> line = lines.next()) run.read(line->at, line->text);
+        } else {
+            run.read_operands(operands);
+        }
+    } catch (const std::bad_alloc &) {
+        report.no_memory();
     }
-    name_table_free(&r.names);
-    name_split_free(&r.split);
 }
+
+}  // namespace bitnames::tool

@@ -251,5 +251,4 @@ class Cursor {
 
 }  // namespace bitnames::der
 
-
 #endif  // BITNAMES_READER_DER_CURSOR_H
