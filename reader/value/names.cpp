@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstring>
-#include <new>
 
 namespace bitnames::value {
 namespace {

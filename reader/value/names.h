@@ -12,7 +12,6 @@
 #define BITNAMES_READER_NAMES_H
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
