@@ -86,8 +86,8 @@ inline Element read_der_or_ber(Octets &in) {
 
 // The identifier an element must have, and the failure of one without it.
 struct Expected {
-    Tag identifier;
-    Failure otherwise;
+    Tag identifier;     // cppcheck-suppress unusedStructMember
+    Failure otherwise;  // cppcheck-suppress unusedStructMember
 };
 
 // The one element that der must be, with the identifier expected when one
@@ -232,25 +232,25 @@ void NameText::put_utf8_value(Octets s) {
     std::size_t run = 0;  // where the octets not yet appended start
     for (std::size_t i = 0; i < length;) {
         char32_t c = s[i];
-        std::size_t size = 1, bad = 1;
+        std::size_t taken = 1, bad = 1;
         if (c >= 0x80) {
             const std::optional<text::Char> read = text::utf8_char(s.subspan(i));
-            size = read ? read->size : 0;
+            taken = read ? read->size : 0;
             if (read) c = read->code_point;
             if (!read) bad = text::utf8_ill_formed_size(s.subspan(i));
         }
-        if (size != 0 && !is_control(c) && !needs_backslash(c, i == 0, i + size == length)) {
-            i += size;
+        if (taken != 0 && !is_control(c) && !needs_backslash(c, i == 0, i + taken == length)) {
+            i += taken;
             continue;
         }
         put(chars_of(s.subspan(run, i - run)));
-        if (size == 0) {
+        if (taken == 0) {
             put_hex_pairs(s.subspan(i, bad));
-            size = bad;
+            taken = bad;
         } else {
-            put_value_char(c, i == 0, i + size == length);
+            put_value_char(c, i == 0, i + taken == length);
         }
-        i += size;
+        i += taken;
         run = i;
     }
     put(chars_of(s.subspan(run)));
@@ -296,14 +296,14 @@ std::optional<Failure> NameText::attribute(Octets &in) {
     const Element value = read_der_or_ber(p);
     if (!value) return value.failure();
     if (!p.empty()) return Failure::attribute_with_more;
-    const std::optional<std::string_view> name = short_name_of(type->content);
-    if (!name) {
+    const std::optional<std::string_view> known = short_name_of(type->content);
+    if (!known) {
         if (const std::optional<Failure> why = put_oid(type->content)) return why;
     }
     if (!writes()) return std::nullopt;  // a check: a value is written whatever it holds
-    if (name) put(*name);
+    if (known) put(*known);
     put('=');
-    if (name && put_string_value(*value)) return std::nullopt;
+    if (known && put_string_value(*value)) return std::nullopt;
     put('#');
     put_hex(value->element);
     return std::nullopt;
@@ -473,44 +473,45 @@ std::optional<Failure> NameText::other_name(const der::Tlv &name) {
 std::optional<Failure> NameText::general_name(Octets der) {
     const Element element = take_whole(der, std::nullopt, Failure::bytes_after_general_name);
     if (!element) return element.failure();
-    const der::Tlv &name = *element;
-    switch (der::octet(name.identifier)) {
-        case der::octet(tag::other_name): return other_name(name);
+    const der::Tlv &choice = *element;
+    switch (der::octet(choice.identifier)) {
+        case der::octet(tag::other_name): return other_name(choice);
         case der::octet(tag::rfc822_name): put("email:"); break;
         case der::octet(tag::dns_name): put("DNS:"); break;
         case der::octet(tag::uri_name): put("URI:"); break;
         case der::octet(tag::x400_address):
         case der::octet(tag::edi_party_name):
-            put(name.identifier == tag::x400_address ? "X400:#" : "EDI:#");
+            put(choice.identifier == tag::x400_address ? "X400:#" : "EDI:#");
             put_hex(der);
             return std::nullopt;
         case der::octet(tag::directory_name): {
             put("DirName:");
             const std::size_t before = size();
-            const std::optional<Failure> why = this->name(name.content);
+            const std::optional<Failure> why = this->name(choice.content);
             if (!why && size() == before) put("\"\"");
             return why;
         }
         case der::octet(tag::ip_address):
             put("IP:");
-            put_ip(name.content);
+            put_ip(choice.content);
             return std::nullopt;
-        case der::octet(tag::registered_id): put("RID:"); return put_oid(name.content);
+        case der::octet(tag::registered_id): put("RID:"); return put_oid(choice.content);
         default: return Failure::general_name_unknown_form;
     }
-    put_ia5(name.content);
+    put_ia5(choice.content);
     return std::nullopt;
 }
 
 // DistributionPointName's nameRelativeToCRLIssuer [1]
 // RelativeDistinguishedName.
 std::optional<Failure> NameText::relative_name(Octets der) {
-    const Element name = take_whole(der, Expected{tag::relative_name, Failure::relative_name_not_1},
-                                    Failure::bytes_after_relative_name);
-    if (!name) return name.failure();
+    const Element element =
+        take_whole(der, Expected{tag::relative_name, Failure::relative_name_not_1},
+                   Failure::bytes_after_relative_name);
+    if (!element) return element.failure();
     put("RDN:");
     const std::size_t before = size();
-    const std::optional<Failure> why = rdn(name->content);
+    const std::optional<Failure> why = rdn(element->content);
     if (!why && size() == before) put("\"\"");
     return why;
 }
