@@ -100,18 +100,6 @@ bool breaks_a_rule(const unsigned char *content, size_t length, bool strict_rule
 
 void check_content(const unsigned char *content, size_t length) {
     const auto bits = value::content_bits({content, length}, {strict, min_bits});
-    if (min_bits == 0) {
-        // The interface being retired reads the same, and says the same.
-        char why[BITNAMES_WHY_SIZE];
-        const unsigned char *retired = nullptr;
-        size_t retired_length = 0;
-        const bitnames_status status = bitnames_content_bits(
-            content, length, strict ? 1 : 0, &retired, &retired_length, why, sizeof why);
-        expect(bits ? status == BITNAMES_OK && retired == bits->data() &&
-                          retired_length == bits->size()
-                    : status == BITNAMES_BAD_INPUT && bits.problem().message() == why,
-               "the retired interface reads content the same");
-    }
     if (!bits) {
         expect(!bits.problem().message().empty(), "a refusal says why");
         expect(breaks_a_rule(content, length, strict), "refused content breaks a rule");
@@ -126,11 +114,6 @@ void check_content(const unsigned char *content, size_t length) {
                          der ? value::Encoding::der : value::Encoding::content);
         expect(hex.size() % 2 == 1 && hex[0] == 'x', "the hex is appended, two digits an octet");
         hex.erase(0, 1);
-        std::vector<char> retired(hex.size() + 1);
-        expect(bitnames_write_hex_sized(bits->data(), bits->size(), min_bits, der ? 1 : 0,
-                                        retired.data()) == hex.size() &&
-                   std::string(retired.data()) == hex,
-               "the retired interface writes the same");
         expect(minimal_of(read_back(hex, der, written)) == minimal(bits->data(), bits->size()),
                "round trip");
     }
@@ -189,19 +172,6 @@ void check_der(const unsigned char *der, size_t length) {
 void check_either(const unsigned char *octets, size_t length) {
     const auto bits =
         value::read_value({octets, length}, value::Form::either, {strict, min_bits}, kNamed);
-    {
-        // The interface being retired reads the same, and says the same.
-        char why[BITNAMES_WHY_SIZE];
-        const unsigned char *retired = nullptr;
-        size_t retired_length = 0;
-        const bitnames_status status = bitnames_read_value_sized(
-            octets, length, BITNAMES_EITHER, strict ? 1 : 0, min_bits, kNamed, sizeof kNamed,
-            &retired, &retired_length, why, sizeof why);
-        expect(bits ? status == BITNAMES_OK && retired == bits->data() &&
-                          retired_length == bits->size()
-                    : status == BITNAMES_BAD_INPUT && bits.problem().message() == why,
-               "the retired interface reads values the same");
-    }
     const auto unwrapped = value::unwrap_der({octets, length});
     const unsigned char *content = unwrapped ? unwrapped->data() : nullptr;
     size_t content_length = unwrapped ? unwrapped->size() : 0;
@@ -282,19 +252,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const bool follows_the_rules = read_hex_by_runs(text, expected);
     std::vector<unsigned char> octets(size / 2 + 1);
     const auto read = value::read_hex(text, octets);
-    {
-        // The interface being retired reads the same, and says the same.
-        char why[BITNAMES_WHY_SIZE];
-        std::vector<unsigned char> retired(size / 2 + 1);
-        size_t length = 0;
-        const bitnames_status status =
-            bitnames_read_hex(text.data(), text.size(), retired.data(), &length, why, sizeof why);
-        expect(
-            read ? status == BITNAMES_OK && std::equal(read->begin(), read->end(), retired.begin(),
-                                                       retired.begin() + static_cast<long>(length))
-                 : status == BITNAMES_BAD_INPUT && read.problem().message() == why,
-            "the retired interface reads hex the same");
-    }
     if (!read) {
         expect(!read.problem().message().empty(), "a refusal says why");
         expect(!follows_the_rules, "refused hex breaks a rule");

@@ -37,6 +37,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <set>
@@ -164,10 +165,10 @@ bool inside(const Item &item, size_t offset) {
 
 // Whether the record holds a note of the failure given, or lost notes.
 bool has_note(const Record &record, bitnames::Failure why) {
-    for (const Fault &n : record.notes()) {
-        if (n.why == why) return true;
-    }
-    return record.notes_lost() > 0;
+    const auto notes = record.notes();
+    return std::any_of(notes.begin(), notes.end(),
+                       [why](const Fault &n) { return n.why == why; }) ||
+           record.notes_lost() > 0;
 }
 
 bool lies_inside(const Item &item, Octets octets) {

@@ -108,34 +108,12 @@ TEST(Bits, JsonNamesOfTheSetBits) {
     }
 }
 
-// The interface being retired, as the tool calls it today: the same reports
-// appended to a text.
-TEST(Bits, TheRetiredInterfaceAppendsTheSameToAText) {
-    unsigned char mask[BITS_MASK_MAX];
-    ASSERT_EQ(bits_named_mask(bitnames_key_usage, mask), 2);
-    EXPECT_EQ(mask[0], 0xff);
-    EXPECT_EQ(mask[1], 0x80);
-    EXPECT_EQ(mask[2], 0x00);
-    BIT_STRING_BITNAME far[] = {{256, "Far", "far"}, {-1, nullptr, nullptr}};
-    EXPECT_EQ(bits_named_mask(far, mask), -1);
-    BIT_STRING_BITNAME tbl[] = {{9, "Nine", "nine"}, {0, "Zero", nullptr}, {-1, nullptr, nullptr}};
-    EXPECT_STREQ(bits_short_name(&tbl[0]), "nine");
-    EXPECT_STREQ(bits_short_name(&tbl[1]), "Zero");
-
-    const Bytes bits = {0x80, 0x7f};
-    text t{};
-    EXPECT_EQ(bits_describe_unnamed(&t, bits.data(), bits.size(), mask, 2, BITS_UNNAMED_RANGES),
-              7u);
-    EXPECT_EQ(std::string(t.data, t.length), "bits 9-15 are set but have no name");
-    text_clear(&t);
-    EXPECT_EQ(bits_describe_unnamed(&t, bits.data(), 1, mask, 2, BITS_UNNAMED_RANGES), 0u);
-    EXPECT_EQ(t.length, 0u);
-    bits_append_numbers(&t, bits.data(), bits.size());
-    text_puts(&t, ";");
-    bits_append_json_names(&t, bits.data(), bits.size(), tbl);
-    EXPECT_EQ(std::string(t.data, t.length), "0,9,10,11,12,13,14,15;\"nine\",\"Zero\"");
-    EXPECT_FALSE(text_failed(&t));
-    text_free(&t);
+// A table's entry is known by its short name, or by its long name when it
+// has none.
+TEST(Bits, ShortNameOrElseTheLongName) {
+    const BIT_STRING_BITNAME tbl[] = {{9, "Nine", "nine"}, {0, "Zero", nullptr}};
+    EXPECT_EQ(value::short_name(tbl[0]), "nine");
+    EXPECT_EQ(value::short_name(tbl[1]), "Zero");
 }
 
 }  // namespace

@@ -82,18 +82,19 @@ TEST(Display, HexAnyLength) {
 }
 
 TEST(Display, Labels) {
-    using bitnames::x509::field_label, bitnames::x509::kind_label;
-    EXPECT_EQ(field_label(X509_KEY_USAGE), "keyUsage");
-    EXPECT_EQ(field_label(X509_NS_CERT_TYPE), "nsCertType");
-    EXPECT_EQ(field_label(X509_CRL_DISTRIBUTION_POINTS), "cRLDistributionPoints");
-    EXPECT_EQ(field_label(X509_FRESHEST_CRL), "freshestCRL");
-    EXPECT_EQ(field_label(X509_ISSUING_DISTRIBUTION_POINT), "issuingDistributionPoint");
-    EXPECT_EQ(field_label(X509_FAIL_INFO), "failInfo");
-    EXPECT_EQ(kind_label(X509_CERTIFICATE), "certificate");
-    EXPECT_EQ(kind_label(X509_REQUEST), "request");
-    EXPECT_EQ(kind_label(X509_CRL), "crl");
-    EXPECT_EQ(kind_label(X509_PKCS7), "pkcs7");
-    EXPECT_EQ(kind_label(X509_TIMESTAMP), "timestamp");
+    using bitnames::x509::field_label, bitnames::x509::kind_label, bitnames::x509::FieldName,
+        bitnames::x509::Kind;
+    EXPECT_EQ(field_label(FieldName::key_usage), "keyUsage");
+    EXPECT_EQ(field_label(FieldName::ns_cert_type), "nsCertType");
+    EXPECT_EQ(field_label(FieldName::crl_distribution_points), "cRLDistributionPoints");
+    EXPECT_EQ(field_label(FieldName::freshest_crl), "freshestCRL");
+    EXPECT_EQ(field_label(FieldName::issuing_distribution_point), "issuingDistributionPoint");
+    EXPECT_EQ(field_label(FieldName::fail_info), "failInfo");
+    EXPECT_EQ(kind_label(Kind::certificate), "certificate");
+    EXPECT_EQ(kind_label(Kind::request), "request");
+    EXPECT_EQ(kind_label(Kind::crl), "crl");
+    EXPECT_EQ(kind_label(Kind::pkcs7), "pkcs7");
+    EXPECT_EQ(kind_label(Kind::timestamp), "timestamp");
 }
 
 }  // namespace

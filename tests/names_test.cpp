@@ -289,24 +289,4 @@ TEST(Names, OneSplitServesManyItems) {
     EXPECT_EQ(std::vector<int>(again->begin(), again->end()), std::vector<int>{0});
 }
 
-// The interface being retired, as the tool calls it today.
-TEST(Names, TheRetiredInterfaceSplitsTheSame) {
-    name_table normal{};
-    ASSERT_TRUE(name_table_build(&normal, bitnames_key_usage_lookup));
-    name_split split{};
-    ASSERT_EQ(name_table_split(&normal, "Certificate Sign crl_sign", 25, &split), 1);
-    EXPECT_EQ(std::vector<int>(split.bits, split.bits + split.count), (std::vector<int>{5, 6}));
-    EXPECT_EQ(name_table_split(&normal, "keyCertSign nope", 16, &split), 0);
-    EXPECT_EQ(split.stuck, 12u);
-    EXPECT_EQ(split.count, 0u);
-    EXPECT_EQ(name_table_split(&normal, "nope", 4, &split), 0);
-    EXPECT_EQ(split.stuck, 0u);
-    ASSERT_EQ(name_table_split(&normal, "cRLSign", 7, &split), 1);
-    EXPECT_EQ(std::vector<int>(split.bits, split.bits + split.count), std::vector<int>{6});
-    name_split_free(&split);
-    EXPECT_EQ(split.split, nullptr);
-    name_table_free(&normal);
-    EXPECT_EQ(normal.table, nullptr);
-}
-
 }  // namespace

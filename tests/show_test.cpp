@@ -1285,6 +1285,15 @@ TEST(Show, FilesThatCannotBeReadAndStatusOrder) {
                          "  no named-bit fields\n");
     r = run({"--json", missing});
     EXPECT_EQ(r.out, "{\"file\":\"" + missing + "\",\"error\":\"No such file or directory\"}\n");
+    // each file's JSON lines name it alone
+    r = run({"--json", good, missing, good});
+    const std::string object =
+        ",\"line\":1,\"index\":1,\"kind\":\"certificate\",\"serial\":\"01\",\"subject\":\"CN="
+        "Test\","
+        "\"issuer\":\"CN=CA\",\"ca\":false,\"fields\":[]}\n";
+    EXPECT_EQ(r.out, "{\"file\":\"" + good + "\"" + object + "{\"file\":\"" + missing +
+                         "\",\"error\":\"No such file or directory\"}\n{\"file\":\"" + good + "\"" +
+                         object);
     // A read error (a directory) is worse than bad input, whatever the order.
     r = run({"/", missing});
     EXPECT_EQ(r.status, 1);

@@ -230,32 +230,4 @@ TEST(Text, RunningOutOfMemoryReachesTheCaller) {
     EXPECT_EQ(line.substr(0, 4), "kept");
 }
 
-// Being retired with struct text: the wrapper that the unported callers use.
-// An append that finds no memory refuses the rest of the line until it is
-// cleared; a caller may cut the text back by its length.
-TEST(TextLegacy, RunningOutOfMemoryKeepsWhatItHadAndRefusesTheRest) {
-    struct text t = {};
-    ASSERT_TRUE(text_puts(&t, "kept"));
-    const std::string big(1000, 'x');
-    {
-        FailingAllocations failing(0);
-        EXPECT_FALSE(text_puts(&t, big.c_str()));
-    }
-    EXPECT_TRUE(text_failed(&t));
-    EXPECT_FALSE(text_puts(&t, "!")) << "a refused append refuses the rest of the line";
-    EXPECT_STREQ(t.data, "kept");
-    text_clear(&t);
-    EXPECT_TRUE(text_puts(&t, "next line"));
-    EXPECT_STREQ(t.data, "next line");
-    t.length = 4;  // cut back by the caller
-    EXPECT_TRUE(text_json_string(&t, "a\"b", 3));
-    EXPECT_TRUE(text_decimal(&t, 42));
-    EXPECT_TRUE(text_printf(&t, " %s", "done"));
-    EXPECT_TRUE(text_escaped(&t, "\x1b", 1));
-    EXPECT_STREQ(t.data, "next\"a\\\"b\"42 done\\x1b");
-    EXPECT_EQ(t.length, strlen(t.data));
-    text_free(&t);
-    EXPECT_EQ(t.data, nullptr);
-}
-
 }  // namespace

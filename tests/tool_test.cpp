@@ -246,6 +246,7 @@ TEST(Tool, RefusesBadInputWithItsReason) {
         {{"--json", "--js", "list"}, "bitnames: --json: not an option of list\n"},
         {{"show", "-t", "key-usage"}, "bitnames: -t: not an option of show\n"},
         {{"value", "--json", "a"}, "bitnames: --json: not an option of value\n"},
+        {{"value", "--strict", "a"}, "bitnames: --strict: not an option of value\n"},
         {{"names", "--der", "--content", "00"},
          "bitnames: --content: not with --der: they choose opposite readings\n"},
         // --table chooses the type in place of -t, and only for names, value

@@ -17,8 +17,7 @@
  *
  * Speed: std::string's append is a call into the C++ library (its char
  * instantiation is compiled there), not inline; a line of many short pieces
- * pays one call each (show, built that way, took 7 % longer than with
- * legacy.h's inline appends).
+ * pays one call each.
  */
 #ifndef BITNAMES_READER_TEXT_H
 #define BITNAMES_READER_TEXT_H
@@ -93,7 +92,5 @@ std::optional<Char> utf32_char(std::span<const unsigned char> s);
 void append_utf8(std::string &out, char32_t code_point);
 
 }  // namespace bitnames::text
-
-#include "text/legacy.h"
 
 #endif  // BITNAMES_READER_TEXT_H

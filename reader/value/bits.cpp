@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <new>
 
 #include "text/text.h"
 
@@ -12,26 +11,10 @@ namespace {
 
 constexpr int max_bits = 8 * static_cast<int>(mask_octets);
 
-// Where a report goes: a std::string, or the text of the interface being
-// retired, which must see no allocation but its own (its memory running out
-// fails the text, not the report).
-struct StringOut {
-    std::string &out;
-    void put(std::string_view s) const { out.append(s); }
-    void put_json(std::string_view bytes) const { text::append_json_string(out, bytes); }
-};
-
-struct TextOut {
-    struct text *t;
-    void put(std::string_view s) const { text_append(t, s.data(), s.size()); }
-    void put_json(std::string_view bytes) const { text_json_string(t, bytes.data(), bytes.size()); }
-};
-
-template <class Out>
-void put_decimal(Out out, std::size_t number) {
+void put_decimal(std::string &out, std::size_t number) {
     char digits[24];
     const char *const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    out.put({digits, static_cast<std::size_t>(end - digits)});
+    out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 // Inline, where std::popcount without the processor's instruction is a call.
@@ -47,25 +30,36 @@ unsigned unnamed(std::span<const unsigned char> bits, std::size_t i,
     return bits[i] & (i < named.size() ? ~static_cast<unsigned>(named[i]) : 0xffu) & 0xffu;
 }
 
-template <class Out>
-void put_range(Out out, std::size_t ranges, std::size_t first, std::size_t last) {
-    if (ranges > 0) out.put(", ");
+void put_range(std::string &out, std::size_t ranges, std::size_t first, std::size_t last) {
+    if (ranges > 0) out.append(", ");
     put_decimal(out, first);
     if (first != last) {
-        out.put("-");
+        out.append("-");
         put_decimal(out, last);
     }
 }
 
-template <class Out>
-std::size_t put_unnamed(Out out, std::span<const unsigned char> bits,
-                        std::span<const unsigned char> named, std::size_t max_ranges) {
+}  // namespace
+
+std::optional<Mask> named_mask(const BIT_STRING_BITNAME *tbl) {
+    Mask mask;
+    for (const BIT_STRING_BITNAME *entry = tbl; entry->lname != nullptr; entry++) {
+        if (entry->bitnum < 0 || entry->bitnum >= max_bits) return std::nullopt;
+        const auto bit = static_cast<std::size_t>(entry->bitnum);
+        mask.octets[bit / 8] |= static_cast<unsigned char>(0x80u >> (bit % 8));
+        mask.length = std::max(mask.length, bit / 8 + 1);
+    }
+    return mask;
+}
+
+std::size_t describe_unnamed(std::string &out, std::span<const unsigned char> bits,
+                             std::span<const unsigned char> named, std::size_t max_ranges) {
     std::size_t total = 0;
     for (std::size_t i = 0; i < bits.size(); i++) {
         total += count_bits(unnamed(bits, i, named));
     }
     if (total == 0) return 0;
-    out.put(total == 1 ? "bit " : "bits ");
+    out.append(total == 1 ? "bit " : "bits ");
     std::size_t ranges = 0, shown = 0, first = 0, last = 0;
     bool open = false;
     for (std::size_t i = 0; i < bits.size() && ranges < max_ranges; i++) {
@@ -90,88 +84,38 @@ std::size_t put_unnamed(Out out, std::span<const unsigned char> bits,
     }
     if (open) put_range(out, ranges++, first, last);
     if (shown < total) {
-        out.put(" and ");
+        out.append(" and ");
         put_decimal(out, total - shown);
-        out.put(" more");
+        out.append(" more");
     }
-    out.put(total == 1 ? " is set but has no name" : " are set but have no name");
+    out.append(total == 1 ? " is set but has no name" : " are set but have no name");
     return total;
 }
 
-template <class Out>
-void put_numbers(Out out, std::span<const unsigned char> bits) {
+void append_numbers(std::string &out, std::span<const unsigned char> bits) {
     bool first = true;
     for (std::size_t i = 0; i < bits.size(); i++) {
         if (bits[i] == 0) continue;
         for (unsigned b = 0; b < 8; b++) {
             if ((bits[i] & (0x80u >> b)) == 0) continue;
-            if (!first) out.put(",");
+            if (!first) out.append(",");
             put_decimal(out, 8 * i + b);
             first = false;
         }
     }
 }
 
-template <class Out>
-void put_json_names(Out out, std::span<const unsigned char> bits, const BIT_STRING_BITNAME *tbl) {
+void append_json_names(std::string &out, std::span<const unsigned char> bits,
+                       const BIT_STRING_BITNAME *tbl) {
     bool first = true;
     for (const BIT_STRING_BITNAME *e = tbl; e->lname != nullptr; e++) {
         if (e->bitnum < 0) continue;
         const auto bit = static_cast<std::size_t>(e->bitnum);
         if (bit / 8 >= bits.size() || (bits[bit / 8] & (0x80u >> (bit % 8))) == 0) continue;
-        if (!first) out.put(",");
-        out.put_json(short_name(*e));
+        if (!first) out.append(",");
+        text::append_json_string(out, short_name(*e));
         first = false;
     }
 }
 
-}  // namespace
-
-std::optional<Mask> named_mask(const BIT_STRING_BITNAME *tbl) {
-    Mask mask;
-    for (const BIT_STRING_BITNAME *entry = tbl; entry->lname != nullptr; entry++) {
-        if (entry->bitnum < 0 || entry->bitnum >= max_bits) return std::nullopt;
-        const auto bit = static_cast<std::size_t>(entry->bitnum);
-        mask.octets[bit / 8] |= static_cast<unsigned char>(0x80u >> (bit % 8));
-        mask.length = std::max(mask.length, bit / 8 + 1);
-    }
-    return mask;
-}
-
-std::size_t describe_unnamed(std::string &out, std::span<const unsigned char> bits,
-                             std::span<const unsigned char> named, std::size_t max_ranges) {
-    return put_unnamed(StringOut{out}, bits, named, max_ranges);
-}
-
-void append_numbers(std::string &out, std::span<const unsigned char> bits) {
-    put_numbers(StringOut{out}, bits);
-}
-
-void append_json_names(std::string &out, std::span<const unsigned char> bits,
-                       const BIT_STRING_BITNAME *tbl) {
-    put_json_names(StringOut{out}, bits, tbl);
-}
-
 }  // namespace bitnames::value
-
-int bits_named_mask(const BIT_STRING_BITNAME *tbl, unsigned char mask[BITS_MASK_MAX]) {
-    const std::optional<bitnames::value::Mask> named = bitnames::value::named_mask(tbl);
-    if (!named) return -1;
-    std::copy(named->octets.begin(), named->octets.end(), mask);
-    return static_cast<int>(named->length);
-}
-
-size_t bits_describe_unnamed(struct text *t, const unsigned char *bits, size_t length,
-                             const unsigned char *named, size_t named_length, size_t max_ranges) {
-    return bitnames::value::put_unnamed(bitnames::value::TextOut{t}, {bits, length},
-                                        {named, named_length}, max_ranges);
-}
-
-void bits_append_numbers(struct text *t, const unsigned char *bits, size_t length) {
-    bitnames::value::put_numbers(bitnames::value::TextOut{t}, {bits, length});
-}
-
-void bits_append_json_names(struct text *t, const unsigned char *bits, size_t length,
-                            const BIT_STRING_BITNAME *tbl) {
-    bitnames::value::put_json_names(bitnames::value::TextOut{t}, {bits, length}, tbl);
-}

@@ -14,7 +14,6 @@
 #include <string_view>
 
 #include "asn1.h"
-#include "text/legacy.h" /* struct text, of the interface being retired */
 
 namespace bitnames::value {
 
@@ -63,37 +62,4 @@ void append_json_names(std::string &out, std::span<const unsigned char> bits,
 
 }  // namespace bitnames::value
 
-/*
- * Being retired: the port of tool/ moves its callers off what follows, the
- * C-style interface that the functions above replace. An append that runs
- * out of memory shows in text_failed(t).
- */
-
-// being retired: the port of tool/ moves its callers off it
-enum { BITS_MASK_MAX = bitnames::value::mask_octets };
-
-// being retired: the port of tool/ moves its callers off it. Returns the
-// length of the mask, or -1 when an entry's bit lies outside 0 to 255.
-int bits_named_mask(const BIT_STRING_BITNAME *tbl, unsigned char mask[BITS_MASK_MAX]);
-
-// being retired: the port of tool/ moves its callers off it
-enum { BITS_UNNAMED_RANGES = bitnames::value::unnamed_ranges };
-
-// being retired: the port of tool/ moves its callers off it
-size_t bits_describe_unnamed(struct text *t, const unsigned char *bits, size_t length,
-                             const unsigned char *named, size_t named_length, size_t max_ranges);
-
-// being retired: the port of tool/ moves its callers off it
-void bits_append_numbers(struct text *t, const unsigned char *bits, size_t length);
-
-// being retired: the port of tool/ moves its callers off it (the name is
-// one of the table's, ended by its NUL)
-inline const char *bits_short_name(const BIT_STRING_BITNAME *entry) {
-    return bitnames::value::short_name(*entry).data();
-}
-
-// being retired: the port of tool/ moves its callers off it
-void bits_append_json_names(struct text *t, const unsigned char *bits, size_t length,
-                            const BIT_STRING_BITNAME *tbl);
-
-#endif /* BITNAMES_READER_BITS_H */
+#endif  // BITNAMES_READER_BITS_H

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <optional>
 
 #include "der/der.h"
@@ -309,100 +308,3 @@ void write_hex(std::string &out, Bits bits, std::size_t min_bits, Encoding encod
 }
 
 }  // namespace bitnames::value
-
-namespace {
-
-using bitnames::Problem;
-namespace value = bitnames::value;
-
-// The message of a problem into why[0..why_size), cut to fit, without the
-// allocation that Problem::message makes: the callers of the interface
-// being retired read on when memory runs out.
-void write_why(const Problem &refused, char *why, std::size_t why_size) {
-    if (why_size == 0) return;
-    std::size_t length = 0;
-    const auto put = [&](std::string_view part) {
-        const std::size_t n = std::min(part.size(), why_size - 1 - length);
-        std::copy_n(part.data(), n, why + length);
-        length += n;
-    };
-    std::string_view phrase = bitnames::phrase(refused.why);
-    for (std::size_t i = 0; i <= refused.more.size(); i++) {
-        const std::size_t at = phrase.find("{}");
-        if (at == std::string_view::npos) break;
-        put(phrase.substr(0, at));
-        put(i == 0 ? refused.detail : refused.more[i - 1]);
-        phrase.remove_prefix(at + 2);
-    }
-    put(phrase);
-    why[length] = '\0';
-}
-
-// A result for the callers of the interface being retired.
-template <class T>
-bitnames_status status_of(const bitnames::Result<T> &result, char *why, std::size_t why_size) {
-    if (result) return BITNAMES_OK;
-    write_why(result.problem(), why, why_size);
-    return BITNAMES_BAD_INPUT;
-}
-
-// Reading throws for want of memory only while it says why it refused.
-bitnames_status no_memory(char *why, std::size_t why_size) {
-    write_why(Problem{bitnames::Failure::no_memory, {}}, why, why_size);
-    return BITNAMES_NO_MEMORY;
-}
-
-constexpr value::Form forms[] = {value::Form::either, value::Form::der, value::Form::content};
-
-}  // namespace
-
-enum bitnames_status bitnames_read_hex(const char *text, size_t length, unsigned char *octets,
-                                       size_t *octets_length, char *why, size_t why_size) {
-    try {
-        const auto read = value::read_hex({text, length}, {octets, length / 2});
-        *octets_length = read ? read->size() : 0;
-        return status_of(read, why, why_size);
-    } catch (const std::bad_alloc &) {
-        *octets_length = 0;
-        return no_memory(why, why_size);
-    }
-}
-
-enum bitnames_status bitnames_content_bits(const unsigned char *content, size_t content_length,
-                                           int strict, const unsigned char **bits,
-                                           size_t *bits_length, char *why, size_t why_size) {
-    try {
-        const auto read = value::content_bits({content, content_length}, {strict != 0, 0});
-        if (read) {
-            *bits = read->data();
-            *bits_length = read->size();
-        }
-        return status_of(read, why, why_size);
-    } catch (const std::bad_alloc &) {
-        return no_memory(why, why_size);
-    }
-}
-
-enum bitnames_status bitnames_read_value_sized(const unsigned char *octets, size_t length,
-                                               enum bitnames_form form, int strict, size_t min_bits,
-                                               const unsigned char *named, size_t named_length,
-                                               const unsigned char **bits, size_t *bits_length,
-                                               char *why, size_t why_size) {
-    try {
-        const auto read = value::read_value({octets, length}, forms[form], {strict != 0, min_bits},
-                                            {named, named_length});
-        if (read) {
-            *bits = read->data();
-            *bits_length = read->size();
-        }
-        return status_of(read, why, why_size);
-    } catch (const std::bad_alloc &) {
-        return no_memory(why, why_size);
-    }
-}
-
-size_t bitnames_write_hex_sized(const unsigned char *bits, size_t bits_length, size_t min_bits,
-                                int der, char *hex) {
-    return value::write_digits({bits, bits_length}, min_bits,
-                               der != 0 ? value::Encoding::der : value::Encoding::content, hex);
-}

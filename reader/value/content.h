@@ -111,43 +111,4 @@ void write_hex(std::string &out, Bits bits, std::size_t min_bits, Encoding encod
 
 }  // namespace bitnames::value
 
-/*
- * Being retired: the ports of tool/ and x509/ move their callers off what
- * follows, the C-style interface that the functions above replace. A
- * refusal's message goes into the caller's buffer why of why_size bytes
- * (NUL-terminated, cut to fit).
- */
-
-// being retired: the ports of tool/ and x509/ move their callers off it
-enum bitnames_status { BITNAMES_OK = 0, BITNAMES_BAD_INPUT = 1, BITNAMES_NO_MEMORY = 2 };
-
-// being retired: the port of tool/ moves its callers off it
-enum { BITNAMES_WHY_SIZE = 160 };
-
-// being retired: the port of tool/ moves its callers off it
-enum bitnames_form { BITNAMES_EITHER, BITNAMES_DER, BITNAMES_CONTENT };
-
-// being retired: the port of tool/ moves its callers off it
-enum bitnames_status bitnames_read_hex(const char *text, size_t length, unsigned char *octets,
-                                       size_t *octets_length, char *why, size_t why_size);
-
-// being retired: the port of x509/ moves its callers off it
-enum bitnames_status bitnames_content_bits(const unsigned char *content, size_t content_length,
-                                           int strict, const unsigned char **bits,
-                                           size_t *bits_length, char *why, size_t why_size);
-
-// being retired: the port of tool/ moves its callers off it
-enum bitnames_status bitnames_read_value_sized(const unsigned char *octets, size_t length,
-                                               enum bitnames_form form, int strict, size_t min_bits,
-                                               const unsigned char *named, size_t named_length,
-                                               const unsigned char **bits, size_t *bits_length,
-                                               char *why, size_t why_size);
-
-// being retired: the port of tool/ moves its callers off it. hex has room
-// for the hex of the content octets and DER header of bits_length bit octets
-// (or min_bits bits, when that is more), and a NUL; returns the digits
-// written.
-size_t bitnames_write_hex_sized(const unsigned char *bits, size_t bits_length, size_t min_bits,
-                                int der, char *hex);
-
-#endif /* BITNAMES_READER_CONTENT_H */
+#endif  // BITNAMES_READER_CONTENT_H

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstring>
-#include <new>
 
 namespace bitnames::value {
 namespace {
@@ -191,36 +190,3 @@ Result<std::span<const int>> NameSplit::read_words(const NameTable &table, std::
 }
 
 }  // namespace bitnames::value
-
-namespace value = bitnames::value;
-
-int name_table_build(struct name_table *normalised, const BIT_STRING_BITNAME *tbl) {
-    try {
-        normalised->table = std::make_unique<value::NameTable>(tbl);
-        return 1;
-    } catch (const std::bad_alloc &) {
-        return 0;
-    }
-}
-
-void name_table_free(struct name_table *normalised) { normalised->table.reset(); }
-
-int name_table_split(const struct name_table *normalised, const char *item, size_t length,
-                     struct name_split *s) {
-    s->bits = nullptr;
-    s->count = 0;
-    s->stuck = 0;
-    try {
-        if (s->split == nullptr) s->split = std::make_unique<value::NameSplit>();
-        const auto found = s->split->read(*normalised->table, {item, length});
-        s->stuck = s->split->stuck();
-        if (!found) return 0;
-        s->bits = found->data();
-        s->count = found->size();
-        return 1;
-    } catch (const std::bad_alloc &) {
-        return -2;
-    }
-}
-
-void name_split_free(struct name_split *s) { *s = name_split{}; }

@@ -12,7 +12,6 @@
 #define BITNAMES_READER_NAMES_H
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -109,36 +108,4 @@ inline Result<std::span<const int>> NameSplit::read(const NameTable &table, std:
 
 }  // namespace bitnames::value
 
-/*
- * Being retired: the port of tool/ moves its callers off what follows, the
- * C-style interface that the classes above replace. Each returns 0 when
- * memory ran out.
- */
-
-// being retired: the port of tool/ moves its callers off it. Starts zeroed.
-struct name_table {
-    std::unique_ptr<bitnames::value::NameTable> table;
-};
-
-// being retired: the port of tool/ moves its callers off it
-int name_table_build(struct name_table *normalised, const BIT_STRING_BITNAME *tbl);
-// being retired: the port of tool/ moves its callers off it
-void name_table_free(struct name_table *normalised);
-
-// being retired: the port of tool/ moves its callers off it. Starts zeroed.
-struct name_split {
-    const int *bits; /* bits[0..count): the names' bits, in the item's order */
-    size_t count;
-    size_t stuck; /* no split: NameSplit::stuck() */
-    std::unique_ptr<bitnames::value::NameSplit> split;
-};
-
-// being retired: the port of tool/ moves its callers off it. Returns 1 with
-// the bits in s, 0 when no split exists (s->stuck set), -2 when memory ran
-// out.
-int name_table_split(const struct name_table *normalised, const char *item, size_t length,
-                     struct name_split *s);
-// being retired: the port of tool/ moves its callers off it
-void name_split_free(struct name_split *s);
-
-#endif /* BITNAMES_READER_NAMES_H */
+#endif  // BITNAMES_READER_NAMES_H

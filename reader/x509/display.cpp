@@ -12,11 +12,11 @@ constexpr std::string_view field_labels[] = {
     "keyUsage", "nsCertType", "cRLDistributionPoints", "freshestCRL", "issuingDistributionPoint",
     "failInfo",
 };
-static_assert(std::size(field_labels) == static_cast<std::size_t>(X509_FAIL_INFO) + 1,
+static_assert(std::size(field_labels) == static_cast<std::size_t>(FieldName::fail_info) + 1,
               "a label for each field");
 
 constexpr std::string_view kind_labels[] = {"certificate", "request", "crl", "pkcs7", "timestamp"};
-static_assert(std::size(kind_labels) == static_cast<std::size_t>(X509_TIMESTAMP) + 1,
+static_assert(std::size(kind_labels) == static_cast<std::size_t>(Kind::timestamp) + 1,
               "a label for each kind");
 
 }  // namespace
@@ -33,28 +33,14 @@ void append_hex(std::string &out, std::span<const unsigned char> octets) {
     write_hex(octets, [&out](std::string_view run) { out.append(run); });
 }
 
-std::string_view field_label(x509_field_name name) {
+std::string_view field_label(FieldName name) {
     const auto i = static_cast<std::size_t>(name);
     return i < std::size(field_labels) ? field_labels[i] : "?";
 }
 
-std::string_view kind_label(x509_kind kind) {
+std::string_view kind_label(Kind kind) {
     const auto i = static_cast<std::size_t>(kind);
     return i < std::size(kind_labels) ? kind_labels[i] : "?";
 }
 
 }  // namespace bitnames::x509
-
-int display_hex(struct text *t, const unsigned char *octets, size_t length) {
-    int appended = 1;
-    bitnames::x509::write_hex({octets, length}, [&](std::string_view run) {
-        appended = text_append(t, run.data(), run.size());
-    });
-    return appended;
-}
-
-const char *x509_field_label(x509_field_name name) {
-    return bitnames::x509::field_label(name).data();  // the labels are string literals
-}
-
-const char *x509_kind_label(x509_kind kind) { return bitnames::x509::kind_label(kind).data(); }

@@ -48,11 +48,11 @@ void write_hex(std::span<const unsigned char> octets, Put put);
 
 // The field's name as its RFC writes it ("keyUsage", "nsCertType", ...,
 // RFC 3161's "failInfo").
-std::string_view field_label(x509_field_name name);
+std::string_view field_label(FieldName name);
 
 // The kind as the tool writes it: "certificate", "request", "crl", "pkcs7",
 // "timestamp".
-std::string_view kind_label(x509_kind kind);
+std::string_view kind_label(Kind kind);
 
 template <class Put>
 std::optional<Failure> write_dotted_oid(std::span<const unsigned char> oid, Put put) {
@@ -116,14 +116,5 @@ void write_hex(std::span<const unsigned char> octets, Put put) {
 }
 
 }  // namespace bitnames::x509
-
-// being retired: the port of tool/ moves its callers off it (append_hex).
-// Returns 1, or 0 when memory ran out (then or before), as text_append does.
-int display_hex(struct text *t, const unsigned char *octets, size_t length);
-
-// being retired: the ports of x509/ and tool/ move their callers off it
-// (field_label, kind_label). NUL-terminated, static.
-const char *x509_field_label(x509_field_name name);
-const char *x509_kind_label(x509_kind kind);
 
 #endif  // BITNAMES_READER_DISPLAY_H

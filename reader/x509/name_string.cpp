@@ -86,8 +86,8 @@ inline Element read_der_or_ber(Octets &in) {
 
 // The identifier an element must have, and the failure of one without it.
 struct Expected {
-    Tag identifier;
-    Failure otherwise;
+    Tag identifier;     // cppcheck-suppress unusedStructMember
+    Failure otherwise;  // cppcheck-suppress unusedStructMember
 };
 
 // The one element that der must be, with the identifier expected when one
@@ -162,39 +162,27 @@ std::string_view chars_of(Octets s) { return {reinterpret_cast<const char *>(s.d
 
 constexpr char hex_digits[] = "0123456789abcdef";
 
-// What a name is written into: a std::string, or the struct text of the
-// being-retired writers, which takes nothing more once memory ran out.
-bool takes_more(const std::string & /*out*/) { return true; }
-bool takes_more(const struct text &t) { return text_failed(&t) == 0; }
-void append_to(std::string &out, std::string_view s) { out.append(s); }
-void append_to(struct text &out, std::string_view s) { text_append(&out, s.data(), s.size()); }
-std::size_t size_of(const std::string &out) { return out.size(); }
-std::size_t size_of(const struct text &out) { return out.length; }
-char *chars_of(std::string &out) { return out.data(); }
-char *chars_of(struct text &out) { return out.data; }
-
 // The text of a name into out, or nothing for a check (out null), which
 // reads all that a writer reads and passes over the work of output.
-template <class Out>
 class NameText {
   public:
-    explicit NameText(Out *out) : out_(out) {}
+    explicit NameText(std::string *out) : out_(out) {}
 
     std::optional<Failure> name(Octets der);
     std::optional<Failure> general_name(Octets der);
     std::optional<Failure> relative_name(Octets der);
 
   private:
-    // Whether anything is written: not for a check, nor once memory ran out.
-    // Where it is true, out_ is set, which the analyser does not follow.
-    bool writes() const { return out_ != nullptr && takes_more(*out_); }
-    std::size_t size() const { return writes() ? size_of(*out_) : 0; }
+    // Whether anything is written: not for a check. Where it is true, out_
+    // is set, which the analyser does not follow.
+    bool writes() const { return out_ != nullptr; }
+    std::size_t size() const { return writes() ? out_->size() : 0; }
     void put(std::string_view s) {
-        if (writes()) append_to(*out_, s);  // NOLINT(clang-analyzer-core.NonNullParamChecker)
+        if (writes()) out_->append(s);  // NOLINT(clang-analyzer-core.NonNullParamChecker)
     }
     void put(char c) { put(std::string_view(&c, 1)); }
     void put_hex(Octets octets) {
-        if (writes()) write_hex(octets, [this](std::string_view run) { append_to(*out_, run); });
+        if (writes()) write_hex(octets, [this](std::string_view run) { out_->append(run); });
     }
     std::optional<Failure> put_oid(Octets oid) {
         return write_dotted_oid(oid, [this](std::string_view piece) { put(piece); });
@@ -213,12 +201,11 @@ class NameText {
     void put_ip(Octets a);
     std::optional<Failure> other_name(const der::Tlv &name);
 
-    Out *out_;
+    std::string *out_;
 };
 
 // Octets as RFC 4514's hex pairs, \xx each.
-template <class Out>
-void NameText<Out>::put_hex_pairs(Octets octets) {
+void NameText::put_hex_pairs(Octets octets) {
     for (const unsigned char octet : octets) {
         const char pair[3] = {'\\', hex_digits[octet >> 4], hex_digits[octet & 0x0f]};
         put(std::string_view(pair, 3));
@@ -227,8 +214,7 @@ void NameText<Out>::put_hex_pairs(Octets octets) {
 
 // One character of a value, escaped as RFC 4514 2.4 asks and so that no
 // control character reaches a terminal.
-template <class Out>
-void NameText<Out>::put_value_char(char32_t c, bool first, bool last) {
+void NameText::put_value_char(char32_t c, bool first, bool last) {
     std::string utf8;  // four octets at most, held in the string itself
     text::append_utf8(utf8, c);
     if (is_control(c)) {
@@ -241,31 +227,30 @@ void NameText<Out>::put_value_char(char32_t c, bool first, bool last) {
 
 // A value read as UTF-8: the octets of the characters that need no escape
 // are appended a run at a time, as they are, the others one by one.
-template <class Out>
-void NameText<Out>::put_utf8_value(Octets s) {
+void NameText::put_utf8_value(Octets s) {
     const std::size_t length = s.size();
     std::size_t run = 0;  // where the octets not yet appended start
     for (std::size_t i = 0; i < length;) {
         char32_t c = s[i];
-        std::size_t size = 1, bad = 1;
+        std::size_t taken = 1, bad = 1;
         if (c >= 0x80) {
             const std::optional<text::Char> read = text::utf8_char(s.subspan(i));
-            size = read ? read->size : 0;
+            taken = read ? read->size : 0;
             if (read) c = read->code_point;
             if (!read) bad = text::utf8_ill_formed_size(s.subspan(i));
         }
-        if (size != 0 && !is_control(c) && !needs_backslash(c, i == 0, i + size == length)) {
-            i += size;
+        if (taken != 0 && !is_control(c) && !needs_backslash(c, i == 0, i + taken == length)) {
+            i += taken;
             continue;
         }
         put(chars_of(s.subspan(run, i - run)));
-        if (size == 0) {
+        if (taken == 0) {
             put_hex_pairs(s.subspan(i, bad));
-            size = bad;
+            taken = bad;
         } else {
-            put_value_char(c, i == 0, i + size == length);
+            put_value_char(c, i == 0, i + taken == length);
         }
-        i += size;
+        i += taken;
         run = i;
     }
     put(chars_of(s.subspan(run)));
@@ -273,8 +258,7 @@ void NameText<Out>::put_utf8_value(Octets s) {
 
 // The value of a named type as a string; false when it is none, and then
 // nothing was appended.
-template <class Out>
-bool NameText<Out>::put_string_value(const der::Tlv &value) {
+bool NameText::put_string_value(const der::Tlv &value) {
     const Encoding e = encoding_of(value.identifier);
     const Octets s = value.content;
     if (e == Encoding::not_a_string) return false;
@@ -299,8 +283,7 @@ bool NameText<Out>::put_string_value(const der::Tlv &value) {
 
 // AttributeTypeAndValue ::= SEQUENCE { type OBJECT IDENTIFIER, value ANY },
 // at the front of in, as TYPE=VALUE.
-template <class Out>
-std::optional<Failure> NameText<Out>::attribute(Octets &in) {
+std::optional<Failure> NameText::attribute(Octets &in) {
     const Element attribute = read_der_or_ber(in);
     if (!attribute) return attribute.failure();
     if (attribute->identifier != Tag::sequence) return Failure::attribute_not_sequence;
@@ -313,14 +296,14 @@ std::optional<Failure> NameText<Out>::attribute(Octets &in) {
     const Element value = read_der_or_ber(p);
     if (!value) return value.failure();
     if (!p.empty()) return Failure::attribute_with_more;
-    const std::optional<std::string_view> name = short_name_of(type->content);
-    if (!name) {
+    const std::optional<std::string_view> known = short_name_of(type->content);
+    if (!known) {
         if (const std::optional<Failure> why = put_oid(type->content)) return why;
     }
     if (!writes()) return std::nullopt;  // a check: a value is written whatever it holds
-    if (name) put(*name);
+    if (known) put(*known);
     put('=');
-    if (name && put_string_value(*value)) return std::nullopt;
+    if (known && put_string_value(*value)) return std::nullopt;
     put('#');
     put_hex(value->element);
     return std::nullopt;
@@ -328,8 +311,7 @@ std::optional<Failure> NameText<Out>::attribute(Octets &in) {
 
 // RelativeDistinguishedName ::= SET SIZE (1..MAX) OF AttributeTypeAndValue:
 // the attributes, avas, joined by '+'.
-template <class Out>
-std::optional<Failure> NameText<Out>::rdn(Octets avas) {
+std::optional<Failure> NameText::rdn(Octets avas) {
     for (Octets at = avas; !at.empty();) {
         if (at.data() != avas.data()) put('+');
         if (const std::optional<Failure> why = attribute(at)) return why;
@@ -341,10 +323,9 @@ std::optional<Failure> NameText<Out>::rdn(Octets avas) {
 // a byte no written value holds. Reversing the whole and then each piece
 // puts them last first without a second pass over the DER or a list of
 // where each RDN starts.
-template <class Out>
-void NameText<Out>::put_last_first(std::size_t start) {
+void NameText::put_last_first(std::size_t start) {
     if (!writes()) return;
-    char *piece = chars_of(*out_) + start, *const end = chars_of(*out_) + size_of(*out_);
+    char *piece = out_->data() + start, *const end = out_->data() + out_->size();
     std::reverse(piece, end);
     for (char *p = piece;; p++) {
         if (p != end && *p != '\0') continue;
@@ -360,8 +341,7 @@ void NameText<Out>::put_last_first(std::size_t start) {
 constexpr std::size_t rdns_kept = 16;
 
 // Name ::= SEQUENCE OF RelativeDistinguishedName (RDNSequence), last first.
-template <class Out>
-std::optional<Failure> NameText<Out>::name(Octets der) {
+std::optional<Failure> NameText::name(Octets der) {
     const Element name = take_whole(der, Expected{Tag::sequence, Failure::name_not_sequence},
                                     Failure::bytes_after_name);
     if (!name) return name.failure();
@@ -399,8 +379,7 @@ std::optional<Failure> NameText<Out>::name(Octets der) {
 }
 
 // Octets of an IA5String, safe for a terminal.
-template <class Out>
-void NameText<Out>::put_ia5(Octets s) {
+void NameText::put_ia5(Octets s) {
     if (!writes()) return;
     for (const unsigned char octet : s) {
         if (octet == '\\') {
@@ -414,23 +393,20 @@ void NameText<Out>::put_ia5(Octets s) {
     }
 }
 
-template <class Out>
-void NameText<Out>::put_decimal(unsigned number) {
+void NameText::put_decimal(unsigned number) {
     char digits[10];
     const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
     put(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
 }
 
-template <class Out>
-void NameText<Out>::put_dotted_quad(Octets a) {
+void NameText::put_dotted_quad(Octets a) {
     for (std::size_t i = 0; i < 4; i++) {
         if (i > 0) put('.');
         put_decimal(a[i]);
     }
 }
 
-template <class Out>
-void NameText<Out>::put_ipv6(Octets a) {
+void NameText::put_ipv6(Octets a) {
     static constexpr unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
     if (std::ranges::equal(a.first(12), mapped)) {
         put("::ffff:");
@@ -461,8 +437,7 @@ void NameText<Out>::put_ipv6(Octets a) {
     }
 }
 
-template <class Out>
-void NameText<Out>::put_ip(Octets a) {
+void NameText::put_ip(Octets a) {
     if (!writes()) return;
     if (a.size() == 4) {
         put_dotted_quad(a);
@@ -477,8 +452,7 @@ void NameText<Out>::put_ip(Octets a) {
 // OtherName ::= SEQUENCE { type-id OBJECT IDENTIFIER, value [0] EXPLICIT ANY }
 // (implicitly [0] in GeneralName): its type-id, then its [0] value and
 // nothing more.
-template <class Out>
-std::optional<Failure> NameText<Out>::other_name(const der::Tlv &name) {
+std::optional<Failure> NameText::other_name(const der::Tlv &name) {
     Octets p = name.content;
     if (p.empty()) return Failure::other_name_without_type;
     const Element type = read_der_or_ber(p);
@@ -496,49 +470,48 @@ std::optional<Failure> NameText<Out>::other_name(const der::Tlv &name) {
 // GeneralName ::= CHOICE { otherName [0], rfc822Name [1], dNSName [2],
 //     x400Address [3], directoryName [4], ediPartyName [5],
 //     uniformResourceIdentifier [6], iPAddress [7], registeredID [8] }
-template <class Out>
-std::optional<Failure> NameText<Out>::general_name(Octets der) {
+std::optional<Failure> NameText::general_name(Octets der) {
     const Element element = take_whole(der, std::nullopt, Failure::bytes_after_general_name);
     if (!element) return element.failure();
-    const der::Tlv &name = *element;
-    switch (der::octet(name.identifier)) {
-        case der::octet(tag::other_name): return other_name(name);
+    const der::Tlv &choice = *element;
+    switch (der::octet(choice.identifier)) {
+        case der::octet(tag::other_name): return other_name(choice);
         case der::octet(tag::rfc822_name): put("email:"); break;
         case der::octet(tag::dns_name): put("DNS:"); break;
         case der::octet(tag::uri_name): put("URI:"); break;
         case der::octet(tag::x400_address):
         case der::octet(tag::edi_party_name):
-            put(name.identifier == tag::x400_address ? "X400:#" : "EDI:#");
+            put(choice.identifier == tag::x400_address ? "X400:#" : "EDI:#");
             put_hex(der);
             return std::nullopt;
         case der::octet(tag::directory_name): {
             put("DirName:");
             const std::size_t before = size();
-            const std::optional<Failure> why = this->name(name.content);
+            const std::optional<Failure> why = this->name(choice.content);
             if (!why && size() == before) put("\"\"");
             return why;
         }
         case der::octet(tag::ip_address):
             put("IP:");
-            put_ip(name.content);
+            put_ip(choice.content);
             return std::nullopt;
-        case der::octet(tag::registered_id): put("RID:"); return put_oid(name.content);
+        case der::octet(tag::registered_id): put("RID:"); return put_oid(choice.content);
         default: return Failure::general_name_unknown_form;
     }
-    put_ia5(name.content);
+    put_ia5(choice.content);
     return std::nullopt;
 }
 
 // DistributionPointName's nameRelativeToCRLIssuer [1]
 // RelativeDistinguishedName.
-template <class Out>
-std::optional<Failure> NameText<Out>::relative_name(Octets der) {
-    const Element name = take_whole(der, Expected{tag::relative_name, Failure::relative_name_not_1},
-                                    Failure::bytes_after_relative_name);
-    if (!name) return name.failure();
+std::optional<Failure> NameText::relative_name(Octets der) {
+    const Element element =
+        take_whole(der, Expected{tag::relative_name, Failure::relative_name_not_1},
+                   Failure::bytes_after_relative_name);
+    if (!element) return element.failure();
     put("RDN:");
     const std::size_t before = size();
-    const std::optional<Failure> why = rdn(name->content);
+    const std::optional<Failure> why = rdn(element->content);
     if (!why && size() == before) put("\"\"");
     return why;
 }
@@ -548,7 +521,7 @@ std::optional<Failure> NameText<Out>::relative_name(Octets der) {
 template <class Write>
 std::optional<Failure> append_whole(std::string &out, Write write) {
     const std::size_t start = out.size();
-    NameText<std::string> text(&out);
+    NameText text(&out);
     std::optional<Failure> why;
     try {
         why = write(text);
@@ -563,28 +536,25 @@ std::optional<Failure> append_whole(std::string &out, Write write) {
 }  // namespace
 
 std::optional<Failure> append_distinguished_name(std::string &out, Octets der) {
-    return append_whole(out, [der](NameText<std::string> &text) { return text.name(der); });
+    return append_whole(out, [der](NameText &text) { return text.name(der); });
 }
 
 std::optional<Failure> append_general_name(std::string &out, Octets der) {
-    return append_whole(out, [der](NameText<std::string> &text) { return text.general_name(der); });
+    return append_whole(out, [der](NameText &text) { return text.general_name(der); });
 }
 
 std::optional<Failure> append_relative_name(std::string &out, Octets der) {
-    return append_whole(out,
-                        [der](NameText<std::string> &text) { return text.relative_name(der); });
+    return append_whole(out, [der](NameText &text) { return text.relative_name(der); });
 }
 
-std::optional<Failure> check_distinguished_name(Octets der) {
-    return NameText<std::string>(nullptr).name(der);
-}
+std::optional<Failure> check_distinguished_name(Octets der) { return NameText(nullptr).name(der); }
 
 std::optional<Failure> check_general_name(Octets der) {
-    return NameText<std::string>(nullptr).general_name(der);
+    return NameText(nullptr).general_name(der);
 }
 
 std::optional<Failure> check_relative_name(Octets der) {
-    return NameText<std::string>(nullptr).relative_name(der);
+    return NameText(nullptr).relative_name(der);
 }
 
 std::optional<Octets> take_general_name(Octets &names) {
@@ -595,67 +565,3 @@ std::optional<Octets> take_general_name(Octets &names) {
 }
 
 }  // namespace bitnames::x509
-
-namespace {
-
-using bitnames::x509::NameText;
-
-const char *phrase_or_null(std::optional<bitnames::Failure> why) {
-    return why ? bitnames::phrase(*why).data() : nullptr;  // the phrases are string literals
-}
-
-// The being-retired writers: into *t, which keeps nothing of a name that
-// failed, nor of one that memory ran out in.
-template <class Write>
-const char *append_onto(struct text *t, Write write) {
-    const size_t start = t->length;
-    NameText<struct text> text(t);
-    const std::optional<bitnames::Failure> why = write(text);
-    if ((why || text_failed(t)) && t->data != nullptr) {
-        t->length = start;
-        t->data[start] = '\0';
-    }
-    return phrase_or_null(why);
-}
-
-}  // namespace
-
-const char *dn_append(struct text *t, const unsigned char *der, size_t length) {
-    return append_onto(t, [=](NameText<struct text> &text) { return text.name({der, length}); });
-}
-
-const char *general_name_append(struct text *t, const unsigned char *der, size_t length) {
-    return append_onto(t, [=](NameText<struct text> &text) {
-        return text.general_name({der, length});
-    });
-}
-
-const char *relative_name_append(struct text *t, const unsigned char *der, size_t length) {
-    return append_onto(t, [=](NameText<struct text> &text) {
-        return text.relative_name({der, length});
-    });
-}
-
-const char *dn_check(const unsigned char *der, size_t length) {
-    return phrase_or_null(bitnames::x509::check_distinguished_name({der, length}));
-}
-
-const char *general_name_check(const unsigned char *der, size_t length) {
-    return phrase_or_null(bitnames::x509::check_general_name({der, length}));
-}
-
-const char *relative_name_check(const unsigned char *der, size_t length) {
-    return phrase_or_null(bitnames::x509::check_relative_name({der, length}));
-}
-
-int general_names_next(const unsigned char **at, const unsigned char *end,
-                       const unsigned char **name, size_t *length) {
-    std::span<const unsigned char> names(*at, static_cast<size_t>(end - *at));
-    const std::optional<std::span<const unsigned char>> taken =
-        bitnames::x509::take_general_name(names);
-    if (!taken) return 0;
-    *name = taken->data();
-    *length = taken->size();
-    *at = names.data();
-    return 1;
-}

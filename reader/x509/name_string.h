@@ -17,8 +17,9 @@
  * is not checked.
  *
  * What is appended never holds a control byte or bytes that are not UTF-8,
- * so it goes to a terminal as it is, not through text_escaped (which would
- * double its backslashes); for JSON, through text_json_string.
+ * so it goes to a terminal as it is, not through text::append_escaped
+ * (which would double its backslashes); for JSON, through
+ * text::append_json_string.
  */
 #ifndef BITNAMES_READER_X509_NAME_STRING_H
 #define BITNAMES_READER_X509_NAME_STRING_H
@@ -119,19 +120,5 @@ std::optional<std::span<const unsigned char>> take_general_name(
     std::span<const unsigned char> &names);
 
 }  // namespace bitnames::x509
-
-// being retired: the ports of x509/ and tool/ move their callers off them
-// (append_distinguished_name and the others above). Each appends to *t and
-// returns NULL, or the phrase of the failure (static, NUL-terminated); then
-// *t is as before. When memory runs out they return NULL, text_failed(t)
-// tells, and *t is as before.
-const char *dn_append(struct text *t, const unsigned char *der, size_t length);
-const char *general_name_append(struct text *t, const unsigned char *der, size_t length);
-const char *relative_name_append(struct text *t, const unsigned char *der, size_t length);
-const char *dn_check(const unsigned char *der, size_t length);
-const char *general_name_check(const unsigned char *der, size_t length);
-const char *relative_name_check(const unsigned char *der, size_t length);
-int general_names_next(const unsigned char **at, const unsigned char *end,
-                       const unsigned char **name, size_t *length);
 
 #endif  // BITNAMES_READER_X509_NAME_STRING_H

@@ -132,6 +132,7 @@ Found Objects::read_timestamp(Checked &checked, bool from_text) {
     }
     if (!members_->empty()) {
         // each list anew, over the same octets, in the token's record
+        // cppcheck-suppress useStlAlgorithm ; each cursor replaced in place
         for (der::Cursor &list : members_->lists) list = token_.start(block(), list.rest());
         in_token_ = true;
     }

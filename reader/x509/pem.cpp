@@ -52,6 +52,7 @@ constexpr KnownLabel known_labels[] = {
 
 std::optional<PemLabel> known_label(std::string_view label) {
     for (const KnownLabel &known : known_labels) {
+        // cppcheck-suppress useStlAlgorithm ; the loop says it as plainly
         if (known.label == label) return known.kind;
     }
     return std::nullopt;
@@ -262,11 +263,11 @@ void PemReader::skip_block() {
         while ((c = peek()) >= 0 && is_blank(c)) chunk_at_++;
         if (c < 0) return;
         if (c == '-') {
-            const unsigned long line = lines_read_ + 1;
-            Label label;
-            switch (read_boundary(label)) {
+            const unsigned long boundary_line = lines_read_ + 1;
+            Label begun;
+            switch (read_boundary(begun)) {
                 case Boundary::end: return;
-                case Boundary::begin: pending_ = PendingBlock{label, line}; return;
+                case Boundary::begin: pending_ = PendingBlock{begun, boundary_line}; return;
                 case Boundary::none: break;
             }
         }
@@ -355,8 +356,8 @@ PemFound PemReader::read_block(bool begin_trailed) {
             der_reserve((chunk_end_ - chunk_at_) / 4 * 3 + 3);
             const unsigned char *p = chunk_.data() + chunk_at_;
             const unsigned char *const end = chunk_.data() + chunk_end_;
-            unsigned char *const der = der_.data();
-            unsigned char *out = der + der_length_;
+            unsigned char *const first = der_.data();
+            unsigned char *out = first + der_length_;
             // Whole quanta four characters a step; a quantum split by a
             // line end is finished by the byte loop after it.
             if (digits == 0) {
@@ -386,10 +387,10 @@ PemFound PemReader::read_block(bool begin_trailed) {
                 }
             }
             if (p != chunk_.data() + chunk_at_) line_start = false;
-            der_length_ = static_cast<std::size_t>(out - der);
+            der_length_ = static_cast<std::size_t>(out - first);
             chunk_at_ = static_cast<std::size_t>(p - chunk_.data());
         }
-        const unsigned long line = lines_read_ + 1;  // of the byte read next
+        const unsigned long byte_line = lines_read_ + 1;  // of the byte read next
         const int c = next_byte();
         if (c < 0) {
             if (read_error_) return PemFound::read_error;
@@ -406,9 +407,9 @@ PemFound PemReader::read_block(bool begin_trailed) {
             switch (read_boundary(found)) {
                 case Boundary::end: break;
                 case Boundary::begin:
-                    pending_ = PendingBlock{found, line};
+                    pending_ = PendingBlock{found, byte_line};
                     return bad(Failure::no_end_line_before_begin);
-                case Boundary::none: return bad_body(Failure::dashes_not_end_line, line);
+                case Boundary::none: return bad_body(Failure::dashes_not_end_line, byte_line);
             }
             if (found.view() != label_text_) {
                 // at most 40 bytes of the label found, which may be any
@@ -421,20 +422,20 @@ PemFound PemReader::read_block(bool begin_trailed) {
         }
         line_start = false;
         if (c == '=') {
-            if (digits < 2) return bad_body(Failure::padding_for_digit, line);
+            if (digits < 2) return bad_body(Failure::padding_for_digit, byte_line);
             padding++;
         } else {
             const int value = base64_value(c);
             if (value < 0) {
                 if (c > 0x20 && c < 0x7f) {
                     const char character = static_cast<char>(c);
-                    return bad_body(Failure::not_base64_character, line, {&character, 1});
+                    return bad_body(Failure::not_base64_character, byte_line, {&character, 1});
                 }
                 static constexpr char hex[] = "0123456789abcdef";
                 const char byte[2] = {hex[c >> 4], hex[c & 0x0f]};
-                return bad_body(Failure::not_base64_byte, line, {byte, 2});
+                return bad_body(Failure::not_base64_byte, byte_line, {byte, 2});
             }
-            if (padding > 0 || done) return bad_body(Failure::base64_after_padding, line);
+            if (padding > 0 || done) return bad_body(Failure::base64_after_padding, byte_line);
             quantum |= static_cast<unsigned long>(value) << (18 - 6 * digits);
         }
         if (++digits < 4) continue;
@@ -443,7 +444,7 @@ PemFound PemReader::read_block(bool begin_trailed) {
                                          static_cast<unsigned char>(quantum)};
         const auto kept = static_cast<std::size_t>(3 - padding);
         for (std::size_t i = kept; i < 3; i++) {
-            if (octets[i] != 0) return bad_body(Failure::nonzero_bits_after_octets, line);
+            if (octets[i] != 0) return bad_body(Failure::nonzero_bits_after_octets, byte_line);
         }
         der_append(octets, kept);
         done = padding > 0;
@@ -604,16 +605,16 @@ PemFound PemReader::read_next() {
         if (in_der_file_) return next_der_file_object();
         const int c = peek();
         if (c < 0) return read_error_ ? PemFound::read_error : PemFound::end;
-        const unsigned long line = lines_read_ + 1;
+        const unsigned long at_line = lines_read_ + 1;
         if (c == '-') {
-            Label label;
-            switch (read_boundary(label)) {
+            Label begun;
+            switch (read_boundary(begun)) {
                 case Boundary::begin:
-                    if (const std::optional<PemFound> found = begin_block(label, line)) {
+                    if (const std::optional<PemFound> found = begin_block(begun, at_line)) {
                         return *found;
                     }
                     continue;
-                case Boundary::end: return note(line, Failure::end_line_without_begin);
+                case Boundary::end: return note(at_line, Failure::end_line_without_begin);
                 case Boundary::none: break;
             }
         }
@@ -628,7 +629,7 @@ PemFound PemReader::read_next() {
         advance(length);
         if (!text && !noted_binary_) {
             noted_binary_ = true;
-            return note(line, Failure::not_text_between_blocks);
+            return note(at_line, Failure::not_text_between_blocks);
         }
     }
 }

@@ -46,6 +46,7 @@ constexpr PurposeUsages purposes[] = {
 constexpr bool purposes_in_order() {
     std::size_t i = 0;
     for (const PurposeUsages &p : purposes) {
+        // cppcheck-suppress useStlAlgorithm ; the index is counted as it goes
         if (static_cast<std::size_t>(p.purpose) != i++ || p.usages == 0) return false;
     }
     return i == static_cast<std::size_t>(Purpose::count);

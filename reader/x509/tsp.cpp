@@ -30,6 +30,7 @@ std::optional<long> integer_value(std::span<const unsigned char> content) {
     if (content.size() > sizeof(long)) return std::nullopt;
     const bool negative = content[0] >= 0x80;
     unsigned long bits = negative ? ULONG_MAX : 0;
+    // cppcheck-suppress useStlAlgorithm ; a shift and an or, plainer than accumulate's
     for (const unsigned char octet : content) bits = bits << 8 | octet;
     // -(~bits) - 1 is the negative value without converting past LONG_MAX
     return negative ? -static_cast<long>(~bits) - 1 : static_cast<long>(bits);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <new>
 #include <string_view>
 
 #include "value/content.h"
@@ -423,7 +424,7 @@ void read_explicit_extensions(Cursor &c, Tag tag, Object &o) {
  * RDNSequence ::= SEQUENCE OF RelativeDistinguishedName
  * RelativeDistinguishedName ::= SET SIZE (1..MAX) OF AttributeTypeAndValue
  * Each RDN is taken whole, an empty one noted; the name is given whole, or
- * noted when dn_append cannot write it. */
+ * noted when append_distinguished_name cannot write it. */
 std::optional<Octets> read_name(Cursor &c, std::string_view part, Failure missing) {
     const Cursor start = c;
     std::optional<Cursor> rdns = c.take(Tag::sequence, missing);
@@ -639,14 +640,19 @@ void Field::note(const Fault &note) {
 
 BitString read_bit_string(Octets content, bool strict) {
     BitString b{content, {}};
-    const unsigned char *bits = nullptr;
-    std::size_t bits_length = 0;
-    char why[96] = "";
-    if (bitnames_content_bits(content.data(), content.size(), strict ? 1 : 0, &bits, &bits_length,
-                              why, sizeof why) == BITNAMES_OK) {
-        b.bits = Octets{bits, bits_length};
+    // Reading allocates only to say why it refused: for want of memory it
+    // says that instead, and the field goes on.
+    const Result<value::Bits> read = [&]() -> Result<value::Bits> {
+        try {
+            return value::content_bits(content, {strict, 0});
+        } catch (const std::bad_alloc &) {
+            return no_memory;
+        }
+    }();
+    if (read) {
+        b.bits = *read;
     } else {
-        b.bits = std::string(why);
+        b.bits = read.problem().message();
     }
     return b;
 }

@@ -48,7 +48,7 @@
  * Strict reading (--strict) is defined here, once: an object with a note is
  * refused at its first note (refuse_notes: its phrase, offset and part
  * become the failure), and the named bits of its fields are read by DER's
- * rule for them (X.690 11.2.2, bitnames_content_bits strict), a value
+ * rule for them (X.690 11.2.2, value::content_bits, strict), a value
  * without it being a field error.
  *
  * Failures and notes go to the walk's record: why, the offset of the faulty
@@ -92,11 +92,11 @@ using Octets = std::span<const unsigned char>;
 // and its field's note.
 struct FullName {  // fullName [0] GeneralNames
     // its content, the GeneralName elements one after another:
-    // general_names_next takes each, for general_name_append
+    // take_general_name takes each, for append_general_name
     Octets general_names;
 };
 struct RelativeName {  // nameRelativeToCRLIssuer [1] RelativeDistinguishedName
-    Octets element;    // the [1] element whole, for relative_name_append
+    Octets element;    // the [1] element whole, for append_relative_name
 };
 using Location = std::variant<FullName, RelativeName>;
 
@@ -106,7 +106,7 @@ struct BitString {
     // (the hex that `names` reads back)
     Octets content;
     // the named bits, bit 0 the high bit of the first octet, as
-    // bitnames_content_bits reads them (value/content.h; strictly, X.690
+    // value::content_bits reads them (value/content.h; strictly, X.690
     // 11.2.2, under a strict walk); or why they cannot be read
     std::variant<Octets, std::string> bits;
 
@@ -201,8 +201,8 @@ struct Object {
     // INTEGER content of a certificate's serial; none for the other kinds
     std::optional<Octets> serial;
     // the subject (certificates, requests) and the issuer (certificates,
-    // CRLs): the Name element whole, for dn_append (name_string.h); none
-    // for a kind without it, and for a name dn_append cannot write (noted)
+    // CRLs): the Name element whole, for append_distinguished_name; none
+    // for a kind without it, and for a name it cannot write (noted)
     std::optional<Octets> subject, issuer;
     // basicConstraints' cA (RFC 5280 4.2.1.9): FALSE when left out as its
     // DEFAULT
@@ -251,23 +251,5 @@ Walked walk(const Checked &checked, bool strict, Object &o);
 bool refuse_notes(der::Record &record);
 
 }  // namespace bitnames::x509
-
-// being retired: the port of reader/x509's display (x509_field_label,
-// x509_kind_label) moves its callers off these names of the enumerators
-using x509_field_name = bitnames::x509::FieldName;
-using x509_kind = bitnames::x509::Kind;
-inline constexpr x509_field_name X509_KEY_USAGE = x509_field_name::key_usage;
-inline constexpr x509_field_name X509_NS_CERT_TYPE = x509_field_name::ns_cert_type;
-inline constexpr x509_field_name X509_CRL_DISTRIBUTION_POINTS =
-    x509_field_name::crl_distribution_points;
-inline constexpr x509_field_name X509_FRESHEST_CRL = x509_field_name::freshest_crl;
-inline constexpr x509_field_name X509_ISSUING_DISTRIBUTION_POINT =
-    x509_field_name::issuing_distribution_point;
-inline constexpr x509_field_name X509_FAIL_INFO = x509_field_name::fail_info;
-inline constexpr x509_kind X509_CERTIFICATE = x509_kind::certificate;
-inline constexpr x509_kind X509_REQUEST = x509_kind::request;
-inline constexpr x509_kind X509_CRL = x509_kind::crl;
-inline constexpr x509_kind X509_PKCS7 = x509_kind::pkcs7;
-inline constexpr x509_kind X509_TIMESTAMP = x509_kind::timestamp;
 
 #endif /* BITNAMES_READER_X509_H */
