@@ -8,14 +8,15 @@
 #
 #   bench/compare_bench.sh BEFORE [AFTER] [COUNT] [ROUNDS]
 #
-# BEFORE and AFTER are build trees of the bench preset (AFTER defaults to
-# build/bench, configured and built here as needed; BEFORE is built in its
-# own source tree, for example that of `git archive OLD | tar -x -C DIR`,
-# then `cmake --preset bench` there). COUNT defaults to 100000, ROUNDS to 11.
-# The core is CORE (default 7); CALLGRIND_COUNT (default 10000) is the size
-# of the bundle counted under callgrind, CALLGRIND=0 leaves the counts out.
-# The drivers and the floors are AFTER's, so that both builds are timed by
-# the same programs.
+# BEFORE and AFTER are build trees of a bench preset. AFTER defaults to
+# build/bench; a missing build/PRESET is configured by its preset (bench,
+# bench-clang, ...), and it is built here. BEFORE is built in its own source
+# tree, for example `git archive OLD | tar -x -C DIR`, then
+# `cmake --preset bench` there. COUNT defaults to 100000, ROUNDS to 11;
+# ROUNDS 0 compares show's outputs and counts instructions only. The core is
+# CORE (default 7); CALLGRIND_COUNT (default 10000) is the size of the bundle
+# counted under callgrind, CALLGRIND=0 leaves the counts out. The drivers and
+# the floors are AFTER's, so that both builds are timed by the same programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 before=$(cd "${1:?usage: bench/compare_bench.sh BEFORE [AFTER] [COUNT] [ROUNDS]}" && pwd)
@@ -24,17 +25,18 @@ count=${3:-100000}
 rounds=${4:-11}
 core=${CORE:-7}
 callgrind_count=${CALLGRIND_COUNT:-10000}
-work=build/compare-bench
 targets=(bitnames_tool bitnames_show_floor bitnames_show_bench bitnames_floor bitnames_tool_bench)
 
 if [ -f "$after/CMakeCache.txt" ]; then
     cmake -S . -B "$after" >/dev/null
 else
-    cmake --preset bench >/dev/null
+    # build/PRESET, as the presets name their trees
+    cmake --preset "$(basename "$after")" >/dev/null
 fi
 cmake --build "$after" -j4 --target "${targets[@]}" >/dev/null
 cmake --build "$before" -j4 --target bitnames_tool >/dev/null
 after=$(cd "$after" && pwd)
+work=build/compare-bench/$(basename "$after")
 new=$after/tool/bitnames
 old=$before/tool/bitnames
 show_bench=$after/bench/bitnames_show_bench
@@ -59,7 +61,8 @@ for pair in "$new $old show --json" "$new $show_floor" "$old $show_floor"; do
 done
 echo
 echo "== names and value: after against before, after against the floor, before against the floor"
-for pair in "$new $old" "$new $tool_floor" "$old $tool_floor"; do
+[ "$rounds" -gt 0 ] || echo "(not timed: ROUNDS 0)"
+[ "$rounds" -gt 0 ] && for pair in "$new $old" "$new $tool_floor" "$old $tool_floor"; do
     # shellcheck disable=SC2086
     set -- $pair
     load
@@ -95,4 +98,4 @@ compare() {
 compare show "show --json, $callgrind_count" /dev/null show --json "$small"
 compare names names "$work/names.in" names
 compare value value "$work/value.in" value
-echo "(callgrind_annotate $work/callgrind.NAME.{before,after}: where they go)"
+echo "(callgrind_annotate $work/callgrind.{show,names,value}.{before,after}: where they go)"
