@@ -144,6 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const bool failing = size > 0 && data[0] == 0xa5;
+    // where operator new is the sanitizer's, the reading's allocations cannot fail
+    if (failing && !BITNAMES_OPERATOR_NEW_REPLACED) return 0;
     const char *text = reinterpret_cast<const char *>(data) + (failing ? 1 : 0);
     size_t length = size - (failing ? 1 : 0);
     std::string name;

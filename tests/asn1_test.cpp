@@ -372,6 +372,8 @@ TEST(BitTable, RefusesEachFaultWithItsPlace) {
 }
 
 TEST(BitTable, NoMemoryGivesNoTable) {
+    if (!BITNAMES_OPERATOR_NEW_REPLACED) GTEST_SKIP() << "operator new is the sanitizer's here";
+
     std::optional<decltype(read_bit_table(kKeyUsage))> r;
     {
         FailingAllocations failing(0);
@@ -385,6 +387,8 @@ TEST(BitTable, NoMemoryGivesNoTable) {
 // Each allocation of a reading failing alone: the reading gives what it
 // gives with memory, or says memory ran out, and keeps no block either way.
 TEST(BitTable, EachAllocationFailingGivesNoMemoryOrTheSame) {
+    if (!BITNAMES_OPERATOR_NEW_REPLACED) GTEST_SKIP() << "operator new is the sanitizer's here";
+
     const struct {
         const char *what;
         std::string text;

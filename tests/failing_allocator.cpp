@@ -40,6 +40,7 @@ void *counted(void *block) {
     return block;
 }
 
+#if BITNAMES_OPERATOR_NEW_REPLACED
 // One attempt of operator new: through the budget, as malloc is, so that
 // operator delete (free) gives the block back to the same count.
 void *one_attempt(size_t size, std::align_val_t alignment) {
@@ -74,6 +75,7 @@ void *new_or_null(size_t size, std::align_val_t alignment) noexcept {
 }
 
 constexpr auto kDefaultAlignment = std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__};
+#endif  // BITNAMES_OPERATOR_NEW_REPLACED
 
 }  // namespace
 
@@ -118,6 +120,7 @@ void __wrap_free(void *p) {
 
 }  // extern "C"
 
+#if BITNAMES_OPERATOR_NEW_REPLACED
 // Every replaceable form of the global operator new and operator delete.
 // The array forms and the nothrow forms are replaced too, not left to the
 // runtime's defaults: a sanitizer's runtime defines each form by itself
@@ -169,3 +172,4 @@ void operator delete[](void *block, std::align_val_t /*alignment*/,
                        const std::nothrow_t & /*tag*/) noexcept {
     __wrap_free(block);
 }
+#endif  // BITNAMES_OPERATOR_NEW_REPLACED

@@ -8,8 +8,24 @@
 // growth, a string's copy). A failed operator new throws std::bad_alloc; its
 // nothrow forms give nullptr. (Valgrind puts its own operator new in the
 // place of this one, unless run with --soname-synonyms=somalloc=nouserintercepts.)
+//
+// ThreadSanitizer's runtime defines every form of operator new and operator
+// delete in one object that the compiler always links, so that a second
+// definition cannot link: under it the runtime's forms stand, and operator
+// new passes the count by (BITNAMES_OPERATOR_NEW_REPLACED is 0).
 #ifndef BITNAMES_TESTS_FAILING_ALLOCATOR_H
 #define BITNAMES_TESTS_FAILING_ALLOCATOR_H
+
+#if defined(__SANITIZE_THREAD__)
+#define BITNAMES_OPERATOR_NEW_REPLACED 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define BITNAMES_OPERATOR_NEW_REPLACED 0
+#endif
+#endif
+#ifndef BITNAMES_OPERATOR_NEW_REPLACED
+#define BITNAMES_OPERATOR_NEW_REPLACED 1
+#endif
 
 #include <stddef.h>
 

@@ -24,6 +24,9 @@ class FailingAllocator : public ::testing::Test {
 #ifdef BITNAMES_NEW_REPLACED_BY_EMULATOR
         GTEST_SKIP() << "valgrind's operator new takes the place of the replacement";
 #endif
+#if !BITNAMES_OPERATOR_NEW_REPLACED
+        GTEST_SKIP() << "ThreadSanitizer's operator new takes the place of the replacement";
+#endif
     }
 };
 

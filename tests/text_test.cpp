@@ -219,6 +219,8 @@ TEST(Text, ReadsAndWritesCharacters) {
 // Nothing here catches a lack of memory: it reaches the caller, and what the
 // line held before stays.
 TEST(Text, RunningOutOfMemoryReachesTheCaller) {
+    if (!BITNAMES_OPERATOR_NEW_REPLACED) GTEST_SKIP() << "operator new is the sanitizer's here";
+
     const std::string big(1000, 'x');
     std::string line = "kept";
     {

@@ -1128,6 +1128,8 @@ TEST(X509Reading, RunningOutOfMemoryAnywhereStopsCleanlyAfterWhatWasRead) {
 }
 
 TEST(X509Reading, TheEndOfAFileAndALackOfMemoryLast) {
+    if (!BITNAMES_OPERATOR_NEW_REPLACED) GTEST_SKIP() << "operator new is the sanitizer's here";
+
     const std::string file = fixture("good/full.pem");
     FILE *in = fmemopen(const_cast<char *>(file.data()), file.size(), "rb");
     ASSERT_NE(in, nullptr);

@@ -543,6 +543,8 @@ TEST(RelativeName, OneRdnAlone) {
 
 // Memory that runs out halfway leaves the text as it was, and says so.
 TEST(NameString, OutOfMemoryLeavesTheTextAsItWas) {
+    if (!BITNAMES_OPERATOR_NEW_REPLACED) GTEST_SKIP() << "operator new is the sanitizer's here";
+
     const Bytes long_name = name({cn(std::string(200, 'a')), cn(std::string(200, 'b'))});
     const struct {
         const char *rule;
