@@ -83,7 +83,11 @@ inline std::optional<Failure> read_header(const unsigned char *&p, const unsigne
 
 namespace bitnames::der {
 
-inline Outcome<Tlv> read(std::span<const unsigned char> in) {
+// Forced inline: clang 14 leaves it out of line in the tree check, which
+// calls it for every header (716,589 calls over 10,000 certificates of show
+// --json: 475.6 M instructions in all out of line, 441.5 M inline; g++
+// inlines it already, and saves 1.3 % more).
+[[gnu::always_inline]] inline Outcome<Tlv> read(std::span<const unsigned char> in) {
     const unsigned char *p = in.data(), *const end = p + in.size();
     detail::Header h;
     if (const std::optional<Failure> why = detail::read_header(p, end, h, nullptr)) return *why;
